@@ -14,12 +14,13 @@ public:
     // Freezes the last output values; the caller then sets position 0.
     void start(float left, float right);
 
-    void apply(float& left, float& right)
+    template <class T>
+    void apply(T& left, T& right)
     {
         if (position < size - 1) {
             const double g = gain[size_t(position)];
-            left = float(g * left + (1.0 - g) * rampLeft[size_t(position)]);
-            right = float(g * right + (1.0 - g) * rampRight[size_t(position)]);
+            left = T(g * left + (1.0 - g) * rampLeft[size_t(position)]);
+            right = T(g * right + (1.0 - g) * rampRight[size_t(position)]);
             ++position;
         }
     }
