@@ -70,7 +70,8 @@ void BrakmorSynth::processBlock(float* left, float* right, int32_t n)
     }
     lastHostTempo = tempo;
 
-    // Distortion comes here, while it is on.
+    if (param[kDisto] != 0.0f)
+        processDistortion(left, right, n);
 
     if (unitSwitchFlag && !distoSwitchFlag) {
         distoTypeRamp.start(float(lastOutLeft), float(lastOutRight));
