@@ -15,6 +15,7 @@
 #include "Pattern.h"
 #include "PatternMessage.h"
 #include "Relaxed.h"
+#include "StereoDelay.h"
 #include "TransportInfo.h"
 
 // The sound engine of one plug-in instance: parameters, pattern bank, sequencer, voice,
@@ -175,6 +176,7 @@ public:
     Upsampler4x upsampler;
     Downsampler4x downsampler;
     float lastDistortedSample = 0.0f;
+    StereoDelay delay;
 
     // 10. Buffers, sized by prepare.
     std::vector<float> voiceBuffer;
@@ -252,6 +254,7 @@ private:
     void distortionParam(uint32_t id, double x, float f);
     void delayParam(uint32_t id, double x, float f);
     void delayTempo(double tempo);
+    double delayFollowedTempo() const;
     void distortChunk(float* chunk, int32_t count);
 
     // Host notes and recording.
