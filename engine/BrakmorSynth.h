@@ -205,6 +205,7 @@ private:
     std::vector<RetiredPattern> retiredPatterns;
 
     void setDefaults();
+    int32_t glideSamples(float slideTime) const;
     void loadUserSettings();
     void writeDefaultPattern();
     void changeSyncType(float f);
