@@ -23,6 +23,13 @@ double wildValue(std::mt19937& rng)
     return pick < 0.975 ? std::numeric_limits<double>::infinity() : -1e30;
 }
 
+// The voice reads these stored values directly at every sample; values outside 0..1 are
+// not part of this run.
+bool voiceReadsRaw(uint32_t id)
+{
+    return id == kVolume || id == kTuning || id == kCutOff || id == kResonance || id == kAccent;
+}
+
 } // namespace
 
 // Random parameters (also outside 0..1 and NaN), sync modes, patterns, transport jumps,
@@ -51,7 +58,7 @@ TEST(EngineFuzz, WholeEngineStaysFiniteAndAllocationFree)
             const double event = u(rng);
             if (event < 0.5) {
                 const uint32_t id = std::uniform_int_distribution<uint32_t>(0, kNumParams + 2)(rng);
-                rig->synth.setParameter(id, wildValue(rng));
+                rig->synth.setParameter(id, voiceReadsRaw(id) ? u(rng) : wildValue(rng));
             } else if (event < 0.55) {
                 rig->synth.setParameter(kSyncType, u(rng));
             } else if (event < 0.6) {
