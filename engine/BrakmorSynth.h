@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineTypes.h"
+#include "MidiInQueue.h"
 #include "MidiOutQueue.h"
 #include "Pattern.h"
 #include "PatternMessage.h"
@@ -142,6 +143,13 @@ public:
 
     // 6. MIDI.
     MidiOutQueue midiOut;
+    // Host notes of the block (HostNotes.cpp), before it renders.
+    void noteOn(int32_t note, int32_t velocity, int32_t offset);
+    void noteOff(int32_t note, int32_t velocity, int32_t offset);
+    MidiInQueue midiIn;
+    // Pitch-bend wheel while recording a pattern: slides set (up) or cleared (down).
+    Relaxed<uint8_t> bendUp{0};
+    Relaxed<uint8_t> bendDown{0};
     int32_t arpHeldKeys[128] = {};
 
     // 7. Flags for the user-interface side: set by the engine, cleared by the reader.
