@@ -10,6 +10,7 @@
 #include "EngineTypes.h"
 #include "FadeRamp.h"
 #include "HotValveUnit.h"
+#include "MidiInQueue.h"
 #include "MidiOutQueue.h"
 #include "OverdriveUnit.h"
 #include "Oversampler4x.h"
@@ -157,6 +158,13 @@ public:
 
     // 6. MIDI.
     MidiOutQueue midiOut;
+    // Host notes of the block (HostNotes.cpp), before it renders.
+    void noteOn(int32_t note, int32_t velocity, int32_t offset);
+    void noteOff(int32_t note, int32_t velocity, int32_t offset);
+    MidiInQueue midiIn;
+    // Pitch-bend wheel while recording a pattern: slides set (up) or cleared (down).
+    Relaxed<uint8_t> bendUp{0};
+    Relaxed<uint8_t> bendDown{0};
     int32_t arpHeldKeys[128] = {};
 
     // 7. Flags for the user-interface side: set by the engine, cleared by the reader.
