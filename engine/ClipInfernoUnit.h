@@ -1,0 +1,59 @@
+#pragma once
+#include "OnePoleSmoother.h"
+#include <cstdint>
+
+// A stored shaping curve: samples spaced 1/scale apart from the input value minimum.
+struct ClipCurve {
+    float minimum;
+    float maximum; // input of the last sample; kept with the data, not read
+    float scale;
+    int32_t count;
+    const float* samples;
+
+    float lookup(double input) const;
+};
+
+namespace clipcurves {
+extern const ClipCurve symmetric;
+extern const ClipCurve positive;
+extern const ClipCurve negative;
+} // namespace clipcurves
+
+// Curve of the circuit's symmetric stage: odd, inverting, compressed through |a| / (|a| + 3).
+double shapeSymmetric(double a);
+// Curve of the circuit's output stage: separate curves for each polarity, sign kept.
+double shapeAsymmetric(double a);
+
+// Two-stage fuzz: a high-passed hard clip, then a circuit model computed for a fixed rate.
+// Runs at four times the host rate.
+class ClipInfernoUnit {
+public:
+    ClipInfernoUnit();
+
+    // Sets the host rate and rebuilds the smoothers for four times that rate, state 0.
+    void prepare(int hostRate);
+    void setParam1(double x); // drive
+    void setParam2(double x); // scream
+    void processPreStage(float* samples, int count);
+    void processCircuit(float* samples, int count);
+    void initCircuit();
+
+private:
+    int rate = 44100;
+    float driveTarget = 0.0f;
+    float screamTarget = 0.0f;
+    float highPass = 0.25f;
+    float preLevel = 0.25f;
+    float bias = 0.0f;
+    OnePoleSmoother driveSmoother;
+    OnePoleSmoother screamSmoother;
+    double hp1 = 0.0, hp2 = 0.0, hp3 = 0.0;
+
+    // Circuit coefficients (fixed rate) and states.
+    double s = 44100.0;
+    double K2 = 0, K3 = 0, K5 = 0, K7 = 0, K8 = 0, K10 = 0, K11 = 0, K12 = 0, K13 = 0;
+    double K15 = 0, K16 = 0, K18 = 0, K18b = 0, K19 = 0, K20 = 0, K21 = 0;
+    double h = 0, m = 0;
+    double u1 = 0, u2 = 0, p1 = 0, q1 = 0, t1 = 0, D1 = 0, D2 = 0, G1 = 0;
+    double I = 0;
+};

@@ -1,0 +1,21 @@
+#pragma once
+#include "OnePoleSmoother.h"
+
+// Asymmetric tube-like saturator; runs at four times the host rate. Has no second parameter.
+class HotValveUnit {
+public:
+    HotValveUnit();
+
+    // Rebuilds the drive smoother for the oversampled rate, state 0.
+    void prepare(int hostRate);
+    void setParam1(double x); // drive
+    void process(float* samples, int count);
+
+    float outputLevel() const { return level; }
+
+private:
+    float driveTarget = 0.0f;
+    OnePoleSmoother driveSmoother;
+    float level = 1.0f;
+    double driveDb = 0.0; // follows 3 + 32 * drive decibels
+};

@@ -1,0 +1,104 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PatternMessage.h"
+
+// Wire forms of the records exchanged as one binary attribute between processor,
+// controller and editor. All little-endian. Text (a pattern name, an export path and
+// extension) travels as a 32-bit length and its bytes behind the fixed fields, so the
+// bytes never point into the sender's memory and every size can be checked on receipt.
+// Decoders return nothing for a record whose size does not match its fields.
+
+namespace Payload {
+constexpr uint32_t kPatternStepSize = 40;
+constexpr uint32_t kPatternFixedSize = 16 + PatternMessage::kNumSteps * kPatternStepSize; // 2576
+constexpr uint32_t kPatternHeaderSize = kPatternFixedSize + 4;                              // + name length
+constexpr uint32_t kMaxPatternNameBytes = 255;
+
+constexpr uint32_t kStepEditSize = 8;
+constexpr uint32_t kStepValueSize = 12;
+constexpr uint32_t kKeyboardNoteSize = 16;
+constexpr uint32_t kMidiNoteSize = 16;
+
+constexpr uint32_t kExportHeaderSize = 16;
+constexpr uint32_t kMaxExportPathBytes = 4096;
+constexpr uint32_t kMaxExportExtensionBytes = 16;
+
+constexpr int kNumControllerParams = 42;
+constexpr int kNumHiddenParams = 3;
+constexpr uint32_t kControllerParamsSize = (kNumControllerParams + kNumHiddenParams) * 8; // 360
+} // namespace Payload
+
+// "SetStep", "SetNote", "SetSlide", "SetAccent".
+struct StepEditMessage {
+    int32_t step = 0;
+    int32_t value = 0;
+};
+
+// "SetFineTime", "SetFineTune", "SetPan"; the attribute name decides the lane.
+struct StepValueMessage {
+    int32_t lane = 0;
+    int32_t step = 0;
+    float value = 0.0f;
+};
+
+// "midiFromUI": the on-screen keyboard.
+struct KeyboardNoteMessage {
+    int32_t status = 0;
+    int32_t note = 0;
+    int32_t velocity = 0;
+    int32_t spare = 0;
+};
+
+// "PatternExport": the receiver always exports the current pattern.
+struct PatternExportMessage {
+    int32_t target = -1;
+    std::string path;      // UTF-8
+    std::string extension; // without the dot
+    bool flag = false;
+};
+
+// "UpdateControllerParams": the engine's parameters and the hidden editor settings.
+struct ControllerParamsMessage {
+    std::array<double, Payload::kNumControllerParams> parameters{};
+    std::array<double, Payload::kNumHiddenParams> hidden{};
+};
+
+// One element of "MidiNote", laid out as the engine's MIDI In event.
+struct MidiNoteRecord {
+    int32_t type = 0; // 1 note on, 2 note off
+    int32_t note = 0;
+    int32_t sampleOffset = 0;
+    int32_t velocity = 0;
+};
+
+std::vector<uint8_t> encodePatternMessage(const PatternMessage& message);
+// Checks the size against the name length, the index (-1..63) and the length (0..64);
+// steps come out sanitised: notes outside 0..60 become rests, fine values are clamped
+// to 0..1 (NaN gives the centre).
+std::optional<PatternMessage> decodePatternMessage(const void* data, uint32_t size);
+
+std::array<uint8_t, Payload::kStepEditSize> encodeStepEditMessage(const StepEditMessage& message);
+std::optional<StepEditMessage> decodeStepEditMessage(const void* data, uint32_t size);
+
+std::array<uint8_t, Payload::kStepValueSize> encodeStepValueMessage(const StepValueMessage& message);
+std::optional<StepValueMessage> decodeStepValueMessage(const void* data, uint32_t size);
+
+std::array<uint8_t, Payload::kKeyboardNoteSize> encodeKeyboardNoteMessage(const KeyboardNoteMessage& message);
+std::optional<KeyboardNoteMessage> decodeKeyboardNoteMessage(const void* data, uint32_t size);
+
+// Nothing when the path or extension does not fit or holds a NUL byte: a path is
+// refused, never cut.
+std::optional<std::vector<uint8_t>> encodePatternExportMessage(const PatternExportMessage& message);
+std::optional<PatternExportMessage> decodePatternExportMessage(const void* data, uint32_t size);
+
+std::array<uint8_t, Payload::kControllerParamsSize> encodeControllerParamsMessage(const ControllerParamsMessage& message);
+std::optional<ControllerParamsMessage> decodeControllerParamsMessage(const void* data, uint32_t size);
+
+std::vector<uint8_t> encodeMidiNotes(const MidiNoteRecord* notes, int count);
+// n = size / 16, rounded down; at most maxCount are written to out. Returns the count written.
+int decodeMidiNotes(const void* data, uint32_t size, MidiNoteRecord* out, int maxCount);
