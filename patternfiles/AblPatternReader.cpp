@@ -9,6 +9,7 @@
 #include "CLocaleNumbers.h"
 #include "EngineTypes.h"
 #include "PatternNames.h"
+#include "StringHelpers.h"
 #include "TextLineReader.h"
 
 namespace {
@@ -16,54 +17,15 @@ namespace {
 constexpr int kPendingCount = 29;
 constexpr float kNotSet = -1.0f;
 
-std::string trimSpaces(const std::string& s)
-{
-    const std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-std::string removeSpaces(const std::string& s)
-{
-    std::string out;
-    for (char c : s)
-        if (c != ' ')
-            out.push_back(c);
-    return out;
-}
-
 char lowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool containsNoCase(std::string_view haystack, std::string_view needle)
-{
-    if (needle.size() > haystack.size())
-        return false;
-    for (std::size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
-        std::size_t k = 0;
-        while (k < needle.size() && lowerAscii(haystack[i + k]) == lowerAscii(needle[k]))
-            ++k;
-        if (k == needle.size())
-            return true;
-    }
-    return false;
-}
-
-std::vector<std::string> splitString(const std::string& s, char delimiter)
+std::vector<std::string> split(const std::string& s, char delimiter)
 {
     std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start <= s.size()) {
-        std::size_t end = s.find(delimiter, start);
-        if (end == std::string::npos)
-            end = s.size();
-        if (end > start)
-            pieces.push_back(s.substr(start, end - start));
-        start = end + 1;
-    }
+    splitString(s, delimiter, pieces);
     return pieces;
 }
 
@@ -155,7 +117,7 @@ private:
 void readAbl2Sound(const std::string& line, AblRead& read)
 {
     static constexpr int kIds[] = {kTuning, kCutOff, kResonance, kEnvMod, kDecay, kAccent, kWaveform};
-    const std::vector<std::string> tokens = splitString(line, ':');
+    const std::vector<std::string> tokens = split(line, ':');
     for (std::size_t t = 1; t <= 7 && t < tokens.size(); ++t) {
         const std::string text = trimSpaces(tokens[t]).substr(0, 8);
         const double v = parseLeadingDouble(text);
@@ -204,7 +166,7 @@ void readAbl3Sound(const std::string& line, AblRead& read)
         {"tune", kTuning, 1.0},      {"cutof", kCutOff, 2.4}, {"reso", kResonance, 1.0},  {"envmod", kEnvMod, 1.0},
         {"decay", kDecay, 1.0},      {"accent", kAccent, 1.0}, {"waveform", kWaveform, 1.0}, {"volume", kVolume, 1.0},
     };
-    const std::vector<std::string> tokens = splitString(line, ' ');
+    const std::vector<std::string> tokens = split(line, ' ');
     bool ended = false;
     for (std::size_t t = 0; t < tokens.size() && !ended; ++t) {
         for (const Keyword& k : kKeywords) {
@@ -228,7 +190,7 @@ int64_t tokenValue(const std::vector<std::string>& tokens, std::size_t i)
 
 void readAbl3Step(const std::string& line, AblRead& read)
 {
-    const std::vector<std::string> tokens = splitString(line, ' ');
+    const std::vector<std::string> tokens = split(line, ' ');
     if (tokens.size() < 5) {
         read.addStep(0, false, false);
         return;
