@@ -54,9 +54,10 @@ inline std::string readText(const std::string& path)
     return {b.begin(), b.end()};
 }
 
+// Fixtures of this folder live beside its sources.
 inline std::string testData(const std::string& name)
 {
-    return std::string(BRAKMOR_TEST_DATA) + "/" + name;
+    return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
 }
 
 // Small deterministic generator for mutation tests.
