@@ -32,7 +32,11 @@ install_missing
 case "$mode" in
 run)
     configure_build build
-    ./build/tools/brakmor-render "${@:2}"
+    if [ $# -gt 1 ]; then
+        ./build/tools/brakmor-render "${@:2}"
+    else
+        ./build/tools/brakmor-render --midi
+    fi
     ;;
 test)
     configure_build build

@@ -1,8 +1,11 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "Relaxed.h"
 
 struct PatternStep {
     int32_t note = 25;
@@ -36,7 +39,8 @@ public:
     PatternStep* getStep(int32_t i);
     const PatternStep* getStep(int32_t i) const;
 
-    void setLength(int32_t len) { length = len; }
+    // Lengths outside 1..64 would index past the steps; they are clamped.
+    void setLength(int32_t len) { length = len < 1 ? 1 : (len > kMaxSteps ? kMaxSteps : len); }
     void setName(const std::string& n) { name = n; }
     void setNote(int32_t i, int32_t note);
     void setSlide(int32_t i, bool on);
@@ -72,12 +76,17 @@ private:
     bool inRange(int32_t i) const { return i >= 0 && i < length; }
 };
 
+// The slots are published pointers: the user-interface side may replace a pattern while
+// the audio thread reads the bank.
 class PatternBank {
 public:
     static constexpr int kCount = 64;
     static constexpr int kSelectable = 32;
 
     PatternBank();
+    ~PatternBank();
+    PatternBank(const PatternBank&) = delete;
+    PatternBank& operator=(const PatternBank&) = delete;
 
     Pattern* getPattern(int32_t i);
     const Pattern* getPattern(int32_t i) const;
@@ -86,8 +95,8 @@ public:
     std::unique_ptr<Pattern> setPattern(int32_t i, std::unique_ptr<Pattern> p);
 
     const int32_t count = kCount;
-    bool changed = false;
+    Relaxed<bool> changed{false};
 
 private:
-    std::array<std::unique_ptr<Pattern>, kCount> patterns;
+    std::array<std::atomic<Pattern*>, kCount> patterns{};
 };

@@ -1,0 +1,240 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "EngineTypes.h"
+#include "MidiOutQueue.h"
+#include "Pattern.h"
+#include "PatternMessage.h"
+#include "Relaxed.h"
+#include "TransportInfo.h"
+
+// The sound engine of one plug-in instance: parameters, pattern bank, sequencer, voice,
+// MIDI queues, effects. Threads: processBlock and the clock run on the audio thread;
+// the pattern edits, restartTransport, stopTransport and state loading on the
+// user-interface thread; setParameter on either.
+class BrakmorSynth {
+public:
+    BrakmorSynth();
+    ~BrakmorSynth();
+    BrakmorSynth(const BrakmorSynth&) = delete;
+    BrakmorSynth& operator=(const BrakmorSynth&) = delete;
+
+    void prepare(double sampleRate, int32_t maxBlock);
+    void setParameter(uint32_t id, double value);
+    float getParameter(uint32_t id) const;
+    void processBlock(float* left, float* right, int32_t n);
+
+    // Transport commands.
+    void restartTransport();
+    void stopTransport();
+    void setMidiOutTranspose(float x);
+
+    // Pattern edits (user-interface thread, except a served randomise request).
+    void clearPattern();
+    void clearAllPatterns();
+    void copyPattern(int32_t index);
+    void pastePattern(int32_t index);
+    void randomizePattern(int32_t index);
+    void randomizePatternPart(int32_t part);
+    void randomizeAllPatterns();
+    void shiftPatternLeft();
+    void shiftPatternRight();
+    void installPatternData(const PatternMessage& message);
+    // Puts a new pattern into bank slot i; the old one is freed once no block can read it.
+    void replacePattern(int32_t i, std::unique_ptr<Pattern> p);
+    // Frees replaced patterns that the audio thread can no longer read (user-interface side).
+    void freeRetiredPatterns();
+    // The pattern the edits work on: bank pattern [current index], or none.
+    Pattern* editPattern();
+    Pattern* patternAt(int32_t index); // -1 = the current one
+    // Starts the process-wide seeding counters afresh (tests).
+    static void resetRandomCounters();
+
+    // Read by the user's default pattern file; may replace pattern 0 and parameters.
+    void LoadDefaultPattern();
+
+    // Static tables, filled once for all instances.
+    static constexpr int kNumNotes = 61;
+    static const double noteFrequency[kNumNotes];
+    static float fineTuneTable[201];
+    static double expTable[513];
+    static double resonanceTable[65];
+    static double expLookup(double x);
+    static int32_t fineTuneIndex(double fineTune);
+
+    // 1. Audio set-up. The host side sets numChannels before each block.
+    double sampleRate = 44100.0;
+    int32_t maxBlock = 256;
+    int32_t numChannels = 2;
+
+    // 2. Parameter mirror: the last normalised value of each id.
+    Relaxed<float> param[kNumParams];
+
+    // 3. Derived values.
+    Relaxed<int32_t> syncType{kHostSync};
+    Relaxed<int32_t> patternSync{kSyncAuto};
+    double quantum = 1.0;
+    Relaxed<int32_t> gateOffset{0};
+    double grooveOffset = 0.0;
+    double stepLength = 0.25;
+    double samplesPerBeat = 22050.0;
+    double samplesPerStep = 5512.5;
+    Relaxed<int32_t> glideLength{5512};
+    Relaxed<double> internalTempo{120.0};
+    Relaxed<double> lastHostTempo{120.0};
+    Relaxed<int32_t> distoType{kOverdrive};
+    int32_t prevDistoType = kOverdrive;
+    Relaxed<int32_t> randomFlags{kRandomNotes | kRandomSlides | kRandomAccents};
+    double pitchBendFactor = 1.0;
+    double onThreshold = 0.5;
+
+    // 4. Pattern state. The audio thread plays currentPattern, taken afresh from the bank
+    // at every block start; the request is published index first, pending flag last.
+    std::unique_ptr<PatternBank> bank;
+    Pattern* currentPattern = nullptr;
+    Relaxed<int32_t> currentIndex{0};
+    std::atomic<int32_t> requestedIndex{0};
+    std::atomic<uint8_t> requestPending{0};
+    std::unique_ptr<Pattern> clipboard;
+    Relaxed<uint8_t> stepPositionsDirty{1};
+    Relaxed<uint8_t> clearPlayingStepRequest{0};
+    Relaxed<uint8_t> randomizeRequest{0};
+
+    // 5. Sequencer state.
+    double position = 0.0;
+    int32_t stepIndex = 0;
+    double sampleCounter = 0.0;
+    int32_t samplesSinceStepStart = 0;
+    int32_t playingStep = -1; // step indices into currentPattern, -1 = none
+    int32_t nextStep = -1;
+    int32_t previousStep = -1;
+    Relaxed<uint8_t> hostPlayingLast{0};
+    int64_t lastProjectTime = 0;
+    int32_t lastBlockLength = 0;
+    Relaxed<uint8_t> internalPlaying{0};
+    Relaxed<uint8_t> stopping{0};
+    Relaxed<uint8_t> stopped{1};
+    double startStopGain = 1.0;
+    double startStopStep = 1.0 / 441.0;
+    Relaxed<uint8_t> hostSyncEntry{0};
+    uint8_t presonusRealignRequest = 0;
+    int32_t lastMidiOutNote = -1;
+    Relaxed<int32_t> arpTranspose{0};
+    Relaxed<int32_t> patternTriggerNote{-1};
+    // Transport commands from the user-interface thread, served at the next block start.
+    Relaxed<uint8_t> restartRequest{0};
+    Relaxed<uint8_t> jumpToStartRequest{0};
+    double lastPanLeft = 1.0;
+    double lastPanRight = 1.0;
+    double stepPan = 0.5;
+    // True while the voice renders at 44100 Hz for a host rate below 22050 Hz.
+    bool renderingAt44k = false;
+
+    // Voice state the clock reads and writes (the rest belongs to the voice).
+    uint8_t voiceOff = 1;
+    double frequency = 0.0;
+    int32_t gliding = 0;
+    int32_t tieToNext = 0;
+    uint8_t voiceAccent = 0;
+
+    // 6. MIDI.
+    MidiOutQueue midiOut;
+    int32_t arpHeldKeys[128] = {};
+
+    // 7. Flags for the user-interface side: set by the engine, cleared by the reader.
+    Relaxed<uint8_t> patternChanged{0};
+    Relaxed<uint8_t> playFlag{0};
+    Relaxed<uint8_t> stopFlag{0};
+    Relaxed<uint8_t> keyboardNotes{0};
+    Relaxed<uint8_t> distortionChanged{0};
+
+    // 8. Host-specific flags.
+    Relaxed<uint8_t> nobypassdetect{0};
+    Relaxed<uint8_t> presonus{0};
+
+    // 9. DSP members. The voice, the distortion units and the delay add theirs here.
+    float wavetableFlag = 1.0f;
+    Relaxed<uint8_t> distoSwitchFlag{0};
+    Relaxed<uint8_t> unitSwitchFlag{0};
+
+    // 10. Buffers, sized by prepare.
+    std::vector<float> voiceBuffer;
+    std::vector<float> workBuffer;
+    std::vector<double> panGainLeft;
+    std::vector<double> panGainRight;
+
+    // 11. The host's transport, written by the host side before every block.
+    TransportInfo transport;
+
+    // Counts blocks so that replaced patterns are freed only after the audio thread has
+    // moved on.
+    std::atomic<uint64_t> blocksStarted{0};
+    std::atomic<uint64_t> blocksFinished{0};
+
+private:
+    double validTempo(double tempo) const;
+    double validRate(double rate) const;
+
+    struct RetiredPattern {
+        std::unique_ptr<Pattern> pattern;
+        uint64_t freeAfter;
+    };
+    std::vector<RetiredPattern> retiredPatterns;
+
+    void setDefaults();
+    void loadUserSettings();
+    void writeDefaultPattern();
+    void changeSyncType(float f);
+    void selectPattern(int32_t k);
+    void startStopRamp();
+    void applyRestart();
+    void beginBlock();
+    void endBlock();
+
+    // Sequencer clock.
+    void updateStepPositions();
+    void renderVoice(float* left, float* right, int32_t n);
+    void renderVoiceAt44k(float* work, int32_t m);
+    void realign(double musicalPosition, double spb, double length);
+    void detectJump(double spb);
+    void startStep(int32_t j, double spb, double spbClock, bool at44k);
+    void closeGateIfDue(int32_t j);
+    void writePanGains(int32_t j);
+    void switchPattern();
+    bool allStepsSlide() const;
+    int32_t midiOutVelocity(bool accented) const;
+
+    // Voice hooks: the clock calls these; the voice fills them in (VoiceHooks.cpp).
+    void voiceReset();
+    void buildWavetables();
+    void voicePrepare();
+    void voiceBeginBlock(int32_t n, double sr);
+    void voiceSampleBegin(int32_t j);
+    void voiceSampleAdvance(int32_t j, double sr);
+    float voiceSampleOutput(int32_t j, double sr);
+    void voiceRetrigger(const PatternStep& s);
+    void voiceGlide(const PatternStep& s);
+    void voiceSetAccent(const PatternStep& s);
+    void voiceGateOff();
+    void voiceClearState();
+    void voiceClearFilter();
+    void voiceBindWaveform(int32_t square);
+    void panRampStart();
+    void panRampApply(double& left, double& right);
+    void renderMidiVoice(float* left, float* right, int32_t n);
+    void renderMidiVoiceAt44k(float* work, int32_t m);
+    void midiInReset();
+
+    // Effect hooks: the distortion units and the delay fill them in (EffectHooks.cpp).
+    void effectsInit();
+    void effectsPrepare();
+    void distortionParam(uint32_t id, double x, float f);
+    void delayParam(uint32_t id, double x, float f);
+    void delayTempo(double tempo);
+
+    // Host notes and recording.
+    void recordHeldKeys();
+};

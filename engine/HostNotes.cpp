@@ -1,0 +1,3 @@
+#include "BrakmorSynth.h"
+
+void BrakmorSynth::recordHeldKeys() {}

@@ -1,0 +1,86 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+struct MidiOutEvent {
+    static constexpr uint8_t kNoteOn = 0x90;
+    static constexpr uint8_t kNoteOff = 0x80;
+
+    uint32_t message = 0; // status | note << 8 | velocity << 16
+    uint32_t reserved = 0;
+    int32_t offset = 0;
+
+    uint8_t status() const { return message & 0xFF; }
+    uint8_t note() const { return (message >> 8) & 0xFF; }
+    uint8_t velocity() const { return (message >> 16) & 0xFF; }
+};
+
+// The notes the sequencer sends out during one block. Filled on the audio thread and
+// emptied by the host side after each block on the same thread.
+struct MidiOutQueue {
+    static constexpr int32_t kSlots = 255;
+    static constexpr int32_t kNotes = 128;
+
+    MidiOutEvent events[kSlots];
+    int32_t write = 0;
+    int32_t read = 0;
+    uint8_t noteIsOn[kNotes] = {};
+    uint8_t deferredOff[kNotes] = {};
+    uint8_t allNotesOff = 0;
+
+    void push(uint8_t status, int32_t note, int32_t velocity, int32_t offset)
+    {
+        if (note < 0 || note >= kNotes)
+            return;
+        int32_t next = write + 1 == kSlots ? 0 : write + 1;
+        if (next == read)
+            return;
+        velocity = std::clamp(velocity, 0, 127);
+        events[write].message = uint32_t(status) | uint32_t(note) << 8 | uint32_t(velocity) << 16;
+        events[write].reserved = 0;
+        events[write].offset = offset;
+        write = next;
+        noteIsOn[note] = status == MidiOutEvent::kNoteOn ? 1 : 0;
+    }
+    void noteOn(int32_t note, int32_t velocity, int32_t offset) { push(MidiOutEvent::kNoteOn, note, velocity, offset); }
+    void noteOff(int32_t note, int32_t offset) { push(MidiOutEvent::kNoteOff, note, 0, offset); }
+
+    void clear()
+    {
+        write = 0;
+        read = 0;
+        std::fill(std::begin(noteIsOn), std::end(noteIsOn), uint8_t(0));
+        std::fill(std::begin(deferredOff), std::end(deferredOff), uint8_t(0));
+        allNotesOff = 0;
+    }
+
+    static int32_t transposeOf(float value)
+    {
+        if (!(value >= 0.0f))
+            value = value < 0.0f ? 0.0f : 0.5f;
+        return int32_t(std::ceil(std::min(value, 1.0f) * 48.0f)) - 24;
+    }
+
+    // The host side's pass after each block: the all-notes-off request, then every event in
+    // order with the output transposition, then the queue is empty again.
+    // send(status, note, velocity, offset) receives each event.
+    template <class Send>
+    void flush(float transposeValue, Send&& send)
+    {
+        if (allNotesOff) {
+            for (int32_t k = 0; k < kNotes; ++k)
+                if (noteIsOn[k]) {
+                    noteOff(k, 0);
+                    noteIsOn[k] = 0;
+                }
+            allNotesOff = 0;
+        }
+        int32_t t = transposeOf(transposeValue);
+        for (int32_t i = 0; i < write; ++i) {
+            const MidiOutEvent& e = events[i];
+            send(e.status(), std::clamp(int32_t(e.note()) + t, 0, 127), int32_t(e.velocity()), e.offset);
+        }
+        write = 0;
+    }
+};

@@ -1,0 +1,586 @@
+#include <algorithm>
+#include <cmath>
+
+#include "BrakmorSynth.h"
+
+namespace {
+constexpr double kStepBeats = 0.25;
+}
+
+double BrakmorSynth::validTempo(double tempo) const
+{
+    return std::isfinite(tempo) && tempo > 0.0 ? tempo : double(lastHostTempo);
+}
+
+double BrakmorSynth::validRate(double rate) const
+{
+    return std::isfinite(rate) && rate > 0.0 ? rate : sampleRate;
+}
+
+void BrakmorSynth::updateStepPositions()
+{
+    stepLength = kStepBeats;
+    Pattern* p = currentPattern;
+    if (!p)
+        return;
+    for (int32_t i = 0; i < p->length && i < Pattern::kMaxSteps; ++i)
+        p->steps[i].position = i * kStepBeats + ((i & 1) ? grooveOffset : 0.0);
+}
+
+void BrakmorSynth::restartTransport()
+{
+    if (syncType != kInternal && syncType != kArp)
+        return;
+    internalPlaying = 1;
+    restartRequest = 1;
+}
+
+void BrakmorSynth::applyRestart()
+{
+    internalPlaying = 1;
+    startStopGain = 1.0;
+    sampleCounter = 0.0;
+    position = 0.0;
+    stepIndex = 0;
+    playingStep = nextStep = previousStep = -1;
+    stopping = 0;
+    stopped = 0;
+}
+
+void BrakmorSynth::stopTransport()
+{
+    if (syncType != kInternal && syncType != kArp)
+        return;
+    restartRequest = 0;
+    startStopRamp();
+    internalPlaying = 0;
+}
+
+void BrakmorSynth::realign(double musicalPosition, double spb, double length)
+{
+    position = std::fmod(musicalPosition, length * kStepBeats);
+    stepIndex = int32_t(position / kStepBeats);
+    sampleCounter = musicalPosition * spb;
+    playingStep = nextStep = previousStep = -1;
+}
+
+void BrakmorSynth::detectJump(double spb)
+{
+    const TransportInfo& t = transport;
+    int64_t delta = t.projectTime - lastProjectTime;
+    const bool tempoChanged = double(lastHostTempo) != t.tempo;
+    if (t.cycleActive) {
+        if (t.projectTime == int64_t(t.cycleStart * spb))
+            delta = lastBlockLength;
+        double wrapped = t.cycleEnd * spb - double(lastProjectTime) + double(t.projectTime) - t.cycleStart * spb;
+        if (std::llabs(int64_t(wrapped) - lastBlockLength) <= 2)
+            delta = lastBlockLength;
+    }
+    const int64_t jump = delta - lastBlockLength;
+    if (std::llabs(jump) > 6 && !tempoChanged && delta != 0 && !nobypassdetect && currentPattern)
+        realign(t.musicalPosition, spb, currentPattern->length);
+    if (presonus && tempoChanged && jump == 0)
+        presonusRealignRequest = 1;
+}
+
+void BrakmorSynth::switchPattern()
+{
+    const int32_t index = requestedIndex.load(std::memory_order_relaxed);
+    currentIndex = index;
+    currentPattern = bank->getPattern(index);
+    stepPositionsDirty = 1;
+    position = 0.0;
+    stepIndex = 0;
+    playingStep = -1;
+    requestPending.store(0, std::memory_order_relaxed);
+    sampleCounter = 0.0;
+    patternChanged = 1;
+}
+
+bool BrakmorSynth::allStepsSlide() const
+{
+    const Pattern* p = currentPattern;
+    for (int32_t i = 0; i < p->length; ++i)
+        if (!p->steps[i].slide)
+            return false;
+    return true;
+}
+
+int32_t BrakmorSynth::midiOutVelocity(bool accented) const
+{
+    float v = accented ? param[kVelocityAccent] : param[kVelocityNoAccent];
+    return int32_t(std::ceil(v * 127.0f));
+}
+
+void BrakmorSynth::startStep(int32_t j, double spb, double spbClock, bool at44k)
+{
+    Pattern* p = currentPattern;
+    const int32_t len = p->length;
+    const PatternStep& s = p->steps[stepIndex];
+
+    patternChanged = 1;
+    if (voiceOff && allStepsSlide())
+        voiceOff = 0;
+
+    previousStep = playingStep;
+    playingStep = stepIndex;
+    ++stepIndex;
+    samplesSinceStepStart = 0;
+    stepPan = s.pan;
+
+    if (param[kRecordPattern] != 0.0f)
+        recordHeldKeys();
+
+    int32_t key = s.note + 35;
+    if (s.note != 0 && !at44k)
+        key = std::clamp(key + int32_t(arpTranspose), 0, 95);
+    if (lastMidiOutNote != -1 && lastMidiOutNote != key && lastMidiOutNote < MidiOutQueue::kNotes &&
+        midiOut.noteIsOn[lastMidiOutNote])
+        midiOut.deferredOff[lastMidiOutNote] = 1;
+    const int32_t velocity = midiOutVelocity(s.accent);
+    lastMidiOutNote = key;
+    if (s.note != 0)
+        midiOut.noteOn(key, velocity, j);
+
+    nextStep = stepIndex < len ? stepIndex : 0;
+    const PatternStep& next = p->steps[nextStep];
+
+    const PatternStep* prev = previousStep >= 0 ? &p->steps[previousStep] : nullptr;
+    const bool glide = prev && prev->slide && prev->note != 0 && s.note != 0 && frequency != 0.0 && !voiceOff;
+    if (glide)
+        voiceGlide(s);
+    else
+        voiceRetrigger(s);
+
+    gateOffset = int32_t(float(int32_t(spb * -0.25 * 2.0 / 5.0)) * (2.0f * param[kGate] - 1.0f));
+    tieToNext = s.slide && s.note != 0 && next.note != 0;
+
+    voiceAccent = s.accent;
+    voiceSetAccent(s);
+    if (s.accent) {
+        int32_t r = int32_t(samplesPerStep / 1.9 * 0.75);
+        int32_t m = next.note == 0 ? int32_t(sampleRate * 0.015) : int32_t(sampleRate * 0.006);
+        if (r + gateOffset < m)
+            gateOffset = m - r;
+    }
+
+    if (glide)
+        panRampStart();
+
+    if (presonusRealignRequest && !at44k) {
+        position = std::fmod(transport.musicalPosition, len * kStepBeats);
+        sampleCounter = transport.musicalPosition * spbClock;
+        stepIndex = int32_t(position / kStepBeats) + 1;
+        if (stepIndex >= len)
+            stepIndex = 0;
+        nextStep = stepIndex;
+        presonusRealignRequest = 0;
+    }
+}
+
+void BrakmorSynth::closeGateIfDue(int32_t j)
+{
+    if (tieToNext)
+        return;
+    const int32_t k = int32_t(samplesPerStep);
+    const double a = voiceAccent ? 1.0 : 0.0;
+    const int32_t c = samplesSinceStepStart;
+    if (double(float(gateOffset)) + k * 0.52631581 * (1.0 - 0.25 * a) > double(float(k - c))) {
+        voiceGateOff();
+        if (lastMidiOutNote >= 0 && lastMidiOutNote < MidiOutQueue::kNotes && midiOut.noteIsOn[lastMidiOutNote]) {
+            midiOut.noteIsOn[lastMidiOutNote] = 0;
+            midiOut.noteOff(lastMidiOutNote, j);
+        }
+    }
+}
+
+void BrakmorSynth::writePanGains(int32_t j)
+{
+    double l = 1.0;
+    double r = 1.0;
+    if (playingStep >= 0) {
+        if (stepPan < 0.5)
+            r = 2.0 * stepPan;
+        else if (stepPan > 0.5)
+            l = 2.0 * (1.0 - stepPan);
+    }
+    lastPanLeft = l;
+    lastPanRight = r;
+    panRampApply(l, r);
+    if (size_t(j) < panGainLeft.size()) {
+        panGainLeft[size_t(j)] = l;
+        panGainRight[size_t(j)] = r;
+    }
+}
+
+void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
+{
+    const TransportInfo& t = transport;
+    const double sr = validRate(t.sampleRate);
+    const double tempo = validTempo(t.tempo);
+    const double spb = sr * 60.0 / tempo;
+
+    currentPattern = bank->getPattern(currentIndex);
+    if (bank->changed) {
+        bank->changed = false;
+        patternChanged = 1;
+    }
+    if (jumpToStartRequest.exchange(0)) {
+        position = 0.0;
+        stepIndex = 0;
+    }
+    if (restartRequest.exchange(0))
+        applyRestart();
+    if (randomizeRequest) {
+        randomizePattern(-1);
+        randomizeRequest = 0;
+    }
+    if (stepPositionsDirty) {
+        updateStepPositions();
+        stepPositionsDirty = 0;
+    }
+    if (clearPlayingStepRequest) {
+        playingStep = -1;
+        clearPlayingStepRequest = 0;
+    }
+
+    if (t.musicalPosition < 0.0) {
+        std::fill(left, left + n, 0.0f);
+        if (right != left)
+            std::fill(right, right + n, 0.0f);
+        return;
+    }
+
+    samplesPerBeat = spb;
+    samplesPerStep = spb / 4.0;
+    int64_t a = int64_t(t.musicalPosition * spb);
+
+    const bool playingNow = t.playing;
+    const bool playChanged = bool(hostPlayingLast) != playingNow;
+    const bool transportSeen = t.transportSeen || playChanged;
+
+    for (int32_t k = 0; k < MidiOutQueue::kNotes; ++k) {
+        if (midiOut.deferredOff[k]) {
+            midiOut.noteIsOn[k] = 0;
+            midiOut.noteOff(k, n / 2);
+            midiOut.deferredOff[k] = 0;
+        }
+    }
+
+    const int32_t mode = syncType;
+    if (mode == kMidiIn && stopped) {
+        midiOut.allNotesOff = 1;
+        renderMidiVoice(left, right, n);
+        return;
+    }
+
+    std::fill(left, left + n, 0.0f);
+    if (right != left)
+        std::fill(right, right + n, 0.0f);
+
+    if (mode == kArp && hostPlayingLast && !playingNow) {
+        startStopRamp();
+        internalPlaying = 0;
+    }
+
+    Pattern* pat = currentPattern;
+    const double patLength = pat ? pat->length : 16;
+
+    if (mode == kHostSync && transportSeen && playChanged) {
+        if (playingNow) {
+            if (pat)
+                realign(t.musicalPosition, spb, patLength);
+            stopping = 0;
+            startStopGain = 1.0;
+            stopped = 0;
+            playFlag = 1;
+        } else {
+            stopFlag = 1;
+            presonusRealignRequest = 0;
+        }
+    }
+    if (mode == kHostSync && hostPlayingLast && playingNow)
+        detectJump(spb);
+
+    lastProjectTime = t.projectTime;
+    lastBlockLength = n;
+    hostPlayingLast = playingNow ? 1 : 0;
+
+    if (hostSyncEntry && mode == kHostSync && playingNow) {
+        stopping = 0;
+        startStopGain = 1.0;
+        stopped = 0;
+        hostSyncEntry = 0;
+        if (pat)
+            realign(t.musicalPosition, spb, patLength);
+    }
+
+    double spbClock = spb;
+    if (mode == kHostSync) {
+        if (stopped) {
+            midiOut.allNotesOff = 1;
+            requestPending.store(0, std::memory_order_relaxed);
+            return;
+        }
+        if (!playingNow) {
+            startStopRamp();
+            requestPending.store(0, std::memory_order_relaxed);
+        }
+        arpTranspose = 0;
+    } else if (mode == kInternal || mode == kArp) {
+        spbClock = sr * 60.0 / (mode == kInternal ? double(internalTempo) : double(lastHostTempo));
+        samplesPerStep = spbClock / 4.0;
+        if (stopped) {
+            midiOut.allNotesOff = 1;
+            return;
+        }
+    }
+    const double beatPerSample = 1.0 / spbClock;
+
+    double q = 0.0;
+    if (pat) {
+        if (patternSync == kSyncAuto)
+            q = double(int64_t(pat->length * samplesPerStep));
+        else
+            q = spbClock * quantum;
+    }
+    const int64_t quantumSamples = std::max<int64_t>(1, int64_t(q));
+
+    voiceBeginBlock(n, sr);
+
+    const bool cycle = t.cycleActive && t.cycleEnd > t.cycleStart && t.cycleStart <= t.musicalPosition &&
+                       t.musicalPosition < t.cycleEnd;
+    const int64_t cycleS = cycle ? int64_t(t.cycleStart * spb) : 0;
+    const int64_t cycleE = cycle ? int64_t(t.cycleEnd * spb) : 0;
+
+    for (int32_t j = 0; j < n; ++j) {
+        pat = currentPattern;
+        if (!pat)
+            break;
+        voiceSampleBegin(j);
+
+        if (requestPending.load(std::memory_order_acquire) &&
+            (int64_t(sampleCounter) % quantumSamples == 0 || sampleCounter == 0.0 || patternSync == kSyncFree)) {
+            switchPattern();
+            pat = currentPattern;
+            if (!pat)
+                break;
+        }
+
+        if (stopping) {
+            if (startStopGain <= 0.0) {
+                stopping = 0;
+                stopped = 1;
+                voiceClearState();
+                break;
+            }
+            startStopGain = std::max(0.0, startStopGain - startStopStep);
+        }
+
+        const int32_t len = pat->length;
+        const double patternBeats = len * kStepBeats;
+        if (position >= patternBeats) {
+            position = std::fmod(position, patternBeats);
+            stepIndex = 0;
+        }
+
+        const PatternStep* s = pat->getStep(stepIndex);
+        const double ft = s ? (s->fineTime - 0.5) * kStepBeats : 0.0;
+        while (stepIndex < len && s && position >= s->position + ft) {
+            startStep(j, spb, spbClock, false);
+            s = pat->getStep(stepIndex);
+        }
+
+        writePanGains(j);
+        voiceSampleAdvance(j, sr);
+        closeGateIfDue(j);
+        left[j] = voiceSampleOutput(j, sr);
+
+        ++samplesSinceStepStart;
+        position += beatPerSample;
+        sampleCounter += 1.0;
+        ++a;
+
+        if (cycle) {
+            if (a >= cycleE) {
+                a = cycleS;
+                position = std::fmod(t.cycleStart, patternBeats);
+                stepIndex = int32_t(position / kStepBeats);
+            }
+            if (sampleCounter >= double(cycleE))
+                sampleCounter = double(cycleS);
+        }
+    }
+}
+
+void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
+{
+    const TransportInfo& t = transport;
+    const double tempo = validTempo(t.tempo);
+    const double spb = 2646000.0 / tempo;
+    const double c = 44100.0 / sampleRate;
+    renderingAt44k = true;
+
+    currentPattern = bank->getPattern(currentIndex);
+    if (bank->changed) {
+        bank->changed = false;
+        patternChanged = 1;
+    }
+    if (jumpToStartRequest.exchange(0)) {
+        position = 0.0;
+        stepIndex = 0;
+    }
+    if (restartRequest.exchange(0))
+        applyRestart();
+    if (randomizeRequest) {
+        randomizePattern(-1);
+        randomizeRequest = 0;
+    }
+    if (stepPositionsDirty) {
+        updateStepPositions();
+        stepPositionsDirty = 0;
+    }
+    clearPlayingStepRequest = 0;
+
+    samplesPerBeat = spb;
+    samplesPerStep = spb / 4.0;
+
+    const bool playingNow = t.playing;
+    const bool playChanged = bool(hostPlayingLast) != playingNow;
+
+    for (int32_t k = 0; k < MidiOutQueue::kNotes; ++k) {
+        if (midiOut.deferredOff[k]) {
+            midiOut.noteIsOn[k] = 0;
+            midiOut.noteOff(k, m / 2);
+            midiOut.deferredOff[k] = 0;
+        }
+    }
+
+    const int32_t mode = syncType;
+    if (mode == kMidiIn && stopped) {
+        midiOut.allNotesOff = 1;
+        renderMidiVoiceAt44k(work, m);
+        renderingAt44k = false;
+        return;
+    }
+    std::fill(work, work + m, 0.0f);
+
+    if (mode == kArp && hostPlayingLast && !playingNow) {
+        startStopRamp();
+        internalPlaying = 0;
+    }
+    Pattern* pat = currentPattern;
+    const double patLength = pat ? pat->length : 16;
+    if (mode == kHostSync && playChanged) {
+        if (playingNow) {
+            if (pat)
+                realign(t.musicalPosition, spb, patLength);
+            stopping = 0;
+            startStopGain = 1.0;
+            stopped = 0;
+            playFlag = 1;
+        } else {
+            stopFlag = 1;
+        }
+    }
+    lastProjectTime = t.projectTime;
+    lastBlockLength = m;
+    hostPlayingLast = playingNow ? 1 : 0;
+
+    if (hostSyncEntry && mode == kHostSync && playingNow) {
+        stopping = 0;
+        startStopGain = 1.0;
+        stopped = 0;
+        hostSyncEntry = 0;
+        if (pat)
+            realign(t.musicalPosition, spb, patLength);
+    }
+
+    double spbClock = spb;
+    if (mode == kHostSync) {
+        if (stopped) {
+            midiOut.allNotesOff = 1;
+            requestPending.store(0, std::memory_order_relaxed);
+            renderingAt44k = false;
+            return;
+        }
+        if (!playingNow) {
+            startStopRamp();
+            requestPending.store(0, std::memory_order_relaxed);
+        }
+    } else if (mode == kInternal || mode == kArp) {
+        spbClock = 2646000.0 / (mode == kInternal ? double(internalTempo) : tempo);
+        samplesPerStep = spbClock / 4.0;
+        if (stopped && mode == kInternal) {
+            midiOut.allNotesOff = 1;
+            renderingAt44k = false;
+            return;
+        }
+    }
+    const double beatPerSample = 1.0 / spbClock;
+
+    double q = 0.0;
+    if (pat) {
+        if (patternSync == kSyncAuto)
+            q = double(int64_t(pat->length * samplesPerStep));
+        else
+            q = spbClock * quantum;
+    }
+    q = std::max(1.0, q);
+
+    voiceBeginBlock(m, 44100.0);
+
+    for (int32_t j = 0; j < m; ++j) {
+        pat = currentPattern;
+        if (!pat)
+            break;
+        voiceSampleBegin(j);
+
+        bool quantumReached = false;
+        if (sampleCounter >= q) {
+            sampleCounter -= q;
+            quantumReached = true;
+        }
+        if (requestPending.load(std::memory_order_acquire) &&
+            (quantumReached || sampleCounter == 0.0 || patternSync == kSyncFree)) {
+            switchPattern();
+            pat = currentPattern;
+            if (!pat)
+                break;
+        }
+
+        if (stopping) {
+            if (startStopGain <= 0.0) {
+                stopping = 0;
+                stopped = 1;
+                voiceClearFilter();
+                if (mode != kArp)
+                    break;
+            } else {
+                startStopGain = std::max(0.0, startStopGain - startStopStep);
+            }
+        }
+
+        const int32_t len = pat->length;
+        const double patternBeats = len * kStepBeats;
+        if (position >= patternBeats) {
+            position = std::fmod(position, patternBeats);
+            stepIndex = 0;
+        }
+        const PatternStep* s = pat->getStep(stepIndex);
+        while (stepIndex < len && s && position >= s->position) {
+            startStep(j, spb, spbClock, true);
+            s = pat->getStep(stepIndex);
+        }
+
+        writePanGains(int32_t(j / c));
+        voiceSampleAdvance(j, 44100.0);
+        closeGateIfDue(j);
+        work[j] = voiceSampleOutput(j, 44100.0);
+
+        ++samplesSinceStepStart;
+        position += beatPerSample;
+        sampleCounter += 1.0;
+    }
+    renderingAt44k = false;
+}

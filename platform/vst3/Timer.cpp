@@ -1,0 +1,51 @@
+#include "Timer.h"
+
+#include "ModuleRunLoop.h"
+
+namespace Steinberg {
+
+namespace {
+
+class RunLoopTimer : public Timer, public Linux::ITimerHandler {
+public:
+    RunLoopTimer(ITimerCallback* cb, uint32 ms) : callback(cb), interval(ms)
+    {
+        ModuleRunLoop::instance().addTimer(this, interval);
+    }
+    ~RunLoopTimer() override { stop(); }
+
+    void stop() override
+    {
+        if (callback) {
+            callback = nullptr;
+            ModuleRunLoop::instance().removeTimer(this);
+        }
+    }
+    uint32 getInterval() const override { return interval; }
+
+    void onTimer() override
+    {
+        if (callback)
+            callback->onTimer(this);
+    }
+
+    REFCOUNT_METHODS(Timer)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(Linux::ITimerHandler)
+    END_DEFINE_INTERFACES(Timer)
+
+private:
+    ITimerCallback* callback;
+    uint32 interval;
+};
+
+} // namespace
+
+Timer* Timer::create(ITimerCallback* callback, uint32 intervalMilliseconds)
+{
+    if (!callback || intervalMilliseconds == 0)
+        return nullptr;
+    return new RunLoopTimer(callback, intervalMilliseconds);
+}
+
+} // namespace Steinberg

@@ -1,0 +1,17 @@
+#pragma once
+// Every VST3 interface declaration of the platform layer.
+#include "FTypes.h"
+#include "FUnknown.h"
+#include "IAudioProcessor.h"
+#include "IBStream.h"
+#include "IComponent.h"
+#include "IEditController.h"
+#include "IEventList.h"
+#include "IHostApplication.h"
+#include "IMessage.h"
+#include "IParameterChanges.h"
+#include "IPlugView.h"
+#include "IPluginBase.h"
+#include "IPluginFactory.h"
+#include "ProcessContext.h"
+#include "SpeakerArrangement.h"
