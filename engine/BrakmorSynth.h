@@ -5,8 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "BitReducerUnit.h"
+#include "ClipInfernoUnit.h"
 #include "EngineTypes.h"
+#include "HotValveUnit.h"
 #include "MidiOutQueue.h"
+#include "OverdriveUnit.h"
+#include "Oversampler4x.h"
+#include "UltracrunchUnit.h"
 #include "Pattern.h"
 #include "PatternMessage.h"
 #include "Relaxed.h"
@@ -27,6 +33,8 @@ public:
     void setParameter(uint32_t id, double value);
     float getParameter(uint32_t id) const;
     void processBlock(float* left, float* right, int32_t n);
+    // Distorts the left channel in place with the selected unit; stereo gets a copy.
+    void processDistortion(float* left, float* right, int32_t n);
 
     // Transport commands.
     void restartTransport();
@@ -170,12 +178,22 @@ public:
     float wavetableFlag = 1.0f;
     Relaxed<uint8_t> distoSwitchFlag{0};
     Relaxed<uint8_t> unitSwitchFlag{0};
+    OverdriveUnit overdrive;
+    ClipInfernoUnit clipInferno;
+    HotValveUnit hotValve;
+    UltracrunchUnit ultracrunch;
+    BitReducerUnit bitReducer;
+    Upsampler4x upsampler;
+    Downsampler4x downsampler;
+    float lastDistortedSample = 0.0f;
 
     // 10. Buffers, sized by prepare.
     std::vector<float> voiceBuffer;
     std::vector<float> workBuffer;
     std::vector<double> panGainLeft;
     std::vector<double> panGainRight;
+    static constexpr int kDistortionChunk = 64;
+    alignas(16) float distortionWork[4 * kDistortionChunk] = {};
 
     // 11. The host's transport, written by the host side before every block.
     TransportInfo transport;
@@ -245,6 +263,7 @@ private:
     void distortionParam(uint32_t id, double x, float f);
     void delayParam(uint32_t id, double x, float f);
     void delayTempo(double tempo);
+    void distortChunk(float* chunk, int32_t count);
 
     // Host notes and recording.
     void recordHeldKeys();
