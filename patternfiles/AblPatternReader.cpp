@@ -185,7 +185,7 @@ void readAbl3Sound(const std::string& line, AblRead& read)
 
 int64_t tokenValue(const std::vector<std::string>& tokens, std::size_t i)
 {
-    return parseLeadingInteger(tokens[i]);
+    return saturateToInt32(parseLeadingInteger(tokens[i]));
 }
 
 void readAbl3Step(const std::string& line, AblRead& read)
