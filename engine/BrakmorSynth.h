@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "BassVoice.h"
 #include "BitReducerUnit.h"
 #include "ClipInfernoUnit.h"
 #include "EngineTypes.h"
+#include "FadeRamp.h"
 #include "HotValveUnit.h"
 #include "MidiOutQueue.h"
 #include "OverdriveUnit.h"
@@ -17,6 +19,8 @@
 #include "PatternMessage.h"
 #include "Relaxed.h"
 #include "TransportInfo.h"
+#include "VoiceFilter.h"
+#include "Wavetables.h"
 
 // The sound engine of one plug-in instance: parameters, pattern bank, sequencer, voice,
 // MIDI queues, effects. Threads: processBlock and the clock run on the audio thread;
@@ -176,6 +180,33 @@ public:
 
     // 9. DSP members. The voice, the distortion units and the delay add theirs here.
     float wavetableFlag = 1.0f;
+    // Voice (VoiceHooks.cpp).
+    std::unique_ptr<Wavetables> wavetables;
+    int32_t wavetableFilled = 0;
+    int32_t voiceBlockLength = 0;
+    bass_voice::VoiceEnvelopes voiceEnv;
+    bass_voice::AccentEnvelopes accentEnv;
+    bass_voice::LegacyStage legacyStage;
+    bass_voice::FloatSmoother resonanceSmoother;
+    bass_voice::FloatSmoother accentLevelSmoother;
+    VoiceFilter voiceFilter{resonanceTable};
+    double glideFactor = 1.0;
+    double oscPhase = 0.0;
+    double slewState = 0.0;
+    double voiceRateFactor = 1.0; // 44100 / the render's rate
+    double voiceCutoffBase = 0.0;
+    double voiceCutoff = 0.0;
+    double voiceResonance = 0.0; // the resonance term of this sample
+    float voiceTuningFactor = 1.0f;
+    float blockCutOff = 0.0f, blockEnvMod = 0.0f, blockAccent = 0.0f, blockTuning = 0.5f, blockDecay = 0.0f;
+    bool squareWave = false;
+    // Block chain (BlockChain.cpp): declick ramps, last output, output gain.
+    FadeRamp distoTypeRamp;
+    FadeRamp distoOnOffRamp;
+    FadeRamp panRamp;
+    double lastOutLeft = 0.0;
+    double lastOutRight = 0.0;
+    float outputGain = 0.0f;
     Relaxed<uint8_t> distoSwitchFlag{0};
     Relaxed<uint8_t> unitSwitchFlag{0};
     OverdriveUnit overdrive;
@@ -214,6 +245,7 @@ private:
     std::vector<RetiredPattern> retiredPatterns;
 
     void setDefaults();
+    int32_t glideSamples(float slideTime) const;
     void loadUserSettings();
     void writeDefaultPattern();
     void changeSyncType(float f);
@@ -251,6 +283,9 @@ private:
     void voiceClearState();
     void voiceClearFilter();
     void voiceBindWaveform(int32_t square);
+    void renderWavetableBlock(int32_t count);
+    void applyPan(float* left, float* right, int32_t n);
+    void applyOutputGain(float* left, float* right, int32_t n);
     void panRampStart();
     void panRampApply(double& left, double& right);
     void renderMidiVoice(float* left, float* right, int32_t n);
