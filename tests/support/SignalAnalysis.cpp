@@ -26,18 +26,25 @@ double peakAbs(const float* x, size_t n)
 
 namespace {
 
-double hannMagnitude(const std::vector<float>& x, double freqNorm)
+std::vector<double> hannWindowed(const std::vector<float>& x, size_t padded)
 {
+    std::vector<double> w(padded, 0.0);
     const size_t n = x.size();
+    for (size_t i = 0; i < n; ++i)
+        w[i] = double(x[i]) * (0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n - 1)));
+    return w;
+}
+
+double dtftMagnitude(const std::vector<double>& w, size_t n, double freqNorm)
+{
     std::complex<double> acc = 0.0;
     const std::complex<double> rot = std::polar(1.0, -2.0 * M_PI * freqNorm);
-    std::complex<double> w = 1.0;
+    std::complex<double> z = 1.0;
     for (size_t i = 0; i < n; ++i) {
-        const double win = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n - 1));
-        acc += w * (double(x[i]) * win);
-        w *= rot;
+        acc += z * w[i];
+        z *= rot;
         if ((i & 1023) == 1023)
-            w /= std::abs(w); // keep the rotator on the unit circle
+            z /= std::abs(z); // keep the rotator on the unit circle
     }
     return std::abs(acc);
 }
@@ -46,28 +53,35 @@ double hannMagnitude(const std::vector<float>& x, double freqNorm)
 
 double peakFrequency(const std::vector<float>& x, double sampleRate, double lo, double hi)
 {
-    if (x.size() < 16)
+    const size_t n = x.size();
+    if (n < 16)
         return 0.0;
-    const double bin = sampleRate / double(x.size());
-    const int steps = std::max(8, int((hi - lo) / (bin * 0.25)));
-    double best = lo;
+    // Coarse: the strongest bin of a 4x zero-padded FFT inside [lo, hi].
+    const size_t padded = 4 * n;
+    std::vector<double> w = hannWindowed(x, padded);
+    std::vector<fftw_complex> spec(padded / 2 + 1);
+    fftw_plan plan = fftw_plan_dft_r2c_1d(int(padded), w.data(), spec.data(), FFTW_ESTIMATE);
+    fftw_execute(plan);
+    fftw_destroy_plan(plan);
+    w = hannWindowed(x, n); // the plan may have used the input as scratch
+    const double bin = sampleRate / double(padded);
+    size_t best = std::max<size_t>(1, size_t(lo / bin));
     double bestMag = -1.0;
-    for (int i = 0; i <= steps; ++i) {
-        const double f = lo + (hi - lo) * i / steps;
-        const double m = hannMagnitude(x, f / sampleRate);
+    for (size_t k = best; k < spec.size() && double(k) * bin <= hi; ++k) {
+        const double m = spec[k][0] * spec[k][0] + spec[k][1] * spec[k][1];
         if (m > bestMag) {
             bestMag = m;
-            best = f;
+            best = k;
         }
     }
-    // Golden-section search inside the grid cell around the best point.
-    double a = best - (hi - lo) / steps;
-    double b = best + (hi - lo) / steps;
+    // Fine: golden-section search of the windowed DTFT within one padded bin each side.
+    double a = (double(best) - 1.0) * bin;
+    double b = (double(best) + 1.0) * bin;
     const double g = (std::sqrt(5.0) - 1.0) / 2.0;
-    for (int it = 0; it < 40; ++it) {
+    for (int it = 0; it < 30; ++it) {
         const double c = b - g * (b - a);
         const double d = a + g * (b - a);
-        if (hannMagnitude(x, c / sampleRate) > hannMagnitude(x, d / sampleRate))
+        if (dtftMagnitude(w, n, c / sampleRate) > dtftMagnitude(w, n, d / sampleRate))
             b = d;
         else
             a = c;
