@@ -22,6 +22,7 @@
 #include "PatternMessage.h"
 #include "RecordKeys.h"
 #include "Relaxed.h"
+#include "StereoDelay.h"
 #include "TransportInfo.h"
 #include "UiNoteRing.h"
 #include "VoiceFilter.h"
@@ -240,6 +241,7 @@ public:
     Upsampler4x upsampler;
     Downsampler4x downsampler;
     float lastDistortedSample = 0.0f;
+    StereoDelay delay;
 
     // 10. Buffers, sized by prepare.
     std::vector<float> voiceBuffer;
@@ -322,6 +324,7 @@ private:
     void distortionParam(uint32_t id, double x, float f);
     void delayParam(uint32_t id, double x, float f);
     void delayTempo(double tempo);
+    double delayFollowedTempo() const;
     void distortChunk(float* chunk, int32_t count);
 
     // Host notes, recording and the MIDI In voice's notes.
