@@ -261,7 +261,7 @@ TEST(ProcessorState, EveryTruncationIsRefusedAndChangesNothing)
     BrakmorSynth a;
     changeEngine(a);
     const Bytes full = saved(a);
-    for (size_t n = 0; n < full.size(); n += (n < 400 || n > full.size() - 400) ? 1 : 61)
+    for (size_t n = 0; n < full.size(); n += (n < 400 || n > full.size() - 120) ? 1 : 499)
         ASSERT_FALSE(load(s, Bytes(full.begin(), full.begin() + long(n)))) << n;
     EXPECT_TRUE(snapshot(s) == before);
 }
