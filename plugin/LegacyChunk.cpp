@@ -63,6 +63,7 @@ std::optional<LegacyChunkData> readLegacyChunk(IBStreamer& in)
             return fail();
     if (!in.readInt8u(patternCount) || patternCount < 1 || patternCount > PatternBank::kCount)
         return fail();
+    chunk.patterns.reserve(patternCount);
     for (int i = 0; i < patternCount; ++i) {
         auto p = readLegacyPattern(in);
         if (!p)

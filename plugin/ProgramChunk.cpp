@@ -125,6 +125,7 @@ std::optional<ProgramChunkData> parseProgramChunk(const void* data, int64_t size
             return std::nullopt;
     if (!in.read(patternCount) || patternCount > PatternBank::kCount)
         return std::nullopt;
+    chunk.patterns.reserve(patternCount);
     for (int i = 0; i < patternCount; ++i) {
         auto p = readProgramPattern(in);
         if (!p)
