@@ -3,6 +3,12 @@
 
 #include "BrakmorSynth.h"
 
+namespace {
+// The Volume smoother counts samples: its coefficient is the one for 4 ms at 44.1 kHz at
+// every rate.
+const float kOutputGainCoef = float(std::exp(-2.0 * M_PI / (44100.0 * 0.004)));
+} // namespace
+
 void BrakmorSynth::beginBlock()
 {
     blocksStarted.fetch_add(1, std::memory_order_seq_cst);
@@ -16,12 +22,19 @@ void BrakmorSynth::endBlock()
 void BrakmorSynth::processBlock(float* left, float* right, int32_t n)
 {
     beginBlock();
-    if (!left || n <= 0 || n > maxBlock) {
+    if (!left || n <= 0) {
         endBlock();
         return;
     }
     if (!right || numChannels < 2)
         right = left;
+    if (n > maxBlock) {
+        // Nothing is rendered, but the host must not play back whatever its buffers held.
+        std::fill(left, left + n, 0.0f);
+        std::fill(right, right + n, 0.0f);
+        endBlock();
+        return;
+    }
 
     if (sampleRate >= 22050.0) {
         renderVoice(left, right, n);
@@ -41,9 +54,9 @@ void BrakmorSynth::processBlock(float* left, float* right, int32_t n)
         std::fill(workBuffer.begin(), workBuffer.end(), 0.0f);
         renderVoiceAt44k(w, m);
         for (int32_t i = 0; i < n; ++i) {
-            double p = i * c;
-            int32_t k = std::min(int32_t(p), m - 1);
-            float v = k + 1 < m ? float(w[k] + (w[k + 1] - w[k]) * (p - k)) : w[k];
+            const double p = i * c;
+            const int32_t k = std::min(int32_t(p), m - 1);
+            const float v = k + 1 < m ? float(w[k] + (w[k + 1] - w[k]) * (p - k)) : w[k];
             left[i] = v;
             right[i] = v;
         }
@@ -56,5 +69,68 @@ void BrakmorSynth::processBlock(float* left, float* right, int32_t n)
         sampleCounter = transport.musicalPosition * (sr * 60.0 / tempo);
     }
     lastHostTempo = tempo;
+
+    if (param[kDisto] != 0.0f)
+        processDistortion(left, right, n);
+
+    if (unitSwitchFlag && !distoSwitchFlag) {
+        distoTypeRamp.start(float(lastOutLeft), float(lastOutRight));
+        distoTypeRamp.position = 0;
+        unitSwitchFlag = 0;
+    }
+    if (distoSwitchFlag) {
+        distoOnOffRamp.start(float(lastOutLeft), float(lastOutRight));
+        distoOnOffRamp.position = 0;
+        distoSwitchFlag = 0;
+        unitSwitchFlag = 0;
+    }
+
+    applyPan(left, right, n);
+    // The delay comes here.
+    applyOutputGain(left, right, n);
+
+    for (int32_t i = 0; i < n; ++i) {
+        float l = left[i];
+        float r = right[i];
+        distoTypeRamp.apply(l, r);
+        distoOnOffRamp.apply(l, r);
+        left[i] = l;
+        if (right != left)
+            right[i] = r;
+    }
+    lastOutLeft = left[n - 1];
+    lastOutRight = right[n - 1];
     endBlock();
+}
+
+void BrakmorSynth::applyPan(float* left, float* right, int32_t n)
+{
+    if (right == left || numChannels < 2 || syncType == kMidiIn || panGainLeft.size() < size_t(n) ||
+        panGainRight.size() < size_t(n))
+        return;
+    for (int32_t i = 0; i < n; ++i) {
+        left[i] = float(left[i] * panGainLeft[size_t(i)]);
+        right[i] = float(right[i] * panGainRight[size_t(i)]);
+    }
+}
+
+void BrakmorSynth::applyOutputGain(float* left, float* right, int32_t n)
+{
+    const float d = kOutputGainCoef;
+    const float volume = param[kVolume];
+    float g = outputGain;
+    if (right != left) {
+        for (int32_t i = 0; i < n; ++i) {
+            g = g * d + volume * (1.0f - d);
+            left[i] *= g;
+            g = g * d + volume * (1.0f - d);
+            right[i] *= g;
+        }
+    } else {
+        for (int32_t i = 0; i < n; ++i) {
+            g = g * d + volume * (1.0f - d);
+            left[i] *= g;
+        }
+    }
+    outputGain = g;
 }

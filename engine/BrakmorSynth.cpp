@@ -163,6 +163,12 @@ void BrakmorSynth::prepare(double rate, int32_t block)
     voicePrepare();
 }
 
+int32_t BrakmorSynth::glideSamples(float slideTime) const
+{
+    const float f = std::isnan(slideTime) ? 0.0f : std::clamp(slideTime, 0.0f, 1.0f);
+    return int32_t(f * f * f * 60000.0f + samplesPerStep);
+}
+
 namespace {
 bool isOn(double x, double threshold)
 {
@@ -235,7 +241,7 @@ void BrakmorSynth::setParameter(uint32_t id, double x)
     }
     case kSlideTime:
         param[id] = f;
-        glideLength = int32_t(f * f * f * 60000.0f + samplesPerStep);
+        glideLength = glideSamples(f);
         break;
     case kPatternTrigger: {
         if (!(f >= 0.0f) || f > 2.0f)

@@ -4,12 +4,22 @@
 #include <memory>
 #include <vector>
 
+#include "BassVoice.h"
+#include "BitReducerUnit.h"
+#include "ClipInfernoUnit.h"
 #include "EngineTypes.h"
+#include "FadeRamp.h"
+#include "HotValveUnit.h"
 #include "MidiOutQueue.h"
+#include "OverdriveUnit.h"
+#include "Oversampler4x.h"
+#include "UltracrunchUnit.h"
 #include "Pattern.h"
 #include "PatternMessage.h"
 #include "Relaxed.h"
 #include "TransportInfo.h"
+#include "VoiceFilter.h"
+#include "Wavetables.h"
 
 // The sound engine of one plug-in instance: parameters, pattern bank, sequencer, voice,
 // MIDI queues, effects. Threads: processBlock and the clock run on the audio thread;
@@ -26,6 +36,8 @@ public:
     void setParameter(uint32_t id, double value);
     float getParameter(uint32_t id) const;
     void processBlock(float* left, float* right, int32_t n);
+    // Distorts the left channel in place with the selected unit; stereo gets a copy.
+    void processDistortion(float* left, float* right, int32_t n);
 
     // Transport commands.
     void restartTransport();
@@ -157,14 +169,51 @@ public:
 
     // 9. DSP members. The voice, the distortion units and the delay add theirs here.
     float wavetableFlag = 1.0f;
+    // Voice (VoiceHooks.cpp).
+    std::unique_ptr<Wavetables> wavetables;
+    int32_t wavetableFilled = 0;
+    int32_t voiceBlockLength = 0;
+    bass_voice::VoiceEnvelopes voiceEnv;
+    bass_voice::AccentEnvelopes accentEnv;
+    bass_voice::LegacyStage legacyStage;
+    bass_voice::FloatSmoother resonanceSmoother;
+    bass_voice::FloatSmoother accentLevelSmoother;
+    VoiceFilter voiceFilter{resonanceTable};
+    double glideFactor = 1.0;
+    double oscPhase = 0.0;
+    double slewState = 0.0;
+    double voiceRateFactor = 1.0; // 44100 / the render's rate
+    double voiceCutoffBase = 0.0;
+    double voiceCutoff = 0.0;
+    double voiceResonance = 0.0; // the resonance term of this sample
+    float voiceTuningFactor = 1.0f;
+    float blockCutOff = 0.0f, blockEnvMod = 0.0f, blockAccent = 0.0f, blockTuning = 0.5f, blockDecay = 0.0f;
+    bool squareWave = false;
+    // Block chain (BlockChain.cpp): declick ramps, last output, output gain.
+    FadeRamp distoTypeRamp;
+    FadeRamp distoOnOffRamp;
+    FadeRamp panRamp;
+    double lastOutLeft = 0.0;
+    double lastOutRight = 0.0;
+    float outputGain = 0.0f;
     Relaxed<uint8_t> distoSwitchFlag{0};
     Relaxed<uint8_t> unitSwitchFlag{0};
+    OverdriveUnit overdrive;
+    ClipInfernoUnit clipInferno;
+    HotValveUnit hotValve;
+    UltracrunchUnit ultracrunch;
+    BitReducerUnit bitReducer;
+    Upsampler4x upsampler;
+    Downsampler4x downsampler;
+    float lastDistortedSample = 0.0f;
 
     // 10. Buffers, sized by prepare.
     std::vector<float> voiceBuffer;
     std::vector<float> workBuffer;
     std::vector<double> panGainLeft;
     std::vector<double> panGainRight;
+    static constexpr int kDistortionChunk = 64;
+    alignas(16) float distortionWork[4 * kDistortionChunk] = {};
 
     // 11. The host's transport, written by the host side before every block.
     TransportInfo transport;
@@ -185,6 +234,7 @@ private:
     std::vector<RetiredPattern> retiredPatterns;
 
     void setDefaults();
+    int32_t glideSamples(float slideTime) const;
     void loadUserSettings();
     void writeDefaultPattern();
     void changeSyncType(float f);
@@ -222,6 +272,9 @@ private:
     void voiceClearState();
     void voiceClearFilter();
     void voiceBindWaveform(int32_t square);
+    void renderWavetableBlock(int32_t count);
+    void applyPan(float* left, float* right, int32_t n);
+    void applyOutputGain(float* left, float* right, int32_t n);
     void panRampStart();
     void panRampApply(double& left, double& right);
     void renderMidiVoice(float* left, float* right, int32_t n);
@@ -234,6 +287,7 @@ private:
     void distortionParam(uint32_t id, double x, float f);
     void delayParam(uint32_t id, double x, float f);
     void delayTempo(double tempo);
+    void distortChunk(float* chunk, int32_t count);
 
     // Host notes and recording.
     void recordHeldKeys();

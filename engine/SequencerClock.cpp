@@ -451,7 +451,7 @@ void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
     for (int32_t k = 0; k < MidiOutQueue::kNotes; ++k) {
         if (midiOut.deferredOff[k]) {
             midiOut.noteIsOn[k] = 0;
-            midiOut.noteOff(k, m / 2);
+            midiOut.noteOff(k, int32_t(m / c) / 2); // MIDI offsets count host samples
             midiOut.deferredOff[k] = 0;
         }
     }
@@ -511,7 +511,7 @@ void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
     } else if (mode == kInternal || mode == kArp) {
         spbClock = 2646000.0 / (mode == kInternal ? double(internalTempo) : tempo);
         samplesPerStep = spbClock / 4.0;
-        if (stopped && mode == kInternal) {
+        if (stopped) {
             midiOut.allNotesOff = 1;
             renderingAt44k = false;
             return;
@@ -554,8 +554,7 @@ void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
                 stopping = 0;
                 stopped = 1;
                 voiceClearFilter();
-                if (mode != kArp)
-                    break;
+                break;
             } else {
                 startStopGain = std::max(0.0, startStopGain - startStopStep);
             }
@@ -568,14 +567,15 @@ void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
             stepIndex = 0;
         }
         const PatternStep* s = pat->getStep(stepIndex);
+        const int32_t hostJ = int32_t(j / c);
         while (stepIndex < len && s && position >= s->position) {
-            startStep(j, spb, spbClock, true);
+            startStep(hostJ, spb, spbClock, true);
             s = pat->getStep(stepIndex);
         }
 
-        writePanGains(int32_t(j / c));
+        writePanGains(hostJ);
         voiceSampleAdvance(j, 44100.0);
-        closeGateIfDue(j);
+        closeGateIfDue(hostJ);
         work[j] = voiceSampleOutput(j, 44100.0);
 
         ++samplesSinceStepStart;

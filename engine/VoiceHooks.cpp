@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "BrakmorSynth.h"
 
@@ -6,46 +7,211 @@
 // voiceSampleBegin, [step starts: voiceRetrigger/voiceGlide, voiceSetAccent],
 // voiceSampleAdvance, [gate: voiceGateOff], voiceSampleOutput.
 
-void BrakmorSynth::voiceReset() {}
+using namespace bass_voice;
 
-void BrakmorSynth::buildWavetables() {}
+namespace {
+constexpr double kPi = 3.141592653;
+} // namespace
 
-void BrakmorSynth::voicePrepare() {}
-
-void BrakmorSynth::voiceBeginBlock(int32_t, double) {}
-
-void BrakmorSynth::voiceSampleBegin(int32_t) {}
-
-void BrakmorSynth::voiceSampleAdvance(int32_t, double) {}
-
-float BrakmorSynth::voiceSampleOutput(int32_t, double)
+void BrakmorSynth::voiceReset()
 {
-    return 0.0f;
+    voiceOff = 1;
+    gliding = 0;
+    tieToNext = 0;
+    voiceAccent = 0;
+    frequency = 0.0;
+    glideFactor = 1.0;
+    oscPhase = 0.0;
+    slewState = 0.0;
+    legacyStage.reset();
+    voiceEnv = VoiceEnvelopes{};
+    accentEnv = AccentEnvelopes{};
+    voiceFilter.reset();
 }
 
-void BrakmorSynth::voiceRetrigger(const PatternStep& s)
+void BrakmorSynth::buildWavetables()
 {
-    voiceOff = s.note == 0 ? 1 : 0;
+    if (!wavetables)
+        wavetables = std::make_unique<Wavetables>();
+    wavetables->build();
 }
 
-void BrakmorSynth::voiceGlide(const PatternStep&) {}
+void BrakmorSynth::voicePrepare()
+{
+    // The voice reads the rate from the transport; until a host writes one, it is ours.
+    transport.sampleRate = sampleRate;
+    transport.samplesPerBeat = sampleRate * 60.0 / validTempo(transport.tempo);
+    resonanceSmoother.setTime(0.01, sampleRate);
+    accentLevelSmoother.setTime(0.015, sampleRate);
+    distoTypeRamp.setSampleRate(sampleRate);
+    distoOnOffRamp.setSampleRate(sampleRate);
+    panRamp.setSampleRate(sampleRate);
+}
 
-void BrakmorSynth::voiceSetAccent(const PatternStep&) {}
+void BrakmorSynth::voiceBeginBlock(int32_t n, double sr)
+{
+    blockCutOff = param[kCutOff];
+    blockEnvMod = param[kEnvMod];
+    blockAccent = param[kAccent];
+    blockTuning = param[kTuning];
+    blockDecay = param[kDecay];
+    squareWave = param[kWaveform] != 0.0f;
+    voiceRateFactor = 44100.0 / sr;
+    voiceTuningFactor = std::pow(2.0f, 2.0f * blockTuning - 1.0f);
+    voiceCutoffBase = cutoffBase(blockCutOff, frequency, sr);
+    voiceBlockLength = n;
+    wavetableFilled = 0;
+    if (renderingAt44k)
+        voiceResonance = resonanceTerm(param[kResonance]);
+}
+
+void BrakmorSynth::voiceSampleBegin(int32_t)
+{
+    if (!renderingAt44k)
+        voiceResonance = resonanceTerm(resonanceSmoother.step(param[kResonance]));
+}
+
+void BrakmorSynth::voiceSampleAdvance(int32_t j, double sr)
+{
+    const double c = voiceRateFactor;
+    if (!renderingAt44k && j % Wavetables::kSubBlock == 0)
+        renderWavetableBlock(std::min(Wavetables::kSubBlock, voiceBlockLength - wavetableFilled));
+
+    voiceEnv.tick(voiceAccent != 0, voiceOff != 0, blockDecay, c);
+    accentEnv.tick(c);
+
+    const double e = blockEnvMod;
+    const double jAccent = double(blockAccent) * 0.6499999762f;
+    voiceCutoff = voiceCutoffBase * expLookup(voiceEnv.filterEnv - 2.0 * e + e * voiceEnv.decayEnv + jAccent * accentEnv.sweep);
+
+    oscPhase += (1.0 / (4.0 * sr)) * kTwoPi * frequency * double(voiceTuningFactor);
+    if (oscPhase > kTwoPi)
+        oscPhase -= kTwoPi;
+}
 
 void BrakmorSynth::voiceGateOff()
 {
     voiceOff = 1;
+    voiceEnv.gateCloseStep();
 }
 
-void BrakmorSynth::voiceClearState() {}
+float BrakmorSynth::voiceSampleOutput(int32_t j, double sr)
+{
+    const double c = voiceRateFactor;
+    double s;
+    if (squareWave)
+        s = oscPhase > kPi ? 0.5 : -0.5;
+    else
+        s = (kTwoPi - oscPhase) * 0.1591549431;
+    if (wavetableFlag != 0.0f && sr >= 22050.0 && !renderingAt44k && size_t(j) < voiceBuffer.size())
+        s = double(voiceBuffer[size_t(j)]) * 0.5;
+    if (frequency == 0.0)
+        s = 0.0;
 
-void BrakmorSynth::voiceClearFilter() {}
+    if (squareWave)
+        slewState += (s - slewState) * (s < 0.0 ? 0.6999999881f : 0.125) * c;
+    else
+        slewState += (s - slewState) * 0.6999999881f * c;
+    double o = slewState;
 
-void BrakmorSynth::voiceBindWaveform(int32_t) {}
+    if (param[kLegacy] != 0.0f)
+        o = legacyStage.process(o, 0.006802699994f * c);
 
-void BrakmorSynth::panRampStart() {}
+    const double jAccent = double(blockAccent) * 0.6499999762f;
+    double m = voiceResonance + accentEnv.level * 0.03999999911f * jAccent;
+    double resArg;
+    if (squareWave) {
+        resArg = m * 0.992;
+    } else {
+        m *= 1.100000024f;
+        resArg = m * 0.9;
+    }
+    double y = voiceFilter.tick(voiceCutoff, resArg, o * voiceEnv.ampLevel, frequency * c, sr);
+    y *= (1.0 - m) * 1.5 + 1.0;
 
-void BrakmorSynth::panRampApply(double&, double&) {}
+    const float accentGain = float(accentEnv.level * 3.0 + 1.0);
+    const float a = renderingAt44k ? accentGain : accentLevelSmoother.step(accentGain);
+    double g = double(a) * voiceEnv.levelEnv * 0.2666666806f;
+    if (!squareWave)
+        g *= 1.5;
+
+    const float out = float(softClip(g * y) * startStopGain);
+    frequency *= glideFactor;
+    return out;
+}
+
+void BrakmorSynth::voiceRetrigger(const PatternStep& s)
+{
+    gliding = 0;
+    glideFactor = 1.0;
+    const int32_t note = s.note == 0 ? 0 : std::clamp(s.note + int32_t(arpTranspose), 1, 60);
+    frequency = noteFrequency[note] * double(fineTuneTable[fineTuneIndex(s.fineTune)]);
+    oscPhase = 0.0;
+    voiceEnv.retrigger();
+    voiceOff = frequency == 0.0 ? 1 : 0;
+    wavetables->restart();
+}
+
+void BrakmorSynth::voiceGlide(const PatternStep& s)
+{
+    gliding = 1;
+    const int32_t note = std::clamp(s.note + int32_t(arpTranspose), 1, 60);
+    const double target = double(fineTuneTable[fineTuneIndex(s.fineTune)]) * noteFrequency[note];
+    glideFactor = bass_voice::glideFactor(frequency, target, param[kTuning], int32_t(samplesPerStep));
+}
+
+void BrakmorSynth::voiceSetAccent(const PatternStep& s)
+{
+    if (s.accent)
+        accentEnv.trigger();
+}
+
+void BrakmorSynth::voiceClearState()
+{
+    voiceFilter.reset();
+    slewState = 0.0;
+    legacyStage.reset();
+}
+
+void BrakmorSynth::voiceClearFilter()
+{
+    voiceFilter.reset();
+}
+
+void BrakmorSynth::voiceBindWaveform(int32_t square)
+{
+    // May come from the user-interface thread: the audio thread binds at its next sub-block.
+    wavetables->requestBind(square ? Wavetables::kSquare : Wavetables::kSaw);
+}
+
+void BrakmorSynth::renderWavetableBlock(int32_t count)
+{
+    if (sampleRate < 22050.0 || count <= 0 || size_t(wavetableFilled + count) > voiceBuffer.size())
+        return;
+    float* dest = voiceBuffer.data() + wavetableFilled;
+    const double hz = pitchBendFactor * frequency * 0.25;
+    if (hz > 0.0) {
+        const double octaves = std::log(hz / (sampleRate / Wavetables::kPeriod)) / std::log(2.0) +
+                               (2.0 * double(blockTuning) - 1.0);
+        // Bounded before the conversion: a glide overshoot can carry it far.
+        const double bounded = std::clamp(octaves * 65536.0, double(Wavetables::kMinPitch), double(Wavetables::kMaxPitch));
+        wavetables->render(dest, count, int32_t(bounded));
+    } else {
+        wavetables->render(dest, count); // a rest: the pitch stays
+    }
+    wavetableFilled += Wavetables::kSubBlock;
+}
+
+void BrakmorSynth::panRampStart()
+{
+    panRamp.start(float(lastPanLeft), float(lastPanRight));
+    panRamp.position = 0;
+}
+
+void BrakmorSynth::panRampApply(double& left, double& right)
+{
+    panRamp.apply(left, right);
+}
 
 void BrakmorSynth::renderMidiVoice(float* left, float* right, int32_t n)
 {

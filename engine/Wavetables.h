@@ -1,0 +1,63 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "InterpPack.h"
+#include "MipMapFlt.h"
+#include "ResamplerFlt.h"
+
+// The wavetable oscillator: band-limited mip-maps of the saw, the stored square shape and
+// the user table, played by one resampler bound to one of them at a time.
+class Wavetables {
+public:
+    enum Table : uint8_t { kSaw = 0, kSquare = 1, kUser = 2, kNumTables = 3 };
+
+    static constexpr int32_t kTableLen = 32768;
+    static constexpr int32_t kPeriod = 1024;
+    static constexpr int32_t kNbrLevels = 12;
+    static constexpr int32_t kMargin = 80;
+    static constexpr int32_t kSubBlock = 32;
+    static constexpr int32_t kHalfbandTaps = 41;
+    // Highest pitch played (octaves above one period per 1024 samples, 16.16): a sub-block
+    // read from the middle of the table then stays inside it.
+    static constexpr int32_t kMaxPitch = 8 << 16;
+    static constexpr int32_t kMinPitch = -16 << 16;
+
+    Wavetables();
+
+    // Fills and mip-maps the saw and square tables (allocates), binds the saw.
+    void build();
+    // Mip-maps one period of kPeriod values repeated over the table (allocates; not on the
+    // audio thread).
+    bool buildUser(const float* period);
+
+    // Binds the resampler to a table, its read position and crossfade cleared. No allocation.
+    void bind(Table t);
+    // Asks the audio thread to bind a table at its next sub-block (safe from any thread).
+    void requestBind(Table t) { pendingBind.store(uint8_t(t + 1), std::memory_order_relaxed); }
+    Table bound() const { return boundTable; }
+
+    // Renders count samples (normally one sub-block) at a pitch in 16.16 octaves relative to one period
+    // per kPeriod output samples; the pitch is bounded and the read position pulled back
+    // by whole periods once it passes the middle of the table.
+    void render(float* dest, int32_t count, int32_t pitch);
+    // Keeps the previous pitch (for a silent voice).
+    void render(float* dest, int32_t count);
+    void restart() { resampler.setPlaybackPos(0); }
+
+    rspl::ResamplerFlt& getResampler() { return resampler; }
+    const rspl::MipMapFlt& getTable(Table t) const { return tables[t]; }
+
+    static void fillSaw(float* dest);          // kTableLen values
+    static void fillSquareShape(float* dest);  // kPeriod values, scaled
+    static void halfbandImpulse(double* dest); // kHalfbandTaps taps
+
+private:
+    void bindPending();
+
+    rspl::InterpPack interp;
+    rspl::MipMapFlt tables[kNumTables];
+    rspl::ResamplerFlt resampler;
+    Table boundTable = kSaw;
+    std::atomic<uint8_t> pendingBind{0};
+};

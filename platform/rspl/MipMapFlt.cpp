@@ -1,0 +1,69 @@
+#include "MipMapFlt.h"
+
+#include <algorithm>
+
+namespace rspl {
+
+bool MipMapFlt::initSample(int32_t len, int32_t pre, int32_t post, int nLevels, const double* imp, int nTaps)
+{
+    clear();
+    if (len <= 0 || pre < 0 || post < 0 || nLevels < 1 || nLevels > kMaxLevels || imp == nullptr || nTaps < 1 ||
+        (nTaps & 1) == 0 || (len >> (nLevels - 1)) < 1)
+        return false;
+    length = len;
+    marginPre = pre;
+    marginPost = post;
+    nbrLevels = nLevels;
+    impulse.assign(imp, imp + nTaps);
+    for (int l = 0; l < nbrLevels; ++l)
+        levels[l].assign(size_t(marginPre + getLevelLen(l) + marginPost), 0.0f);
+    return true;
+}
+
+bool MipMapFlt::fillSample(const float* data, int32_t count)
+{
+    if (nbrLevels == 0 || ready || data == nullptr || count <= 0)
+        return ready;
+    const int32_t n = std::min(count, length - filled);
+    std::copy(data, data + n, levels[0].begin() + marginPre + filled);
+    filled += n;
+    if (filled == length) {
+        buildLevels();
+        ready = true;
+    }
+    return ready;
+}
+
+void MipMapFlt::clear()
+{
+    for (auto& l : levels)
+        std::vector<float>().swap(l);
+    impulse.clear();
+    length = marginPre = marginPost = filled = 0;
+    nbrLevels = 0;
+    ready = false;
+}
+
+// Each level, margins included, is filtered from the one above it; samples outside the
+// stored range count as silence.
+void MipMapFlt::buildLevels()
+{
+    const int half = int(impulse.size()) / 2;
+    for (int l = 1; l < nbrLevels; ++l) {
+        const std::vector<float>& src = levels[l - 1];
+        std::vector<float>& dst = levels[l];
+        const int64_t srcSize = int64_t(src.size());
+        for (int64_t i = -marginPre; i < getLevelLen(l) + marginPost; ++i) {
+            const int64_t centre = 2 * i + marginPre; // index into src
+            double acc = 0.0;
+            for (int k = -half; k <= half; ++k) {
+                const int64_t j = centre + k;
+                if (j >= 0 && j < srcSize)
+                    acc += impulse[size_t(k + half)] * double(src[size_t(j)]);
+            }
+            dst[size_t(i + marginPre)] = float(acc);
+        }
+    }
+}
+
+} // namespace rspl

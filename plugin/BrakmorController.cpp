@@ -1,0 +1,245 @@
+#include "BrakmorController.h"
+
+#include "EngineTypes.h"
+#include "IHostApplication.h"
+#include "MessagePayloads.h"
+#include "ParameterTable.h"
+#include "StringConvert.h"
+#include "StringHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace Steinberg::Vst {
+
+namespace {
+
+bool isId(FIDString id, const char* wanted)
+{
+    return id && std::strcmp(id, wanted) == 0;
+}
+
+// Controller number to parameter; pitch bend is answered even while "MIDI Assign" is off.
+bool mappedParameter(int16 controller, ParamID& id)
+{
+    if (controller >= 20 && controller <= 27) {
+        id = static_cast<ParamID>(kTuning + (controller - 20));
+        return true;
+    }
+    switch (controller) {
+    case kCtrlVolume: id = kVolume; return true;
+    case 28: id = kWaveform; return true;
+    case 29: id = kDisto; return true;
+    case 30: id = kDistoParam1; return true;
+    case 31: id = kDistoParam2; return true;
+    case 102: id = kDelay; return true;
+    case 103: id = kDelayVolume; return true;
+    case 104: id = kDelayTime; return true;
+    case 105: id = kDelayFeedback; return true;
+    case 106: id = kDelayTune; return true;
+    case 107: id = kDelayPingPong; return true;
+    case 108: id = kDelaySync; return true;
+    case Vst::kPitchBend: id = ::kPitchBend; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+BrakmorController::~BrakmorController() = default;
+
+FUnknown* BrakmorController::createInstance(void*)
+{
+    return static_cast<IEditController*>(new BrakmorController);
+}
+
+tresult BrakmorController::initialize(FUnknown* context)
+{
+    if (getHostContext())
+        return kResultFalse;
+    const tresult result = EditControllerEx1::initialize(context);
+    if (result != kResultOk)
+        return result;
+    editor = nullptr;
+
+    readHostName(context);
+    preSonusHost = containsNoCase(hostName, "PreSonus");
+
+    addUnit(new Unit(u"Root", kRootUnitId, kNoParentUnitId, kNoProgramListId));
+    createParameters();
+    if (preSonusHost)
+        sendSetPreSonus();
+
+    loadHiddenDefaults();
+    editor = nullptr;
+    return kResultOk;
+}
+
+tresult BrakmorController::terminate()
+{
+    return EditControllerEx1::terminate();
+}
+
+void BrakmorController::readHostName(FUnknown* context)
+{
+    hostName.clear();
+    FUnknownPtr<IHostApplication> app(context);
+    if (!app)
+        return;
+    String128 name{};
+    if (app->getName(name) != kResultOk)
+        return;
+    name[127] = 0; // a host may fill the whole buffer
+    for (size_t i = 0; i < 128 && name[i] != 0; ++i)
+        hostName.push_back(static_cast<char>(name[i] & 0xFF));
+}
+
+void BrakmorController::createParameters()
+{
+    for (const ParameterSpec& spec : parameterTable()) {
+        const std::u16string title = StringConvert::toUtf16(spec.title);
+        const std::u16string unitText = StringConvert::toUtf16(spec.units);
+        const int32 flags = preSonusHost ? presonusFlags(spec.id, spec.flags) : spec.flags;
+        Parameter* p = nullptr;
+        switch (spec.kind) {
+        case ParamKind::Plain:
+            p = new Parameter(title.c_str(), spec.id, unitText.c_str(), spec.defaultNormalized, spec.stepCount, flags,
+                              kRootUnitId, u"");
+            break;
+        case ParamKind::List: {
+            auto* list = new StringListParameter(title.c_str(), spec.id, unitText.c_str(), flags, kRootUnitId, u"");
+            for (const char* entry : spec.strings)
+                list->appendString(StringConvert::toUtf16(entry).c_str());
+            p = list;
+            break;
+        }
+        case ParamKind::Range:
+            p = new RangeParameter(title.c_str(), spec.id, unitText.c_str(), spec.minPlain, spec.maxPlain, spec.defaultPlain,
+                                   spec.stepCount, flags, kRootUnitId, u"");
+            break;
+        }
+        if (Parameter* added = parameters.addParameter(p))
+            added->setNormalized(initialNormalized(spec));
+    }
+}
+
+void BrakmorController::loadHiddenDefaults()
+{
+}
+
+void BrakmorController::sendSetPreSonus()
+{
+    if (!getPeer())
+        return;
+    IPtr<IMessage> message = owned(allocateMessage());
+    if (!message)
+        return;
+    message->setMessageID("FloatMessage");
+    if (IAttributeList* attributes = message->getAttributes()) {
+        attributes->setFloat("setpresonus", 1.0);
+        sendMessage(message);
+    }
+}
+
+tresult BrakmorController::setParamNormalized(ParamID tag, ParamValue value)
+{
+    const tresult result = EditControllerEx1::setParamNormalized(tag, value);
+    if (result != kResultTrue)
+        return kResultFalse;
+    if (tag == kMidiAssign)
+        restartComponent(kMidiCCAssignmentChanged);
+    return kResultOk;
+}
+
+IPlugView* BrakmorController::createView(FIDString)
+{
+    // No editor view is built into this module yet.
+    return nullptr;
+}
+
+tresult BrakmorController::getMidiControllerAssignment(int32 busIndex, int16, CtrlNumber midiControllerNumber,
+                                                       ParamID& id)
+{
+    if (getParamNormalized(kMidiAssign) == 0.0 && midiControllerNumber != Vst::kPitchBend)
+        return kResultFalse;
+    if (busIndex != 0)
+        return kResultFalse;
+    ParamID mapped = 0;
+    if (!mappedParameter(midiControllerNumber, mapped))
+        return kResultFalse;
+    id = mapped;
+    return kResultOk;
+}
+
+tresult BrakmorController::onLiveMIDIControllerInput(int32, int16, CtrlNumber)
+{
+    return kResultFalse;
+}
+
+tresult BrakmorController::receiveText(const char8* text)
+{
+    if (text)
+        std::fprintf(stderr, "[BrakmorController] received: %s\n", text);
+    return kResultOk;
+}
+
+void BrakmorController::applyControllerParams(const void* data, uint32 size)
+{
+    const auto params = decodeControllerParamsMessage(data, size);
+    if (!params)
+        return;
+    for (ParamID id = 0; id < static_cast<ParamID>(params->parameters.size()); ++id) {
+        if (!std::isnan(params->parameters[id]))
+            setParamNormalized(id, params->parameters[id]);
+    }
+    for (int i = 0; i < Payload::kNumHiddenParams; ++i) {
+        const double v = params->hidden[i];
+        if (v >= 0.0 && v <= 1.0)
+            hidden.values[i] = v;
+    }
+}
+
+tresult BrakmorController::notify(IMessage* message)
+{
+    if (!message)
+        return kInvalidArgument;
+    const FIDString id = message->getMessageID();
+    IAttributeList* attributes = message->getAttributes();
+    if (!attributes)
+        return EditControllerEx1::notify(message);
+
+    if (isId(id, "BinaryMessage")) {
+        const void* data = nullptr;
+        uint32 size = 0;
+        // The editor would show these; with no editor open they are dropped once checked.
+        if (attributes->getBinary("PatternData", data, size) == kResultOk && decodePatternMessage(data, size))
+            return kResultOk;
+        if (attributes->getBinary("MidiNote", data, size) == kResultOk)
+            return kResultOk;
+        if (attributes->getBinary("UpdateControllerParams", data, size) == kResultOk
+            && size == Payload::kControllerParamsSize) {
+            applyControllerParams(data, size);
+            return kResultOk;
+        }
+    } else if (isId(id, "DoubleMessage")) {
+        double value = 0.0;
+        if (attributes->getFloat("PatternTrigger", value) == kResultOk) {
+            if (!std::isnan(value)) {
+                value = std::clamp(value, 0.0, 1.0);
+                setParamNormalized(kPatternTrigger, value);
+                performEdit(kPatternTrigger, value);
+            }
+            return kResultOk;
+        }
+    } else if (isId(id, "IntMessage")) {
+        int64 value = 0;
+        // "DistoChanged" and "RandomFlags" are for the editor alone.
+        if (attributes->getInt("askpresonus", value) == kResultOk && preSonusHost)
+            sendSetPreSonus();
+    }
+    return EditControllerEx1::notify(message);
+}
+
+} // namespace Steinberg::Vst

@@ -1,2 +1,0 @@
-#pragma once
-// Shared test harness; grows with the engine (fake transport, MIDI capture, allocation counter).
