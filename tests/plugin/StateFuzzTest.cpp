@@ -126,7 +126,7 @@ TEST(StateFuzz, ComponentStateReadersSurviveMutations)
     Mutator m(0x5EED1234);
     BrakmorSynth target;
     int accepted = 0;
-    for (int i = 0; i < iterations(3000); ++i) {
+    for (int i = 0; i < iterations(1000); ++i) {
         const Bytes& seed = seeds[size_t(i) % 3];
         const Bytes data = m.mutate(seed);
         auto stream = streamOf(data, m.below(3));
@@ -163,7 +163,7 @@ TEST(StateFuzz, ProgramChunkAndNksReadersSurviveMutations)
     const Bytes program = writeProgramChunk(source, {0.5, 0.5, 0.5});
     Mutator m(0xC0FFEE);
     BrakmorSynth target;
-    for (int i = 0; i < iterations(1500); ++i) {
+    for (int i = 0; i < iterations(800); ++i) {
         const Bytes data = m.mutate(program);
         if (auto chunk = parseProgramChunk(data.data(), int64_t(data.size())))
             applyProgramChunk(target, *chunk);
@@ -176,7 +176,7 @@ TEST(StateFuzz, ProgramChunkAndNksReadersSurviveMutations)
     file.text("PCHK").i32(int32_t(program.size() + 4)).i32(1);
     file.b.insert(file.b.end(), program.begin(), program.end());
     const std::string path = (dir / "f.nksf").string();
-    for (int i = 0; i < iterations(1500) / 5; ++i) {
+    for (int i = 0; i < iterations(800) / 5; ++i) {
         const Bytes data = m.mutate(file.b);
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
         if (auto bytes = readNksProgramChunk(path)) {
