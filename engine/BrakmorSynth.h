@@ -120,8 +120,8 @@ public:
     Relaxed<int32_t> gateOffset{0};
     double grooveOffset = 0.0;
     double stepLength = 0.25;
-    double samplesPerBeat = 22050.0;
-    double samplesPerStep = 5512.5;
+    Relaxed<double> samplesPerBeat{22050.0};
+    Relaxed<double> samplesPerStep{5512.5};
     Relaxed<int32_t> glideLength{5512};
     Relaxed<double> internalTempo{120.0};
     Relaxed<double> lastHostTempo{120.0};
@@ -162,6 +162,8 @@ public:
     Relaxed<uint8_t> hostSyncEntry{0};
     uint8_t presonusRealignRequest = 0;
     int32_t lastMidiOutNote = -1;
+    // The output transposition the sounding notes went out with (audio side).
+    int32_t sentTranspose = 0;
     Relaxed<int32_t> arpTranspose{0};
     Relaxed<int32_t> patternTriggerNote{-1};
     // Transport commands from the user-interface thread, served at the next block start.
@@ -279,6 +281,7 @@ private:
     void applyRestart();
     void beginBlock();
     void endBlock();
+    void followMidiOutTranspose();
 
     // Sequencer clock.
     void updateStepPositions();
