@@ -33,9 +33,9 @@ case "$mode" in
 run)
     configure_build build
     if [ $# -gt 1 ]; then
-        ./build/tools/brakmor-render -o build/brakmor-render.wav "${@:2}"
+        ./build/tools/brakmor-render "${@:2}"
     else
-        ./build/tools/brakmor-render --midi
+        ./build/tools/brakmor-render -o build/brakmor-render.wav
     fi
     ;;
 test)

@@ -119,7 +119,7 @@ public:
     double position = 0.0;
     int32_t stepIndex = 0;
     double sampleCounter = 0.0;
-    int32_t samplesSinceStepStart = 0;
+    int64_t samplesSinceStepStart = 0;
     int32_t playingStep = -1; // step indices into currentPattern, -1 = none
     int32_t nextStep = -1;
     int32_t previousStep = -1;
@@ -142,8 +142,10 @@ public:
     double lastPanLeft = 1.0;
     double lastPanRight = 1.0;
     double stepPan = 0.5;
-    // True while the voice renders at 44100 Hz for a host rate below 22050 Hz.
+    // True while the voice renders at 44100 Hz for a host rate below 22050 Hz; MIDI-out
+    // offsets are then divided back into the host block.
     bool renderingAt44k = false;
+    double midiOffsetDivisor = 1.0;
 
     // Voice state the clock reads and writes (the rest belongs to the voice).
     uint8_t voiceOff = 1;
@@ -254,6 +256,7 @@ private:
     void detectJump(double spb);
     void startStep(int32_t j, double spb, double spbClock, bool at44k);
     void closeGateIfDue(int32_t j);
+    int32_t midiOffset(int32_t j) const { return int32_t(j / midiOffsetDivisor); }
     void writePanGains(int32_t j);
     void switchPattern();
     bool allStepsSlide() const;

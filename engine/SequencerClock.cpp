@@ -140,7 +140,7 @@ void BrakmorSynth::startStep(int32_t j, double spb, double spbClock, bool at44k)
     const int32_t velocity = midiOutVelocity(s.accent);
     lastMidiOutNote = key;
     if (s.note != 0)
-        midiOut.noteOn(key, velocity, j);
+        midiOut.noteOn(key, velocity, midiOffset(j));
 
     nextStep = stepIndex < len ? stepIndex : 0;
     const PatternStep& next = p->steps[nextStep];
@@ -182,14 +182,14 @@ void BrakmorSynth::closeGateIfDue(int32_t j)
 {
     if (tieToNext)
         return;
-    const int32_t k = int32_t(samplesPerStep);
+    const int64_t k = int64_t(samplesPerStep);
     const double a = voiceAccent ? 1.0 : 0.0;
-    const int32_t c = samplesSinceStepStart;
+    const int64_t c = samplesSinceStepStart;
     if (double(float(gateOffset)) + k * 0.52631581 * (1.0 - 0.25 * a) > double(float(k - c))) {
         voiceGateOff();
         if (lastMidiOutNote >= 0 && lastMidiOutNote < MidiOutQueue::kNotes && midiOut.noteIsOn[lastMidiOutNote]) {
             midiOut.noteIsOn[lastMidiOutNote] = 0;
-            midiOut.noteOff(lastMidiOutNote, j);
+            midiOut.noteOff(lastMidiOutNote, midiOffset(j));
         }
     }
 }
@@ -419,7 +419,19 @@ void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
     const double tempo = validTempo(t.tempo);
     const double spb = 2646000.0 / tempo;
     const double c = 44100.0 / sampleRate;
-    renderingAt44k = true;
+    struct At44k {
+        BrakmorSynth& synth;
+        At44k(BrakmorSynth& s, double factor) : synth(s)
+        {
+            synth.renderingAt44k = true;
+            synth.midiOffsetDivisor = factor;
+        }
+        ~At44k()
+        {
+            synth.renderingAt44k = false;
+            synth.midiOffsetDivisor = 1.0;
+        }
+    } scope(*this, c);
 
     currentPattern = bank->getPattern(currentIndex);
     if (bank->changed) {
@@ -451,7 +463,7 @@ void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
     for (int32_t k = 0; k < MidiOutQueue::kNotes; ++k) {
         if (midiOut.deferredOff[k]) {
             midiOut.noteIsOn[k] = 0;
-            midiOut.noteOff(k, int32_t(m / c) / 2); // MIDI offsets count host samples
+            midiOut.noteOff(k, midiOffset(m) / 2);
             midiOut.deferredOff[k] = 0;
         }
     }
@@ -460,7 +472,6 @@ void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
     if (mode == kMidiIn && stopped) {
         midiOut.allNotesOff = 1;
         renderMidiVoiceAt44k(work, m);
-        renderingAt44k = false;
         return;
     }
     std::fill(work, work + m, 0.0f);
@@ -501,7 +512,6 @@ void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
         if (stopped) {
             midiOut.allNotesOff = 1;
             requestPending.store(0, std::memory_order_relaxed);
-            renderingAt44k = false;
             return;
         }
         if (!playingNow) {
@@ -513,7 +523,6 @@ void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
         samplesPerStep = spbClock / 4.0;
         if (stopped) {
             midiOut.allNotesOff = 1;
-            renderingAt44k = false;
             return;
         }
     }
@@ -567,20 +576,18 @@ void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
             stepIndex = 0;
         }
         const PatternStep* s = pat->getStep(stepIndex);
-        const int32_t hostJ = int32_t(j / c);
         while (stepIndex < len && s && position >= s->position) {
-            startStep(hostJ, spb, spbClock, true);
+            startStep(j, spb, spbClock, true);
             s = pat->getStep(stepIndex);
         }
 
-        writePanGains(hostJ);
+        writePanGains(int32_t(j / c));
         voiceSampleAdvance(j, 44100.0);
-        closeGateIfDue(hostJ);
+        closeGateIfDue(j);
         work[j] = voiceSampleOutput(j, 44100.0);
 
         ++samplesSinceStepStart;
         position += beatPerSample;
         sampleCounter += 1.0;
     }
-    renderingAt44k = false;
 }

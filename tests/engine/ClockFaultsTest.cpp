@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "EngineRig.h"
+
+namespace {
+
+void fillRising(Pattern& p, int length = 16)
+{
+    p.setLength(length);
+    for (int i = 0; i < length; ++i) {
+        p.setNote(i, 13 + i % 24);
+        p.setSlide(i, false);
+        p.setAccent(i, false);
+    }
+}
+
+void expectNoBurst(const std::vector<MidiEventAt>& ons, int64_t minGap)
+{
+    for (size_t i = 1; i < ons.size(); ++i)
+        EXPECT_GE(ons[i].sample - ons[i - 1].sample, minGap) << "between " << toString(ons[i - 1]) << " and "
+                                                             << toString(ons[i]);
+}
+
+TEST(ClockFaults, ShorteningTheLengthBehindThePositionWrapsOnce)
+{
+    EngineRig rig;
+    fillRising(*rig.synth.editPattern());
+    rig.useSync(kInternal);
+    rig.synth.restartTransport();
+    rig.render(5512 * 13, 64);
+    rig.synth.setParameter(kNbStep, 3.0 / 64.0);
+    EXPECT_EQ(rig.synth.editPattern()->length, 4);
+    const int64_t changedAt = rig.renderedSamples;
+    rig.render(88200, 64);
+    // The step under the wrapped position starts at once (late), then the grid goes on.
+    std::vector<MidiEventAt> after;
+    for (const auto& e : rig.noteOns())
+        if (e.sample >= changedAt)
+            after.push_back(e);
+    ASSERT_GE(after.size(), 16u);
+    EXPECT_EQ(after[0].note, 48);
+    EXPECT_EQ(after[1].note, 49);
+    expectNoBurst(std::vector<MidiEventAt>(after.begin() + 1, after.end()), 5000);
+}
+
+TEST(ClockFaults, InvalidTempoKeepsTheLastValidOne)
+{
+    for (double bad : {0.0, -10.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        EngineRig rig;
+        fillRising(*rig.synth.editPattern());
+        rig.useSync(kHostSync);
+        rig.hostPlaying = true;
+        rig.render(44100, 64);
+        rig.synth.transport.tempo = bad;
+        // The rig rewrites the tempo before each block; render by hand with the bad one.
+        for (int b = 0; b < 100; ++b) {
+            rig.synth.transport.projectTime += 64;
+            rig.synth.transport.musicalPosition = double(rig.synth.transport.projectTime) / 22050.0;
+            rig.synth.processBlock(rig.left.data(), rig.right.data(), 64);
+        }
+        EXPECT_DOUBLE_EQ(rig.synth.lastHostTempo, 120.0) << bad;
+        EXPECT_DOUBLE_EQ(rig.synth.samplesPerBeat, 22050.0) << bad;
+    }
+}
+
+TEST(ClockFaults, TinyPatternQuantumDoesNotDivideByZero)
+{
+    EngineRig rig(22050.0);
+    fillRising(*rig.synth.editPattern(), 1);
+    rig.synth.setParameter(kPatternSync, 0.25);
+    rig.tempo = 1e9;
+    rig.useSync(kHostSync);
+    rig.hostPlaying = true;
+    rig.render(256, 64);
+    rig.synth.setParameter(kPatternTrigger, 1.0 / 31.0);
+    rig.render(256, 64);
+    EXPECT_EQ(rig.synth.currentIndex, 1);
+}
+
+TEST(ClockFaults, SyncTypeWithinTheSameModeChangesNothing)
+{
+    EngineRig rig;
+    fillRising(*rig.synth.editPattern());
+    rig.synth.setParameter(kSyncType, 0.34);
+    rig.synth.restartTransport();
+    rig.render(4096, 64);
+    rig.synth.setParameter(kSyncType, 0.5);
+    rig.synth.setParameter(kSyncType, 0.6);
+    EXPECT_EQ(rig.synth.internalPlaying, 1);
+    EXPECT_EQ(rig.synth.stopping, 0);
+    rig.render(44100, 64);
+    EXPECT_EQ(rig.noteOns().size(), 9u);
+    EXPECT_FLOAT_EQ(rig.synth.getParameter(kSyncType), 0.6f);
+}
+
+TEST(ClockFaults, TransposedNoteOffOutsideTheNoteRangeIsDropped)
+{
+    BrakmorSynth s;
+    s.setParameter(kMidiOutTranspose, 1.0);
+    s.midiOut.noteIsOn[120] = 1;
+    s.midiOut.noteIsOn[5] = 1;
+    s.setParameter(kMidiOutTranspose, 0.0);
+    EXPECT_EQ(s.midiOut.noteIsOn[120], 0);
+    EXPECT_EQ(s.midiOut.noteIsOn[5], 0);
+    ASSERT_EQ(s.midiOut.write, 1);
+    EXPECT_EQ(s.midiOut.events[0].note(), 5 + 48);
+}
+
+TEST(ClockFaults, SampleCountersSurviveHoursOfTransport)
+{
+    EngineRig rig;
+    fillRising(*rig.synth.editPattern());
+    rig.useSync(kHostSync);
+    rig.hostPlaying = true;
+    rig.hostSample = int64_t(1) << 33; // about 54 hours at 44.1 kHz
+    rig.render(4096, 64);
+    rig.render(88200, 64);
+    const auto ons = rig.noteOns();
+    ASSERT_GE(ons.size(), 16u);
+    expectNoBurst(std::vector<MidiEventAt>(ons.begin() + 1, ons.end()), 5000);
+}
+
+TEST(ClockAt44k, LowRatesRunTheClockAt44100AndReportHostOffsets)
+{
+    for (SyncType sync : {kInternal, kHostSync}) {
+        EngineRig rig(11025.0, 256);
+        fillRising(*rig.synth.editPattern());
+        rig.useSync(sync);
+        if (sync == kHostSync)
+            rig.hostPlaying = true;
+        else
+            rig.synth.restartTransport();
+        rig.render(11025 * 2, 64);
+        const auto ons = rig.noteOns();
+        ASSERT_EQ(ons.size(), 16u) << sync;
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(ons[k].sample, int64_t(std::ceil(k * 5512.5)) / 4) << sync << " " << k;
+        for (const auto& e : rig.midi)
+            EXPECT_LT(e.sample, rig.renderedSamples);
+    }
+}
+
+TEST(ClockAt44k, ArpStopsAfterItsRamp)
+{
+    EngineRig rig(16000.0, 256);
+    fillRising(*rig.synth.editPattern());
+    rig.useSync(kArp);
+    rig.synth.restartTransport();
+    rig.render(4000, 64);
+    rig.synth.stopTransport();
+    rig.render(4000, 64);
+    EXPECT_EQ(rig.synth.stopped, 1);
+    const size_t before = rig.midi.size();
+    rig.render(32000, 64);
+    EXPECT_EQ(rig.midi.size(), before);
+}
+
+} // namespace
