@@ -18,9 +18,10 @@ public:
         value.store(v, std::memory_order_relaxed);
         return *this;
     }
-    T load() const noexcept { return value.load(std::memory_order_relaxed); }
-    void store(T v) noexcept { value.store(v, std::memory_order_relaxed); }
-    T exchange(T v) noexcept { return value.exchange(v, std::memory_order_relaxed); }
+    // The std::atomic forms, for callers that spell the order out.
+    T load(std::memory_order order = std::memory_order_relaxed) const noexcept { return value.load(order); }
+    void store(T v, std::memory_order order = std::memory_order_relaxed) noexcept { value.store(v, order); }
+    T exchange(T v, std::memory_order order = std::memory_order_relaxed) noexcept { return value.exchange(v, order); }
     Relaxed& operator+=(T d) noexcept { return *this = load() + d; }
     Relaxed& operator-=(T d) noexcept { return *this = load() - d; }
 

@@ -159,3 +159,31 @@ TEST(ClockAt44k, ArpStopsAfterItsRamp)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SequencerClockHost, PreSonusFlagRealignsAtTheNextStepAfterATempoChange)
+{
+    for (bool presonus : {false, true}) {
+        EngineRig rig;
+        fillRising(*rig.synth.editPattern());
+        rig.synth.presonus = presonus;
+        rig.useSync(kHostSync);
+        rig.hostPlaying = true;
+        rig.render(30016, 64);
+        rig.tempo = 100.0;
+        const int64_t at = rig.renderedSamples;
+        rig.render(22050, 64);
+        std::vector<int> notes;
+        for (const auto& e : rig.noteOns())
+            if (e.sample >= at)
+                notes.push_back(e.note);
+        ASSERT_GE(notes.size(), 2u);
+        EXPECT_EQ(notes[0], 54);
+        // Step 6 starts in the block at 33664, whose host position 33664 / 26460 beats lies in
+        // step 5: realigned, step 6 comes again next; otherwise step 7.
+        EXPECT_EQ(notes[1], presonus ? 54 : 55);
+    }
+}
+
+} // namespace
