@@ -68,4 +68,3 @@ BENCHMARK(BM_Voice)
     ->MinTime(0.2)
     ->UseRealTime();
 
-BENCHMARK_MAIN();
