@@ -220,9 +220,11 @@ public:
     double oscPhase = 0.0;
     double slewState = 0.0;
     double voiceRateFactor = 1.0; // 44100 / the render's rate
+    double voicePhaseStep = 0.0;  // phase step per Hz of frequency, before the tuning
     double voiceCutoffBase = 0.0;
     double voiceCutoff = 0.0;
     double voiceResonance = 0.0; // the resonance term of this sample
+    float voiceResonanceKnob = -1.0f; // the smoothed knob value it was computed from
     float voiceTuningFactor = 1.0f;
     float blockCutOff = 0.0f, blockEnvMod = 0.0f, blockAccent = 0.0f, blockTuning = 0.5f, blockDecay = 0.0f;
     bool squareWave = false;
