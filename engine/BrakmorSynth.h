@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BassVoice.h"
@@ -84,6 +85,16 @@ public:
 
     // Read by the user's default pattern file; may replace pattern 0 and parameters.
     void LoadDefaultPattern();
+
+    // Pattern files written from the current pattern (user-interface thread). The own
+    // "303" writer is part of this library; the others are in brakmor_patternfiles.
+    void savePatternFile(const std::string& path);
+    void exportAbl3Pattern(const std::string& path);
+    void exportPhoscyonPattern(const std::string& path);
+    void exportMidiFile(const std::string& path);
+    // Makes the first 1024 sample values of a WAV file the oscillator's table
+    // (brakmor_patternfiles).
+    void importWavetable(const std::string& path);
 
     // Static tables, filled once for all instances.
     static constexpr int kNumNotes = 61;

@@ -1,6 +1,7 @@
 #include "ComponentBase.h"
 
 #include "HostMessage.h"
+#include "ModuleRunLoop.h"
 #include "StringConvert.h"
 
 #include <cstring>
@@ -16,6 +17,8 @@ tresult ComponentBase::initialize(FUnknown* context)
     if (hostContext)
         return kResultFalse;
     hostContext = context;
+    // Some hosts offer their run loop here rather than (or besides) the factory or the frame.
+    ModuleRunLoop::instance().offer(context);
     return kResultOk;
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+// The VST3 audio processor: owns the engine of one plug-in instance and turns every
+// process call into engine calls.
+#include "AudioEffect.h"
+#include "BrakmorSynth.h"
+#include "Timer.h"
+
+namespace Steinberg::Vst {
+
+class Brakmor : public AudioEffect, public ITimerCallback {
+public:
+    Brakmor();
+    ~Brakmor() override;
+
+    static FUnknown* createInstance(void* context);
+
+    // IPluginBase
+    tresult initialize(FUnknown* context) override;
+    tresult terminate() override;
+
+    // IComponent
+    tresult setActive(TBool state) override;
+    tresult setState(IBStream* state) override;
+    tresult getState(IBStream* state) override;
+
+    // IAudioProcessor
+    tresult setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                               int32 numOuts) override;
+    tresult canProcessSampleSize(int32 symbolicSampleSize) override;
+    tresult setupProcessing(ProcessSetup& setup) override;
+    tresult process(ProcessData& data) override;
+
+    // IProcessContextRequirements
+    uint32 getProcessContextRequirements() override;
+
+    // ITimerCallback: every 10 ms on the user-interface thread.
+    void onTimer(Timer* timer) override;
+
+    BrakmorSynth& getEngine() { return *engine; }
+    const ProcessSetup& getProcessSetup() const { return processSetup; }
+
+    OBJ_METHODS(Brakmor, AudioEffect)
+
+    // Longest block the engine is prepared for; longer host blocks are rendered in parts.
+    static constexpr int32 kMaxEngineBlock = 8192;
+
+private:
+    void readTransport(const ProcessContext& context);
+    void readParameterChanges(IParameterChanges& changes);
+    void readEvents(IEventList& events);
+    void render(AudioBusBuffers& bus, int32 numSamples);
+    void writeOutputParameters(IParameterChanges& changes);
+    void sendMidiOut(IEventList* events);
+
+    BrakmorSynth* engine;
+    Timer* timer;
+    bool askPreSonusPending = true;
+    bool prepared = false; // the engine has buffers only after the first activation
+};
+
+} // namespace Steinberg::Vst

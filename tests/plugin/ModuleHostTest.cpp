@@ -1,0 +1,499 @@
+// A small host of our own: loads the built Brakmor.so with dlopen and drives it only
+// through the raw binary interface (vtable slots, byte offsets), as a C host would.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <array>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using tresult = int32_t;
+constexpr tresult kOk = 0, kFalse = 1, kNoInterface = -1;
+
+// IDs in the Linux byte order, written out from the published words.
+struct Id {
+    unsigned char b[16];
+};
+Id id(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    Id r{};
+    const uint32_t w[4] = {a, b, c, d};
+    for (int i = 0; i < 16; ++i)
+        r.b[i] = static_cast<unsigned char>(w[i / 4] >> (24 - 8 * (i % 4)));
+    return r;
+}
+const Id kFUnknown = id(0x00000000, 0x00000000, 0xC0000000, 0x00000046);
+const Id kFactory = id(0x7A4D811C, 0x52114A1F, 0xAED9D2EE, 0x0B43BF9F);
+const Id kFactory2 = id(0x0007B650, 0xF24B4C0B, 0xA464EDB9, 0xF00B2ABB);
+const Id kFactory3 = id(0x4555A2AB, 0xC1234E57, 0x9B122910, 0x36878931);
+const Id kComponent = id(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
+const Id kAudioProcessor = id(0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
+const Id kContextRequirements = id(0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0);
+const Id kConnectionPoint = id(0x70A4156F, 0x6E6E4026, 0x989148BF, 0xAA60D8D1);
+const Id kEditController = id(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
+const Id kUnitInfo = id(0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
+const Id kHostApplication = id(0x58E595CC, 0xDB2D4969, 0x8B6AAF8C, 0x36A664E5);
+const Id kEventList = id(0x3A2C4214, 0x346349FE, 0xB2C4F397, 0xB9695A44);
+const Id kParameterChanges = id(0xA4779663, 0x0BB64A56, 0xB44384A8, 0x466FEB9D);
+const Id kParamValueQueue = id(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
+const Id kProcessorCid = {{'b', 'T', 'S', 'V', 'm', 'k', 'b', '3', 'r', 'a', 'k', 'm', 'o', 'r', 0, 0}};
+const Id kControllerCid = {{'b', 'E', 'S', 'V', 'm', 'k', 'b', '3', 'r', 'a', 'k', 'm', 'o', 'r', 0, 0}};
+
+bool same(const void* a, const Id& b)
+{
+    return std::memcmp(a, b.b, 16) == 0;
+}
+
+// Calls slot n of the object's vtable with the object as first argument.
+template <class R, class... A>
+R call(void* self, int slot, A... args)
+{
+    void** vtable = *static_cast<void***>(self);
+    return reinterpret_cast<R (*)(void*, A...)>(vtable[slot])(self, args...);
+}
+
+void* query(void* self, const Id& iid)
+{
+    void* out = reinterpret_cast<void*>(0x1);
+    if (call<tresult, const void*, void**>(self, 0, iid.b, &out) != kOk)
+        return out; // null expected
+    return out;
+}
+
+uint32_t release(void* self)
+{
+    return call<uint32_t>(self, 2);
+}
+
+template <class T>
+T at(const void* base, size_t offset)
+{
+    T v;
+    std::memcpy(&v, static_cast<const char*>(base) + offset, sizeof(T));
+    return v;
+}
+
+template <class T>
+void put(void* base, size_t offset, T v)
+{
+    std::memcpy(static_cast<char*>(base) + offset, &v, sizeof(T));
+}
+
+std::u16string wide(const void* base, size_t offset, size_t chars)
+{
+    std::u16string s;
+    for (size_t i = 0; i < chars; ++i) {
+        const auto c = at<char16_t>(base, offset + 2 * i);
+        if (!c)
+            break;
+        s += c;
+    }
+    return s;
+}
+
+// Host objects as plain structs with hand-made vtables (no C++ interface headers).
+template <class Self>
+struct HostObject {
+    void** vtable;
+    int refs = 1;
+    std::vector<Id> answers;
+
+    static tresult qi(void* self, const void* iid, void** obj)
+    {
+        auto* me = static_cast<Self*>(self);
+        for (const Id& a : me->answers)
+            if (same(iid, a)) {
+                ++me->refs;
+                *obj = self;
+                return kOk;
+            }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    static uint32_t addRef(void* self) { return uint32_t(++static_cast<Self*>(self)->refs); }
+    static uint32_t rel(void* self) { return uint32_t(--static_cast<Self*>(self)->refs); }
+};
+
+struct HostApp : HostObject<HostApp> {
+    static tresult getName(void*, char16_t* name)
+    {
+        std::memcpy(name, u"Raw Host", sizeof(u"Raw Host"));
+        return kOk;
+    }
+    static tresult createInstance(void*, const void*, const void*, void** obj)
+    {
+        *obj = nullptr;
+        return kFalse; // this host makes no messages
+    }
+    void* table[5] = {(void*)&qi, (void*)&addRef, (void*)&rel, (void*)&getName, (void*)&createInstance};
+    HostApp()
+    {
+        vtable = table;
+        answers = {kFUnknown, kHostApplication};
+    }
+};
+
+struct EventList : HostObject<EventList> {
+    std::vector<std::array<unsigned char, 48>> events;
+    int gets = 0;
+    static int32_t count(void* self) { return int32_t(static_cast<EventList*>(self)->events.size()); }
+    static tresult get(void* self, int32_t index, void* e)
+    {
+        auto* me = static_cast<EventList*>(self);
+        ++me->gets;
+        if (index < 0 || size_t(index) >= me->events.size())
+            return 2;
+        std::memcpy(e, me->events[size_t(index)].data(), 48);
+        return kOk;
+    }
+    static tresult add(void* self, void* e)
+    {
+        std::array<unsigned char, 48> raw{};
+        std::memcpy(raw.data(), e, 48);
+        static_cast<EventList*>(self)->events.push_back(raw);
+        return kOk;
+    }
+    void* table[6] = {(void*)&qi, (void*)&addRef, (void*)&rel, (void*)&count, (void*)&get, (void*)&add};
+    EventList()
+    {
+        vtable = table;
+        answers = {kFUnknown, kEventList};
+    }
+    void note(uint16_t type, int16_t pitch, float velocity, int32_t offset)
+    {
+        std::array<unsigned char, 48> e{};
+        put<int32_t>(e.data(), 4, offset);
+        put<uint16_t>(e.data(), 18, type);
+        put<int16_t>(e.data(), 26, pitch);
+        // note-on velocity at 24+8, note-off velocity at 24+4
+        put<float>(e.data(), type == 0 ? 32 : 28, velocity);
+        events.push_back(e);
+    }
+};
+
+struct Queue : HostObject<Queue> {
+    uint32_t pid = 0;
+    std::vector<std::pair<int32_t, double>> points;
+    static uint32_t getId(void* self) { return static_cast<Queue*>(self)->pid; }
+    static int32_t count(void* self) { return int32_t(static_cast<Queue*>(self)->points.size()); }
+    static tresult getPoint(void* self, int32_t index, int32_t* offset, double* value)
+    {
+        auto* me = static_cast<Queue*>(self);
+        if (index < 0 || size_t(index) >= me->points.size())
+            return kFalse;
+        *offset = me->points[size_t(index)].first;
+        *value = me->points[size_t(index)].second;
+        return kOk;
+    }
+    static tresult addPoint(void* self, int32_t offset, double value, int32_t* index)
+    {
+        auto* me = static_cast<Queue*>(self);
+        *index = int32_t(me->points.size());
+        me->points.emplace_back(offset, value);
+        return kOk;
+    }
+    void* table[7] = {(void*)&qi, (void*)&addRef, (void*)&rel, (void*)&getId, (void*)&count, (void*)&getPoint,
+                      (void*)&addPoint};
+    Queue()
+    {
+        vtable = table;
+        answers = {kFUnknown, kParamValueQueue};
+    }
+};
+
+struct Changes : HostObject<Changes> {
+    std::vector<Queue*> queues;
+    ~Changes()
+    {
+        for (Queue* q : queues)
+            delete q;
+    }
+    static int32_t count(void* self) { return int32_t(static_cast<Changes*>(self)->queues.size()); }
+    static void* getData(void* self, int32_t index)
+    {
+        auto* me = static_cast<Changes*>(self);
+        return index >= 0 && size_t(index) < me->queues.size() ? me->queues[size_t(index)] : nullptr;
+    }
+    static void* addData(void* self, const uint32_t* pid, int32_t* index)
+    {
+        auto* me = static_cast<Changes*>(self);
+        *index = int32_t(me->queues.size());
+        me->queues.push_back(new Queue);
+        me->queues.back()->pid = *pid;
+        return me->queues.back();
+    }
+    void* table[6] = {(void*)&qi, (void*)&addRef, (void*)&rel, (void*)&count, (void*)&getData, (void*)&addData};
+    Changes()
+    {
+        vtable = table;
+        answers = {kFUnknown, kParameterChanges};
+    }
+    Queue* find(uint32_t pid)
+    {
+        for (Queue* q : queues)
+            if (q->pid == pid)
+                return q;
+        return nullptr;
+    }
+    void set(uint32_t pid, double value)
+    {
+        int32_t index = 0;
+        static_cast<Queue*>(addData(this, &pid, &index))->points.emplace_back(0, value);
+    }
+};
+
+class ModuleHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        handle = dlopen(BRAKMOR_VST3_MODULE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        moduleEntry = reinterpret_cast<bool (*)(void*)>(dlsym(handle, "ModuleEntry"));
+        moduleExit = reinterpret_cast<bool (*)()>(dlsym(handle, "ModuleExit"));
+        getFactory = reinterpret_cast<void* (*)()>(dlsym(handle, "GetPluginFactory"));
+        ASSERT_TRUE(moduleEntry && moduleExit && getFactory);
+        ASSERT_TRUE(moduleEntry(handle));
+        factory = getFactory();
+        ASSERT_NE(factory, nullptr);
+    }
+    void TearDown() override
+    {
+        if (factory)
+            release(factory);
+        if (moduleExit) {
+            EXPECT_TRUE(moduleExit());
+        }
+        if (handle)
+            dlclose(handle);
+    }
+
+    void* handle = nullptr;
+    bool (*moduleEntry)(void*) = nullptr;
+    bool (*moduleExit)() = nullptr;
+    void* (*getFactory)() = nullptr;
+    void* factory = nullptr;
+};
+
+TEST_F(ModuleHost, ExportsOnlyTheEntryPoints)
+{
+    EXPECT_EQ(dlsym(handle, "_ZN9Steinberg7FObject6addRefEv"), nullptr);
+    EXPECT_EQ(dlsym(handle, "_ZN12BrakmorSynth12processBlockEPfS0_i"), nullptr);
+    void* again = getFactory();
+    EXPECT_EQ(again, factory);
+    EXPECT_EQ(call<uint32_t>(factory, 1), 4u); // module, first, second, and this addRef
+    call<uint32_t>(factory, 2);
+    release(again);
+}
+
+TEST_F(ModuleHost, FactoryInformationAndClassEntries)
+{
+    for (const Id* iid : {&kFUnknown, &kFactory, &kFactory2, &kFactory3}) {
+        void* f = query(factory, *iid);
+        EXPECT_EQ(f, factory);
+        release(f);
+    }
+    unsigned char info[452] = {};
+    ASSERT_EQ((call<tresult, void*>(factory, 3, info)), kOk);
+    EXPECT_STREQ(reinterpret_cast<char*>(info), "Veldrinax");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(info + 320)).rfind("mailto:", 0), 0u);
+    EXPECT_EQ(at<int32_t>(info, 448), 16);
+
+    const int32_t count = call<int32_t>(factory, 4);
+    ASSERT_GE(count, 1);
+    unsigned char w[696] = {};
+    ASSERT_EQ((call<tresult, int32_t, void*>(factory, 8, 0, w)), kOk);
+    EXPECT_TRUE(same(w, kProcessorCid));
+    EXPECT_EQ(at<int32_t>(w, 16), 0x7FFFFFFF);
+    EXPECT_STREQ(reinterpret_cast<char*>(w + 20), "Audio Module Class");
+    EXPECT_EQ(wide(w, 52, 64), u"Brakmor");
+    EXPECT_EQ(at<uint32_t>(w, 180), 1u);
+    EXPECT_STREQ(reinterpret_cast<char*>(w + 184), "Instrument|Synth");
+    EXPECT_EQ(wide(w, 312, 64), u"");
+    EXPECT_EQ(wide(w, 440, 64), u"1.3.0.1");
+    EXPECT_EQ(wide(w, 568, 64), u"VST 3.7.3");
+
+    unsigned char i2[440] = {};
+    ASSERT_EQ((call<tresult, int32_t, void*>(factory, 7, 0, i2)), kOk);
+    EXPECT_STREQ(reinterpret_cast<char*>(i2 + 52), "Brakmor");
+    EXPECT_STREQ(reinterpret_cast<char*>(i2 + 312), "1.3.0.1");
+    EXPECT_STREQ(reinterpret_cast<char*>(i2 + 376), "VST 3.7.3");
+    unsigned char i1[116] = {};
+    ASSERT_EQ((call<tresult, int32_t, void*>(factory, 5, 0, i1)), kOk);
+    EXPECT_STREQ(reinterpret_cast<char*>(i1 + 52), "Brakmor");
+
+    if (count > 1) {
+        ASSERT_EQ((call<tresult, int32_t, void*>(factory, 8, 1, w)), kOk);
+        EXPECT_TRUE(same(w, kControllerCid));
+        EXPECT_STREQ(reinterpret_cast<char*>(w + 20), "Component Controller Class");
+        EXPECT_EQ(wide(w, 52, 64), u"BrakmorController");
+        EXPECT_EQ(at<uint32_t>(w, 180), 0u);
+        EXPECT_STREQ(reinterpret_cast<char*>(w + 184), "");
+    }
+    EXPECT_EQ((call<tresult, int32_t, void*>(factory, 8, count, w)), 2);
+    EXPECT_EQ((call<tresult, int32_t, void*>(factory, 5, -1, i1)), 2);
+}
+
+TEST_F(ModuleHost, CreateInstanceRefusesUnknownClassesAndInterfaces)
+{
+    const Id unknownCid = id(1, 2, 3, 4);
+    void* obj = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ((call<tresult, const void*, const void*, void**>(factory, 6, unknownCid.b, kComponent.b, &obj)),
+              kNoInterface);
+    EXPECT_EQ(obj, nullptr);
+    obj = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(
+        (call<tresult, const void*, const void*, void**>(factory, 6, kProcessorCid.b, kEditController.b, &obj)),
+        kNoInterface);
+    EXPECT_EQ(obj, nullptr);
+
+    // Any interface of the processor may be asked for; the last release frees it.
+    for (const Id* iid : {&kFUnknown, &kComponent, &kAudioProcessor}) {
+        ASSERT_EQ((call<tresult, const void*, const void*, void**>(factory, 6, kProcessorCid.b, iid->b, &obj)), kOk);
+        ASSERT_NE(obj, nullptr);
+        EXPECT_EQ(release(obj), 0u);
+    }
+}
+
+TEST_F(ModuleHost, ProcessorLifeCycle)
+{
+    HostApp host;
+    EXPECT_EQ((call<tresult, void*>(factory, 9, &host)), kOk); // setHostContext
+
+    void* component = nullptr;
+    ASSERT_EQ((call<tresult, const void*, const void*, void**>(factory, 6, kProcessorCid.b, kComponent.b, &component)),
+              kOk);
+    ASSERT_EQ((call<tresult, void*>(component, 3, &host)), kOk); // initialize
+    EXPECT_GT(host.refs, 1);
+
+    unsigned char cid[16] = {};
+    EXPECT_EQ((call<tresult, void*>(component, 5, cid)), kOk);
+    EXPECT_TRUE(same(cid, kControllerCid));
+    EXPECT_EQ(query(component, kEditController), nullptr); // not a single-component plug-in
+    EXPECT_EQ(query(component, kUnitInfo), nullptr);
+
+    EXPECT_EQ((call<int32_t, int32_t, int32_t>(component, 7, 0, 1)), 1); // audio outputs
+    EXPECT_EQ((call<int32_t, int32_t, int32_t>(component, 7, 0, 0)), 0); // audio inputs
+    EXPECT_EQ((call<int32_t, int32_t, int32_t>(component, 7, 1, 0)), 1); // event inputs
+    unsigned char bus[276] = {};
+    ASSERT_EQ((call<tresult, int32_t, int32_t, int32_t, void*>(component, 8, 0, 1, 0, bus)), kOk);
+    EXPECT_EQ(at<int32_t>(bus, 8), 2);
+    EXPECT_EQ(wide(bus, 12, 128), u"Stereo Out");
+    EXPECT_EQ(at<uint32_t>(bus, 272), 1u);
+    ASSERT_EQ((call<tresult, int32_t, int32_t, int32_t, void*>(component, 8, 1, 1, 0, bus)), kOk);
+    EXPECT_EQ(wide(bus, 12, 128), u"MIDI Out Brakmor");
+    EXPECT_EQ(at<int32_t>(bus, 8), 16);
+    EXPECT_EQ((call<tresult, int32_t, int32_t, int32_t, uint8_t>(component, 10, 0, 1, 0, 1)), kOk);
+
+    void* processor = query(component, kAudioProcessor);
+    ASSERT_NE(processor, nullptr);
+    void* requirements = query(component, kContextRequirements);
+    ASSERT_NE(requirements, nullptr);
+    EXPECT_EQ(call<uint32_t>(requirements, 3), 0x7FFu);
+    void* connection = query(component, kConnectionPoint);
+    ASSERT_NE(connection, nullptr);
+
+    EXPECT_EQ((call<tresult, int32_t>(processor, 5, 1)), kFalse); // 64-bit
+    EXPECT_EQ((call<tresult, int32_t>(processor, 5, 0)), kOk);
+    uint64_t stereo = 3;
+    EXPECT_EQ((call<tresult, uint64_t*, int32_t, uint64_t*, int32_t>(processor, 3, nullptr, 0, &stereo, 1)), kOk);
+    unsigned char setup[24] = {};
+    put<int32_t>(setup, 0, 0);
+    put<int32_t>(setup, 4, 0);
+    put<int32_t>(setup, 8, 256);
+    put<double>(setup, 16, 48000.0);
+    ASSERT_EQ((call<tresult, void*>(processor, 7, setup)), kOk);
+    ASSERT_EQ((call<tresult, uint8_t>(component, 11, 1)), kOk); // setActive
+    call<tresult, uint8_t>(processor, 8, 1);                      // setProcessing
+
+    // Blocks: playing transport, a volume change, note events; collect what comes back.
+    const int32_t n = 256;
+    std::vector<float> left(n), right(n);
+    float* channels[2] = {left.data(), right.data()};
+    unsigned char out[24] = {};
+    put<int32_t>(out, 0, 2);
+    put<uint64_t>(out, 8, ~0ull);
+    put<float**>(out, 16, channels);
+    unsigned char context[112] = {};
+    put<uint32_t>(context, 0, 0x2 | 0x200 | 0x400 | 0x800); // playing, music, tempo, bar valid
+    put<double>(context, 8, 48000.0);
+    put<double>(context, 72, 150.0);
+    put<int32_t>(context, 80, 4);
+    put<int32_t>(context, 84, 4);
+
+    int noteOns = 0;
+    double level = 0.0;
+    int eventsRead = 0;
+    for (int block = 0; block < 400; ++block) {
+        put<int64_t>(context, 16, int64_t(block) * n);
+        put<double>(context, 40, block * n / (48000.0 * 60.0 / 150.0));
+        Changes inChanges, outChanges;
+        EventList inEvents, outEvents;
+        if (block == 0)
+            inChanges.set(0, 1.0); // full volume
+        if (block % 50 == 0) {
+            inEvents.note(0, 20, 0.8f, 5); // a pattern trigger key
+            inEvents.note(1, 20, 0.0f, 9);
+        }
+        std::fill(left.begin(), left.end(), 9.0f);
+        unsigned char data[80] = {};
+        put<int32_t>(data, 0, 0);
+        put<int32_t>(data, 4, 0);
+        put<int32_t>(data, 8, n);
+        put<int32_t>(data, 12, 0);
+        put<int32_t>(data, 16, 1);
+        put<void*>(data, 32, out);
+        put<void*>(data, 40, &inChanges);
+        put<void*>(data, 48, &outChanges);
+        put<void*>(data, 56, &inEvents);
+        put<void*>(data, 64, &outEvents);
+        put<void*>(data, 72, context);
+        ASSERT_EQ((call<tresult, void*>(processor, 9, data)), kOk);
+        EXPECT_EQ(at<uint64_t>(out, 8), 0u);
+        eventsRead += inEvents.gets;
+
+        for (auto& e : outEvents.events) {
+            EXPECT_EQ(at<int32_t>(e.data(), 0), 0);  // bus
+            EXPECT_EQ(at<int32_t>(e.data(), 4), 0);  // offset
+            const auto type = at<uint16_t>(e.data(), 18);
+            EXPECT_TRUE(type == 0 || type == 1);
+            const auto pitch = at<int16_t>(e.data(), 26);
+            EXPECT_TRUE(pitch >= 0 && pitch <= 127);
+            if (type == 0) {
+                ++noteOns;
+                EXPECT_EQ(at<int32_t>(e.data(), 40), pitch); // note id
+            }
+        }
+        Queue* tempo = outChanges.find(32);
+        ASSERT_NE(tempo, nullptr);
+        ASSERT_EQ(tempo->points.size(), 1u);
+        EXPECT_NEAR(tempo->points[0].second, 150.0 / 2000.0, 1e-9);
+        ASSERT_NE(outChanges.find(30), nullptr);
+        EXPECT_EQ(outChanges.find(30)->points[0].second, 1.0);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_NE(left[size_t(i)], 9.0f); // the block was written
+            level = std::max(level, double(std::fabs(left[size_t(i)])));
+        }
+    }
+    EXPECT_EQ(eventsRead, 16);
+    EXPECT_GT(noteOns, 0);
+    EXPECT_TRUE(std::isfinite(level));
+
+    call<tresult, uint8_t>(processor, 8, 0);
+    EXPECT_EQ((call<tresult, uint8_t>(component, 11, 0)), kOk);
+    EXPECT_EQ(call<tresult>(component, 4), kOk); // terminate
+    EXPECT_EQ((call<int32_t, int32_t, int32_t>(component, 7, 0, 1)), 0);
+    release(connection);
+    release(requirements);
+    release(processor);
+    EXPECT_EQ(release(component), 0u);
+    EXPECT_EQ(host.refs, 1);
+}
+
+} // namespace
