@@ -5,6 +5,8 @@
 #include "MessagePayloads.h"
 #include "MessageTestHost.h"
 #include "ParameterTable.h"
+#include "TempFolder.h"
+#include "WinRegistry.h"
 
 #include <cmath>
 #include <limits>
@@ -42,6 +44,7 @@ protected:
         return n;
     }
 
+    ScopedRegistry registry; // per-user settings of this test only
     IPtr<TestHostApplication> host;
     IPtr<BrakmorController> controller;
     IPtr<RecordingHandler> handler;
@@ -325,4 +328,51 @@ TEST_F(ControllerTest, TextMessagesGoToReceiveText)
     testing::internal::CaptureStderr();
     EXPECT_EQ(controller->notify(m), kResultOk);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[BrakmorController] received: hello\n");
+}
+
+namespace {
+
+class ControllerSettingsTest : public ControllerTest {
+protected:
+    void store(const char* name, double v)
+    {
+        win::HKEY key = nullptr;
+        ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\settings", 0, nullptr, 0,
+                                       win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  win::ERROR_SUCCESS);
+        win::RegSetValueExA(key, name, 0, win::REG_BINARY, reinterpret_cast<const win::BYTE*>(&v), sizeof(v));
+        win::RegCloseKey(key);
+    }
+    double setting(HiddenParamId id) const { return controller->hiddenParams().values[id]; }
+};
+
+} // namespace
+
+TEST_F(ControllerSettingsTest, HiddenSettingsComeFromTheRegistryOnlyWhenActive)
+{
+    start();
+    EXPECT_EQ(setting(kViewSize), 0.0); // no key at all
+    controller->terminate();
+
+    store("active", 0.0);
+    store("size", 0.6667);
+    start();
+    EXPECT_EQ(setting(kViewSize), 0.0);
+    controller->terminate();
+
+    store("active", 1.0);
+    store("darkmode", 1.0);
+    store("alwaysimportwithparam", 0.25);
+    start();
+    EXPECT_EQ(setting(kViewSize), 0.6667);
+    EXPECT_EQ(setting(kDarkMode), 1.0);
+    EXPECT_EQ(setting(kAlwaysImportWithParam), 0.25);
+    controller->terminate();
+
+    store("size", 2.0);
+    store("darkmode", std::nan(""));
+    start();
+    EXPECT_EQ(setting(kViewSize), 0.0);
+    EXPECT_EQ(setting(kDarkMode), 0.0);
+    EXPECT_EQ(setting(kAlwaysImportWithParam), 0.25);
 }

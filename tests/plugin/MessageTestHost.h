@@ -105,7 +105,7 @@ public:
     tresult disconnect(IConnectionPoint*) override { return kResultOk; }
     tresult notify(IMessage* message) override
     {
-        ++forwarded;
+        forwarded.emplace_back(message);
         const tresult r = target ? target->notify(message) : kResultFalse;
         return alwaysOk ? kResultOk : r;
     }
@@ -118,7 +118,7 @@ public:
 
     IConnectionPoint* target; // not owned: the host keeps both components
     bool alwaysOk = false;
-    int forwarded = 0;
+    std::vector<IPtr<IMessage>> forwarded;
 };
 
 inline IPtr<IMessage> makeMessage(const char* id)
@@ -174,8 +174,10 @@ inline std::vector<uint8_t> binaryOf(IMessage* m, const char* attribute)
     uint32 size = 0;
     if (!m || m->getAttributes()->getBinary(attribute, data, size) != kResultOk)
         return {};
-    const auto* b = static_cast<const uint8_t*>(data);
-    return std::vector<uint8_t>(b, b + size);
+    std::vector<uint8_t> out(size);
+    if (size > 0)
+        std::memcpy(out.data(), data, size);
+    return out;
 }
 
 inline bool hasInt(IMessage* m, const char* attribute, int64& v)
