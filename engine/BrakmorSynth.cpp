@@ -394,7 +394,7 @@ void BrakmorSynth::changeSyncType(float f)
         if (!stopped)
             startStopRamp();
         syncType = kArp;
-        std::fill(std::begin(arpHeldKeys), std::end(arpHeldKeys), 0);
+        arpHeldKeys.clear();
         break;
     }
     arpTranspose = 0;

@@ -10,15 +10,19 @@
 #include "EngineTypes.h"
 #include "FadeRamp.h"
 #include "HotValveUnit.h"
+#include "KeyStamps.h"
 #include "MidiInQueue.h"
+#include "MidiInVoice.h"
 #include "MidiOutQueue.h"
 #include "OverdriveUnit.h"
 #include "Oversampler4x.h"
 #include "UltracrunchUnit.h"
 #include "Pattern.h"
 #include "PatternMessage.h"
+#include "RecordKeys.h"
 #include "Relaxed.h"
 #include "TransportInfo.h"
+#include "UiNoteRing.h"
 #include "VoiceFilter.h"
 #include "Wavetables.h"
 
@@ -44,6 +48,17 @@ public:
     void restartTransport();
     void stopTransport();
     void setMidiOutTranspose(float x);
+
+    // Host notes of the coming block and the pitch-bend wheel (0..1), before processBlock.
+    void noteOn(int32_t note, int32_t velocity, int32_t offset);
+    void noteOff(int32_t note, int32_t velocity, int32_t offset);
+    void applyPitchBend(double x);
+    // The on-screen keyboard (user-interface thread): played at the next block start.
+    void midiInNoteOn(int32_t note, int32_t velocity);
+    void midiInNoteOff(int32_t note, int32_t velocity);
+    // The host notes for the keyboard display (user-interface timer, after the
+    // keyboard-notes flag); returns how many were written into out.
+    int32_t takeKeyboardNotes(MidiInEvent* out, int32_t maxCount);
 
     // Pattern edits (user-interface thread, except a served randomise request).
     void clearPattern();
@@ -157,14 +172,12 @@ public:
 
     // 6. MIDI.
     MidiOutQueue midiOut;
-    // Host notes of the block (HostNotes.cpp), before it renders.
-    void noteOn(int32_t note, int32_t velocity, int32_t offset);
-    void noteOff(int32_t note, int32_t velocity, int32_t offset);
+    KeyStamps arpHeldKeys;
+    RecordKeys recordKeys;
     MidiInQueue midiIn;
-    // Pitch-bend wheel while recording a pattern: slides set (up) or cleared (down).
-    Relaxed<uint8_t> bendUp{0};
-    Relaxed<uint8_t> bendDown{0};
-    int32_t arpHeldKeys[128] = {};
+    MidiInDisplayRing midiInDisplay;
+    UiNoteRing uiNotes;
+    MidiInVoice midiVoice;
 
     // 7. Flags for the user-interface side: set by the engine, cleared by the reader.
     Relaxed<uint8_t> patternChanged{0};
@@ -300,6 +313,14 @@ private:
     void delayTempo(double tempo);
     void distortChunk(float* chunk, int32_t count);
 
-    // Host notes and recording.
+    // Host notes, recording and the MIDI In voice's notes.
     void recordHeldKeys();
+    void trackRecordKey(int32_t key, int32_t velocity, bool down);
+    void arpKeyDown(int32_t note);
+    void arpKeyUp(int32_t note);
+    void playMidiInNoteOn(int32_t note, int32_t velocity);
+    void playMidiInNoteOff(int32_t note, int32_t velocity);
+    void midiInGlideTo(int32_t note);
+    void midiInBeginBlock();
+    void midiInEndBlock();
 };

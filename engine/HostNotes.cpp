@@ -1,24 +1,148 @@
+#include <cmath>
+
 #include "BrakmorSynth.h"
 
-// The arpeggio keys and the pattern recording are still to come; MIDI In queueing and the
-// pattern trigger below key 32 are in place.
+namespace {
+constexpr int32_t kPatternKeys = 32; // host notes below this select a pattern
+constexpr int32_t kLowestKey = 36;   // the playable keys 36..95 (notes 1..60)
+constexpr int32_t kHighestKey = 95;
+constexpr int32_t kAccentVelocity = 82;
+
+bool playable(int32_t key)
+{
+    return key >= kLowestKey && key <= kHighestKey;
+}
+} // namespace
+
 void BrakmorSynth::noteOn(int32_t note, int32_t velocity, int32_t offset)
 {
-    if (note < 0 || note > 127)
+    if (!KeyStamps::valid(note))
         return;
-    const int32_t mode = syncType;
-    if (mode == kMidiIn)
-        midiIn.append({MidiInEvent::kNoteOn, note, offset, velocity});
-    else if ((mode == kHostSync || mode == kArp) && note < 32)
-        patternTriggerNote = note;
+    switch (syncType) {
+    case kMidiIn: {
+        const MidiInEvent e{MidiInEvent::kNoteOn, note, offset, velocity};
+        midiIn.append(e);
+        if (midiInDisplay.push(e))
+            keyboardNotes = 1;
+        break;
+    }
+    case kHostSync:
+        trackRecordKey(note, velocity, true);
+        if (note < kPatternKeys)
+            patternTriggerNote = note;
+        break;
+    case kArp:
+        if (note < kPatternKeys)
+            patternTriggerNote = note;
+        else if (playable(note))
+            arpKeyDown(note);
+        break;
+    default:
+        break;
+    }
 }
 
 void BrakmorSynth::noteOff(int32_t note, int32_t velocity, int32_t offset)
 {
-    if (note < 0 || note > 127)
+    if (!KeyStamps::valid(note))
         return;
-    if (syncType == kMidiIn)
-        midiIn.append({MidiInEvent::kNoteOff, note, offset, velocity});
+    switch (syncType) {
+    case kMidiIn: {
+        const MidiInEvent e{MidiInEvent::kNoteOff, note, offset, velocity};
+        midiIn.append(e);
+        if (midiInDisplay.push(e))
+            keyboardNotes = 1;
+        break;
+    }
+    case kHostSync:
+        trackRecordKey(note, velocity, false);
+        break;
+    case kArp:
+        if (playable(note))
+            arpKeyUp(note);
+        break;
+    default:
+        break;
+    }
 }
 
-void BrakmorSynth::recordHeldKeys() {}
+void BrakmorSynth::arpKeyDown(int32_t note)
+{
+    arpTranspose = note - 60;
+    if (!arpHeldKeys.anyHeld())
+        restartTransport();
+    arpHeldKeys.press(note);
+}
+
+void BrakmorSynth::arpKeyUp(int32_t note)
+{
+    arpHeldKeys.release(note);
+    const int32_t newest = arpHeldKeys.newest();
+    if (newest < 0)
+        stopTransport();
+    else
+        arpTranspose = newest - 60;
+}
+
+void BrakmorSynth::applyPitchBend(double x)
+{
+    if (!std::isfinite(x))
+        return;
+    const double v = x - 0.5;
+    if (param[kRecordPattern] != 0.0f && syncType == kHostSync) {
+        recordKeys.bendDown = v < -0.1 ? 1 : 0;
+        recordKeys.bendUp = v > 0.1 ? 1 : 0;
+        return;
+    }
+    const int32_t range = int32_t(12.0f * param[kPitchbendRange]);
+    pitchBendFactor = std::pow(2.0, 2.0 * v * range / 12.0);
+}
+
+void BrakmorSynth::trackRecordKey(int32_t key, int32_t velocity, bool down)
+{
+    if (key < kPatternKeys)
+        return;
+    if (down)
+        recordKeys.press(key, velocity);
+    else
+        recordKeys.release(key);
+}
+
+void BrakmorSynth::recordHeldKeys()
+{
+    Pattern* p = currentPattern;
+    if (!p || playingStep < 0 || playingStep >= Pattern::kMaxSteps)
+        return;
+    PatternStep& step = p->steps[size_t(playingStep)];
+    RecordKeys& r = recordKeys;
+
+    const bool slideWritten = r.bendUp || r.bendDown;
+    if (r.bendUp)
+        step.slide = true;
+    else if (r.bendDown)
+        step.slide = false;
+
+    const int32_t count = r.rebuild();
+    if (count == 0) {
+        r.stepCounter = 0;
+        if (slideWritten)
+            patternChanged = 1;
+        return;
+    }
+
+    const int32_t key = r.list[r.stepCounter % count];
+    const int32_t v = key - 35 < 0 ? 0 : key - 35;
+    // Key 95 is note 60, the top of the range, as everywhere else.
+    step.writeNote(v <= 60 ? v : 0);
+    step.accent = r.lastVelocity > kAccentVelocity;
+    r.stepCounter = r.stepCounter == INT32_MAX ? 0 : r.stepCounter + 1;
+    patternChanged = 1;
+}
+
+int32_t BrakmorSynth::takeKeyboardNotes(MidiInEvent* out, int32_t maxCount)
+{
+    int32_t n = 0;
+    while (n < maxCount && midiInDisplay.pop(out[n]))
+        ++n;
+    return n;
+}

@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#include "Relaxed.h"
+#include "SpscRing.h"
 
-// One host note for the MIDI In voice; also the element of the keyboard display's list.
+// One incoming note for the direct voice; also the element of the keyboard-display
+// message.
 struct MidiInEvent {
     static constexpr int32_t kEmpty = 0;
     static constexpr int32_t kNoteOn = 1;
@@ -11,34 +12,55 @@ struct MidiInEvent {
 
     int32_t type = kEmpty;
     int32_t note = 0;
-    int32_t offset = 0;
+    int32_t offset = 0; // sample within the block
     int32_t velocity = 0;
 };
 
-// The block's host notes (written and read on the audio thread) and their copy for the
-// keyboard display, which the user-interface timer sends and empties.
+// The host's notes of one block, appended before the block and played by the render.
+// Both sides run on the audio thread. The queue is emptied at the end of every block, so
+// a block never sees an earlier block's notes.
 struct MidiInQueue {
     static constexpr int32_t kSlots = 64;
 
     MidiInEvent events[kSlots];
-    int32_t index = 0; // write index while the host side appends, read index while rendering
-    MidiInEvent display[kSlots];
-    Relaxed<int32_t> displayCount{0};
+    int32_t count = 0; // events appended in this block
+    int32_t read = 0;  // next event the render plays
 
-    // A 65th event in one block overwrites the first.
-    void append(const MidiInEvent& e)
+    // Events beyond the capacity are dropped: overwriting an early one could lose a
+    // note-off and leave a key stuck.
+    bool append(const MidiInEvent& e)
     {
-        events[index] = e;
-        index = index + 1 == kSlots ? 0 : index + 1;
-        const int32_t d = displayCount;
-        display[d] = e;
-        displayCount = d + 1 == kSlots ? 0 : d + 1;
+        if (count >= kSlots)
+            return false;
+        events[count++] = e;
+        return true;
     }
 
-    // End marks after the block's last event: a zero note in the slot at each index.
-    void markEnds()
+    // The next event due at or before sample i, or none. An event with an offset before
+    // the block or out of order plays as soon as its turn comes, so it never holds back
+    // the events behind it.
+    const MidiInEvent* due(int32_t i)
     {
-        events[index].note = 0;
-        display[displayCount.load()].note = 0;
+        if (read >= count || events[read].offset > i)
+            return nullptr;
+        return &events[read++];
+    }
+
+    // The next unplayed event whatever its offset (the end of the block flushes them).
+    const MidiInEvent* next()
+    {
+        return read < count ? &events[read++] : nullptr;
+    }
+
+    void clear()
+    {
+        for (MidiInEvent& e : events)
+            e = MidiInEvent{};
+        count = 0;
+        read = 0;
     }
 };
+
+// The copy of the host's notes for the editor's keyboard display: written on the audio
+// thread, drained by the user-interface timer.
+using MidiInDisplayRing = SpscRing<MidiInEvent, 128>;

@@ -184,20 +184,8 @@ void Brakmor::readParameterChanges(IParameterChanges& changes)
             continue;
         engine->setParameter(id, value);
         if (id == kPitchBend)
-            applyPitchBend(value);
+            engine->applyPitchBend(value);
     }
-}
-
-void Brakmor::applyPitchBend(double value)
-{
-    const double d = value - 0.5;
-    if (engine->getParameter(kRecordPattern) != 0.0f && engine->syncType == kHostSync) {
-        engine->bendDown = d < -0.1 ? 1 : 0;
-        engine->bendUp = d > 0.1 ? 1 : 0;
-        return;
-    }
-    const int32 semitones = int32(engine->param[kPitchbendRange] * 12.0f);
-    engine->pitchBendFactor = std::pow(2.0, semitones * 2.0 * d / 12.0);
 }
 
 namespace {
@@ -216,9 +204,9 @@ bool isMidiNote(int16 pitch)
 
 } // namespace
 
+// The engine queues the notes for the MIDI In voice and its keyboard display itself.
 void Brakmor::readEvents(IEventList& events)
 {
-    engine->midiIn.index = 0;
     const int32 count = events.getEventCount();
     for (int32 i = 0; i < count; ++i) {
         Event e{};
@@ -229,9 +217,6 @@ void Brakmor::readEvents(IEventList& events)
         else if (e.type == Event::kNoteOffEvent && isMidiNote(e.noteOff.pitch))
             engine->noteOff(e.noteOff.pitch, midiVelocity(e.noteOff.velocity), e.sampleOffset);
     }
-    engine->midiIn.markEnds();
-    if (engine->midiIn.displayCount > 0)
-        engine->keyboardNotes = 1;
 }
 
 void Brakmor::render(AudioBusBuffers& bus, int32 numSamples)

@@ -47,7 +47,6 @@ public:
 private:
     void readTransport(const ProcessContext& context);
     void readParameterChanges(IParameterChanges& changes);
-    void applyPitchBend(double value);
     void readEvents(IEventList& events);
     void render(AudioBusBuffers& bus, int32 numSamples);
     void writeOutputParameters(IParameterChanges& changes);

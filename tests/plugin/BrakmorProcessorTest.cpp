@@ -260,14 +260,14 @@ TEST_F(Processor, PitchBend)
     engine().setParameter(kRecordPattern, 1.0);
     engine().pitchBendFactor = 1.0;
     bend(0.7);
-    EXPECT_EQ(engine().bendUp, 1);
-    EXPECT_EQ(engine().bendDown, 0);
+    EXPECT_EQ(engine().recordKeys.bendUp, 1);
+    EXPECT_EQ(engine().recordKeys.bendDown, 0);
     bend(0.2);
-    EXPECT_EQ(engine().bendUp, 0);
-    EXPECT_EQ(engine().bendDown, 1);
+    EXPECT_EQ(engine().recordKeys.bendUp, 0);
+    EXPECT_EQ(engine().recordKeys.bendDown, 1);
     bend(0.45);
-    EXPECT_EQ(engine().bendUp, 0);
-    EXPECT_EQ(engine().bendDown, 0);
+    EXPECT_EQ(engine().recordKeys.bendUp, 0);
+    EXPECT_EQ(engine().recordKeys.bendDown, 0);
     EXPECT_EQ(engine().pitchBendFactor, 1.0);
 }
 
@@ -283,11 +283,10 @@ TEST_F(Processor, NoteEventsReachTheEngineWithMidiVelocities)
     pressure.type = Event::kPolyPressureEvent;
     block.inEvents->events.push_back(pressure);
     block.inEvents->noteOn(200, 1.0f, 6); // not a MIDI note
-    engine().midiIn.displayCount = 0;
     processor->process(block.data);
 
-    const MidiInEvent* d = engine().midiIn.display;
-    ASSERT_EQ(engine().midiIn.displayCount, 3);
+    MidiInEvent d[8];
+    ASSERT_EQ(engine().takeKeyboardNotes(d, 8), 3);
     EXPECT_EQ(d[0].type, MidiInEvent::kNoteOn);
     EXPECT_EQ(d[0].note, 60);
     EXPECT_EQ(d[0].velocity, 63);
@@ -296,7 +295,6 @@ TEST_F(Processor, NoteEventsReachTheEngineWithMidiVelocities)
     EXPECT_EQ(d[1].velocity, 0);
     EXPECT_EQ(d[2].type, MidiInEvent::kNoteOff);
     EXPECT_EQ(d[2].velocity, 127);
-    EXPECT_EQ(d[3].note, 0); // end mark
     EXPECT_EQ(engine().keyboardNotes, 1);
 }
 
