@@ -86,7 +86,7 @@ void BrakmorSynth::processBlock(float* left, float* right, int32_t n)
     }
 
     applyPan(left, right, n);
-    // The delay comes here.
+    delay.process(left, right, n, right != left ? 2 : 1);
     applyOutputGain(left, right, n);
 
     for (int32_t i = 0; i < n; ++i) {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BassVoice.h"
@@ -21,6 +22,7 @@
 #include "PatternMessage.h"
 #include "RecordKeys.h"
 #include "Relaxed.h"
+#include "StereoDelay.h"
 #include "TransportInfo.h"
 #include "UiNoteRing.h"
 #include "VoiceFilter.h"
@@ -83,6 +85,16 @@ public:
 
     // Read by the user's default pattern file; may replace pattern 0 and parameters.
     void LoadDefaultPattern();
+
+    // Pattern files written from the current pattern (user-interface thread). The own
+    // "303" writer is part of this library; the others are in brakmor_patternfiles.
+    void savePatternFile(const std::string& path);
+    void exportAbl3Pattern(const std::string& path);
+    void exportPhoscyonPattern(const std::string& path);
+    void exportMidiFile(const std::string& path);
+    // Makes the first 1024 sample values of a WAV file the oscillator's table
+    // (brakmor_patternfiles).
+    void importWavetable(const std::string& path);
 
     // Static tables, filled once for all instances.
     static constexpr int kNumNotes = 61;
@@ -229,6 +241,7 @@ public:
     Upsampler4x upsampler;
     Downsampler4x downsampler;
     float lastDistortedSample = 0.0f;
+    StereoDelay delay;
 
     // 10. Buffers, sized by prepare.
     std::vector<float> voiceBuffer;
@@ -311,6 +324,7 @@ private:
     void distortionParam(uint32_t id, double x, float f);
     void delayParam(uint32_t id, double x, float f);
     void delayTempo(double tempo);
+    double delayFollowedTempo() const;
     void distortChunk(float* chunk, int32_t count);
 
     // Host notes, recording and the MIDI In voice's notes.

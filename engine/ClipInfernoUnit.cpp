@@ -89,6 +89,7 @@ void ClipInfernoUnit::initCircuit()
     K21 = S / K4;
 
     h = m = 0.0;
+    outputReady = false;
     u1 = u2 = p1 = q1 = t1 = D1 = D2 = G1 = 0.0;
     I = 0.0;
 }
@@ -104,7 +105,15 @@ void ClipInfernoUnit::processCircuit(float* samples, int count)
     constexpr double Z = 0.0593824228028504;
     for (int i = 0; i < count; ++i) {
         const double v = samples[i];
-        h = 0.993 * h + biasTarget;
+        const double hn = 0.993 * h + biasTarget;
+        if (hn != h || !outputReady) { // h settles to a fixed value: keep its terms
+            h = hn;
+            const double o = R * h;
+            const double Dd = Z + s * (R - o);
+            feedbackG = (Z + s * (o - R)) / Dd;
+            outScale = Z / Dd;
+            outputReady = true;
+        }
         m = 0.993 * m + fm;
         const double u = v - K10 * (K8 * u1 + K7 * u2);
         const double p = K11 * u + 0.000829239653576842 * u1 + K12 * u2;
@@ -113,15 +122,12 @@ void ClipInfernoUnit::processCircuit(float* samples, int count)
         const double w = K10 * p;
         const double z = shapeSymmetric(q - w);
         const double B = 0.5 + 0.75 * m;
-        const double o = R * h;
         const double Cn = -9.26800656732889e-10 * B;
-        const double Dd = Z + s * (R - o);
         const double t = -(z + K15 * t1 - w);
         const double D = K20 * (K19 * t1 + K13 * t) - K5 * (K3 * D1 + K2 * D2);
-        const double G = shapeAsymmetric(K21 * (Cn * D + 1.85360131346578e-9 * B * D1 + Cn * D2))
-                         - G1 * (Z + s * (o - R)) / Dd;
+        const double G = shapeAsymmetric(K21 * (Cn * D + 1.85360131346578e-9 * B * D1 + Cn * D2)) - G1 * feedbackG;
         I = 0.993 * I + out;
-        samples[i] = static_cast<float>(I * (G + G1) / Dd * Z);
+        samples[i] = static_cast<float>(I * (G + G1) * outScale);
         u2 = u1;
         u1 = u;
         p1 = p;

@@ -56,4 +56,7 @@ private:
     double h = 0, m = 0;
     double u1 = 0, u2 = 0, p1 = 0, q1 = 0, t1 = 0, D1 = 0, D2 = 0, G1 = 0;
     double I = 0;
+    // Terms that depend only on h, kept while h does not move.
+    bool outputReady = false;
+    double feedbackG = 0, outScale = 0;
 };

@@ -16,6 +16,13 @@ void BrakmorSynth::effectsInit()
 
     for (uint32_t id : {kDistoParam1, kDistoParam2})
         distortionParam(id, param[id], param[id]);
+    for (uint32_t id : {kDelay, kDelayVolume, kDelayFeedback, kDelayTime, kDelayPingPong, kDelaySync, kDelayTune})
+        delayParam(id, param[id], param[id]);
+}
+
+double BrakmorSynth::delayFollowedTempo() const
+{
+    return syncType == kInternal ? double(internalTempo) : double(lastHostTempo);
 }
 
 void BrakmorSynth::effectsPrepare()
@@ -25,6 +32,8 @@ void BrakmorSynth::effectsPrepare()
     hotValve.prepare(rate);
     upsampler.clearBuffers();
     downsampler.clearBuffers();
+    delay.prepare(sampleRate, delayFollowedTempo());
+    delay.setTime(param[kDelayTime]);
 }
 
 void BrakmorSynth::distortionParam(uint32_t id, double x, float f)
@@ -43,6 +52,39 @@ void BrakmorSynth::distortionParam(uint32_t id, double x, float f)
     }
 }
 
-void BrakmorSynth::delayParam(uint32_t, double, float) {}
+void BrakmorSynth::delayParam(uint32_t id, double x, float f)
+{
+    const bool on = x >= onThreshold;
+    switch (id) {
+    case kDelay:
+        delay.setEnabled(on);
+        break;
+    case kDelaySync:
+        delay.setSynced(on);
+        delay.setTime(param[kDelayTime]);
+        break;
+    case kDelayPingPong:
+        delay.setPingPong(on);
+        break;
+    case kDelayTime:
+        delay.setTime(f);
+        break;
+    case kDelayVolume:
+        delay.setWet(f);
+        break;
+    case kDelayFeedback:
+        delay.setFeedback(f);
+        break;
+    case kDelayTune:
+        delay.setTone(f);
+        break;
+    default:
+        break;
+    }
+}
 
-void BrakmorSynth::delayTempo(double) {}
+void BrakmorSynth::delayTempo(double tempo)
+{
+    delay.setTempo(tempo, sampleRate);
+    delay.setTime(param[kDelayTime]);
+}

@@ -21,12 +21,16 @@ void HotValveUnit::process(float* samples, int count)
     constexpr double dbToLog = std::numbers::ln10 / 20.0;
     for (int i = 0; i < count; ++i) {
         const double v = samples[i];
-        driveDb = 0.99 * driveDb + dbTarget;
-        const double m = std::exp(driveDb * dbToLog);
-        const double e = 0.25 / m;
-        // (exp(r(1-e)) - exp(-r(1+e))) / (exp(-r) + exp(r)) with r = v*m is exactly
-        // exp(-r*e) * tanh(r), and r*e = v/4: same curve without overflow at any input.
-        const double shaped = std::exp(-0.25 * v) * std::tanh(v * m) / (1.0 + e) / 1.3;
-        samples[i] = level * static_cast<float>(shaped);
+        const double db = 0.99 * driveDb + dbTarget;
+        if (db != driveDb) { // settles to a fixed value: then the gain terms are kept
+            driveDb = db;
+            gain = std::exp(db * dbToLog);
+            scale = 1.0 / ((1.0 + 0.25 / gain) * 1.3);
+        }
+        // (exp(r(1-e)) - exp(-r(1+e))) / ((exp(-r) + exp(r))(1+e)) with r = v*m, e = 0.25/m
+        // is exactly exp(-v/4) * tanh(r) / (1+e): the same curve, without overflow.
+        const double a = std::exp(-2.0 * std::fabs(v * gain));
+        const double t = std::copysign((1.0 - a) / (1.0 + a), v);
+        samples[i] = level * static_cast<float>(std::exp(-0.25 * v) * t * scale);
     }
 }

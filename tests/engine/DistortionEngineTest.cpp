@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "BrakmorSynth.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -140,4 +141,16 @@ TEST(ProcessDistortion, OverdriveSmootherGlidesAtTheSameChunkPaceAtAnyRate)
             s.processDistortion(out[k].data() + i, out[k].data() + i, 64);
     }
     EXPECT_EQ(out[0], out[1]);
+}
+
+TEST(ProcessDistortion, AllocatesNothing)
+{
+    BrakmorSynth s;
+    s.prepare(96000, 1024);
+    auto x = tone(1024);
+    for (double sel : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        s.setParameter(kDistoSelect, sel);
+        EXPECT_NO_ALLOCATION(s.processDistortion(x.data(), x.data(), 1024));
+        EXPECT_NO_ALLOCATION(s.setParameter(kDistoParam1, 0.9));
+    }
 }

@@ -278,3 +278,63 @@ TEST(UltracrunchUnit, FourTimesOversamplingCutsAliasingByAtLeast20dB)
     const double gainDb = 10 * std::log10(inharmonic(plain) / inharmonic(over));
     EXPECT_GE(gainDb, 20.0);
 }
+
+namespace {
+// The circuit written out term by term as designed, without any kept terms.
+struct CircuitModel {
+    double s = 44100, S = s * s;
+    double K1 = 4.3384046341364e-10 * s, K2 = 3.41041934946762e-8 + s * (K1 - 8.99037897457717e-9);
+    double K3 = 6.82083869893523e-8 - 8.6768092682728e-10 * S;
+    double K4 = 3.41041934946762e-8 + s * (8.99037897457717e-9 + K1), K5 = 1 / K4;
+    double K6 = 3.64865447573811e-11 * s, K7 = 0.000414619826788421 + s * (K6 - 1.9073341271921e-5);
+    double K8 = 0.000829239653576842 - 7.29730895147621e-11 * S;
+    double K9 = 0.000414619826788421 + s * (1.9073341271921e-5 + K6), K10 = 1 / K9;
+    double K11 = 1.82432723786905e-5 * s, K12 = -K11, K13 = 2.08332871602678e-5 * s, K19 = -K13;
+    double K14 = 2.21630714470934e-6 + K13, K15 = (2.21630714470934e-6 - K13) / K14;
+    double K16 = 9.4e-8 * s, K17 = 0.0004418 * s, K18 = 1 / ((1 + K17) * K9), K18b = -(1 - K17) / (1 + K17);
+    double K20 = 1 / K14, K21 = S / K4;
+    double h = 0, m = 0, u1 = 0, u2 = 0, p1 = 0, q1 = 0, t1 = 0, D1 = 0, D2 = 0, G1 = 0, I = 0;
+
+    float tick(double v, double sc, double screamTarget)
+    {
+        const double c = 0.45 - 0.2 * screamTarget;
+        const double fm = 0.007 * float(sc * 0.3);
+        const double out = 0.007 * std::pow(10.0, 0.05 * float(32 * c - 20));
+        h = 0.993 * h + 0.007 * (1 - 0.0);
+        m = 0.993 * m + fm;
+        const double u = v - K10 * (K8 * u1 + K7 * u2);
+        const double p = K11 * u + 0.000829239653576842 * u1 + K12 * u2;
+        const double A = K16 * (5700 + 500000 * m);
+        const double q = K18 * ((1 + A) * p + (1 - A) * p1) + K18b * q1;
+        const double w = K10 * p;
+        const double z = shapeSymmetric(q - w);
+        const double B = 0.5 + 0.75 * m, o = 3.91923990498812e-5 * h, Cn = -9.26800656732889e-10 * B;
+        const double Dd = 0.0593824228028504 + s * (3.91923990498812e-5 - o);
+        const double t = -(z + K15 * t1 - w);
+        const double D = K20 * (K19 * t1 + K13 * t) - K5 * (K3 * D1 + K2 * D2);
+        const double G = shapeAsymmetric(K21 * (Cn * D + 1.85360131346578e-9 * B * D1 + Cn * D2)) -
+                         G1 * (0.0593824228028504 + s * (o - 3.91923990498812e-5)) / Dd;
+        I = 0.993 * I + out;
+        const double y = I * (G + G1) / Dd * 0.0593824228028504;
+        u2 = u1, u1 = u, p1 = p, q1 = q, t1 = t, D2 = D1, D1 = D, G1 = G;
+        return float(y);
+    }
+};
+} // namespace
+
+TEST(ClipInfernoUnit, CircuitMatchesItsTermByTermModel)
+{
+    ClipInfernoUnit ci;
+    ci.prepare(44100);
+    ci.setParam2(0.8);
+    CircuitModel model;
+    OnePoleSmoother scream(4.0, 4 * 44100.0);
+    auto x = sine(4 * 8192, 330, 4 * 44100, 0.2);
+    for (size_t at = 0; at < x.size(); at += 256) {
+        std::vector<float> chunk(x.begin() + at, x.begin() + at + 256);
+        ci.processCircuit(chunk.data(), 256);
+        const double sc = scream.step(0.8f);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_NEAR(chunk[i], model.tick(x[at + i], sc, 0.8), 1e-6) << at + i;
+    }
+}

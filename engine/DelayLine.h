@@ -1,0 +1,42 @@
+#pragma once
+#include "FadeRamp.h"
+#include <vector>
+
+// One channel of the delay: a power-of-two ring written once and read once per sample.
+// A new length is reached by reading 1.5 or 0.5 times as fast until the distance to the
+// write position matches it; the final jump onto the exact position is crossfaded.
+class DelayLine {
+public:
+    static constexpr int kMinCapacity = 131072;
+
+    DelayLine();
+
+    // Makes room for lengths up to maxLength (never below kMinCapacity - 1) and starts
+    // over: silent ring, the given length reached at once. Allocates: not for the audio path.
+    void reset(int maxLength, int length);
+    int maxLength() const { return mask; }
+
+    void setTargetLength(int n);
+    void write(float v);
+    float read();
+    void clear();
+    void startWriteFade(); // the input fades into the line from 0
+
+    int currentLength() const { return current; }
+    int targetLength() const { return target; }
+    double readSpeed() const { return speed; }
+
+private:
+    int distance() const; // samples between the write and the read position
+
+    std::vector<float> buffer;
+    int mask = kMinCapacity - 1;
+    int current = 22050;
+    int target = 22050;
+    int writeCounter = 0;
+    double readPos = 0.0;
+    double speed = 1.0;
+    int targetReadCounter = 0;
+    FadeRamp readRamp{44100.0, 10.0, 1};
+    FadeRamp writeRamp{44100.0, 10.0, 1};
+};

@@ -1,0 +1,228 @@
+#include "StereoDelay.h"
+#include "DistortionParam.h"
+#include <algorithm>
+#include <cmath>
+
+StereoDelay::StereoDelay()
+{
+    for (int j = 0; j < kSwitchOffFade; ++j)
+        fadeTable[j] = std::sqrt(static_cast<double>(j) / kSwitchOffFade);
+}
+
+int StereoDelay::lengthFor(double samples) const
+{
+    const double longest = lines[0].maxLength();
+    if (!(samples >= kMinLength))
+        return kMinLength;
+    return static_cast<int>(std::min(samples, longest));
+}
+
+void StereoDelay::prepare(double rate, double newTempo)
+{
+    setTempo(newTempo, rate);
+    const double longest = std::ceil(std::max(rate, 1.0) * 60.0 / kSlowestTempo * 2.0);
+    const int capacity = static_cast<int>(std::min(longest, double(1 << 30) - 1.0));
+    for (DelayLine& line : lines)
+        line.reset(capacity, lineLength);
+    wetSmoother.setTime(8.0, sampleRate);
+    wetSmoother.reset();
+    feedbackSmoother.setTime(8.0, sampleRate);
+    feedbackSmoother.reset();
+    for (auto& st : hp)
+        st[0] = st[1] = st[2] = 0.0;
+    for (LadderLowpass4& l : ladder)
+        l.reset();
+    setTime(timeInput);
+    for (DelayLine& line : lines)
+        line.reset(capacity, lineLength); // a fresh ring needs no catch-up
+    appliedLength = lineLength;
+    clearPending = false;
+}
+
+void StereoDelay::setEnabled(bool enable)
+{
+    if (enable == on)
+        return;
+    on = enable;
+    if (!on) {
+        fadeActive = true;
+        fadePos = 0;
+        return;
+    }
+    if (fadeActive) {
+        fadeActive = false;
+        fadePos = 0;
+        clearPending = true;
+    }
+    writeFadePending = true;
+}
+
+void StereoDelay::setSynced(bool sync)
+{
+    synced = sync;
+    setTime(timeInput);
+}
+
+void StereoDelay::setTime(float x)
+{
+    x = unitParam(x);
+    timeInput = x;
+    if (!synced) {
+        time = x;
+        setLineLength(lengthFor(std::trunc(double(x) * beatSamples * 2.0)));
+        return;
+    }
+    static constexpr double kDivisions[8] = {1.0 / 8, 1.0 / 4, 1.0 / 3, 1.0 / 2, 2.0 / 3, 1.0, 4.0 / 3, 2.0};
+    const int d = std::clamp(static_cast<int>(x * 7.0f), 0, 7);
+    time = static_cast<float>(d) / 7.0f;
+    const int n = lengthFor(std::trunc(beatSamples * kDivisions[d]));
+    if (n != lineLength)
+        setLineLength(n);
+}
+
+void StereoDelay::setTempo(double newTempo, double rate)
+{
+    if (newTempo == 0.0 || rate == 0.0 || !std::isfinite(newTempo) || !std::isfinite(rate))
+        return;
+    tempo = newTempo;
+    sampleRate = static_cast<int>(std::clamp(rate, 1.0, 1e7));
+    beatSamples = sampleRate * 60.0 / tempo;
+}
+
+void StereoDelay::setTone(float x)
+{
+    x = unitParam(x);
+    toneValue = x;
+    if (x == 0.5f) {
+        tone = kToneNone;
+    } else if (x < 0.5f) {
+        tone = kToneLowPass;
+        lowPass = x;
+    } else {
+        tone = kToneHighPass;
+        hpCoef = (2.0f * x - 1.0f) * 0.051f + 0.0068027f;
+    }
+}
+
+void StereoDelay::setPingPong(bool enable)
+{
+    pingPong = enable;
+    if (on)
+        declickPending = true;
+}
+
+void StereoDelay::setWet(float x) { wet = unitParam(x); }
+void StereoDelay::setFeedback(float x) { feedback = unitParam(x); }
+
+void StereoDelay::setLineLength(int n)
+{
+    if (n == lineLength)
+        return;
+    lineLength = std::clamp(n, kMinLength, lines[0].maxLength());
+}
+
+void StereoDelay::applyPending()
+{
+    if (clearPending) {
+        for (DelayLine& line : lines)
+            line.clear();
+        clearPending = false;
+    }
+    if (writeFadePending) {
+        for (DelayLine& line : lines)
+            line.startWriteFade();
+        writeFadePending = false;
+    }
+    if (declickPending) {
+        outRamp.start(lastL, lastR);
+        outRamp.position = 0;
+        declickPending = false;
+    }
+    if (appliedLength != lineLength) {
+        for (DelayLine& line : lines)
+            line.setTargetLength(lineLength);
+        appliedLength = lineLength;
+    }
+}
+
+float StereoDelay::toneFilter(int ch, float v)
+{
+    if (tone == kToneHighPass) {
+        double x = v;
+        for (double& s : hp[ch]) {
+            s += (x - s) * hpCoef;
+            x -= s;
+        }
+        return static_cast<float>(std::clamp(x, -1.0, 1.0));
+    }
+    if (tone == kToneLowPass) {
+        const float f = std::max(0.1f, lowPass);
+        return ladder[ch].tick(v, f * f, 0.1f);
+    }
+    return v;
+}
+
+void StereoDelay::process(float* L, float* R, int count, int channels)
+{
+    applyPending();
+    if (!on && !fadeActive)
+        return;
+
+    if (tone == kToneNone)
+        feedback = std::min(feedback, 0.85f);
+    else if (tone == kToneHighPass)
+        feedback = std::min(feedback, 0.975f);
+
+    const bool stereo = channels >= 2 && R != L;
+    const double blendStep = 100.0 / std::max(sampleRate, 1);
+    for (int i = 0; i < count; ++i) {
+        const float fb = feedbackSmoother.step(feedback);
+        const float oL = lines[0].read();
+        const float oR = lines[1].read();
+        const float sL = toneFilter(0, L[i] + oL * fb);
+        const float sR = toneFilter(1, R[i] + oR * fb);
+        lines[0].write(sL);
+        lines[1].write(sR);
+        float w = wetSmoother.step(wet);
+
+        if (!on && fadeActive) {
+            if (fadePos >= kSwitchOffFade) {
+                fadeActive = false;
+                fadePos = 0;
+                for (DelayLine& line : lines)
+                    line.clear();
+                return; // the rest of the block passes unchanged
+            }
+            w = static_cast<float>(w * (1.0 - fadeTable[fadePos]));
+            ++fadePos;
+        }
+
+        if (++sideCounter >= lineLength) {
+            sideCounter = 0;
+            side = !side;
+            blend = 1.0;
+        }
+
+        float outL = L[i], outR = stereo ? R[i] : L[i];
+        if (stereo && pingPong) {
+            const float near = static_cast<float>(blend * w * oL);
+            const float far = static_cast<float>((1.0 - blend) * w * oL);
+            (side ? outR : outL) += near;
+            (side ? outL : outR) += far;
+        } else if (stereo) {
+            outL += w * oL;
+            outR += w * oR;
+        } else {
+            outL += w * oL;
+            outR = outL;
+        }
+        blend = std::max(0.0, blend - blendStep);
+
+        outRamp.apply(outL, outR);
+        L[i] = outL;
+        if (stereo)
+            R[i] = outR;
+        lastL = outL;
+        lastR = outR;
+    }
+}

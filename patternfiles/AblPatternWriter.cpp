@@ -1,0 +1,40 @@
+#include <cstdio>
+#include <string>
+
+#include "BrakmorSynth.h"
+#include "CLocaleNumbers.h"
+
+void BrakmorSynth::exportAbl3Pattern(const std::string& path)
+{
+    const Pattern* pattern = editPattern();
+    if (!pattern || path.empty())
+        return;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+
+    const int32_t length = std::min<int32_t>(pattern->length, Pattern::kMaxSteps);
+    std::string text = "; ABL3 Meta tag: " + std::to_string(length) + "\r\n";
+    struct Field {
+        const char* label;
+        ParamId id;
+    };
+    static constexpr Field kSound[] = {
+        {"; Tune: ", kTuning},      {" Cutoff: ", kCutOff}, {" Resonance: ", kResonance}, {" Envmod: ", kEnvMod},
+        {" Decay: ", kDecay},       {" Accent: ", kAccent}, {" Waveform: ", kWaveform},   {" Volume: ", kVolume},
+    };
+    for (const Field& field : kSound)
+        text += field.label + formatFixed(getParameter(field.id));
+    text += "\r\n";
+
+    for (int32_t i = 0; i < length; ++i) {
+        const PatternStep& s = pattern->steps[i];
+        const bool isNote = s.note != 0;
+        const int64_t columns[6] = {isNote ? int64_t(s.note) - 25 : 0, 0, 0, s.accent, s.slide, isNote};
+        for (int64_t v : columns)
+            text += std::to_string(v) + " ";
+        text += "\r\n";
+    }
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}

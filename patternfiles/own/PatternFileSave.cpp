@@ -1,0 +1,54 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "BrakmorSynth.h"
+#include "PatternFile.h"
+#include "PatternNames.h"
+
+void BrakmorSynth::savePatternFile(const std::string& path)
+{
+    if (path.empty())
+        return;
+    Pattern* pattern = editPattern();
+    if (!pattern)
+        return;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+
+    PatternFile file;
+    file.version = PatternFile::kWrittenVersion;
+    file.name = patternNameFromPath(path);
+    if (file.name == "userdefault")
+        file.name = pattern->name;
+    file.name = cutUtf8(file.name, PatternFile::kMaxNameLength);
+
+    const int32_t length = std::clamp<int32_t>(pattern->length, 1, Pattern::kMaxSteps);
+    for (int32_t i = 0; i < length; ++i) {
+        const PatternStep& s = pattern->steps[i];
+        PatternFileStep step;
+        step.note = static_cast<int8_t>(s.note & 0xFF);
+        step.slide = s.slide ? 1 : 0;
+        step.accent = s.accent ? 1 : 0;
+        step.fineTune = s.fineTune;
+        step.fineTime = s.fineTime;
+        step.pan = s.pan;
+        file.steps.push_back(step);
+    }
+    for (uint32_t id = 0; id < PatternFile::kMaxParams; ++id) {
+        float v = getParameter(id);
+        if (id == kDelaySync)
+            v = v >= 0.5f ? 1.0f : 0.0f;
+        file.params.push_back(v);
+    }
+    file.legacy = getParameter(kLegacy);
+
+    const std::vector<uint8_t> bytes = file.toBytes();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+
+    if (file.name != pattern->name) {
+        pattern->setName(file.name);
+        patternChanged = 1;
+    }
+}
