@@ -204,6 +204,7 @@ bool isMidiNote(int16 pitch)
 
 } // namespace
 
+// The engine queues the notes for the MIDI In voice and its keyboard display itself.
 void Brakmor::readEvents(IEventList& events)
 {
     const int32 count = events.getEventCount();
