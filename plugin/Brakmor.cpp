@@ -279,7 +279,4 @@ void Brakmor::sendMidiOut(IEventList* events)
     });
 }
 
-// The processor's messages to the controller are sent from here.
-void Brakmor::onTimer(Timer*) {}
-
 } // namespace Steinberg::Vst
