@@ -55,9 +55,10 @@ public:
     void noteOn(int32_t note, int32_t velocity, int32_t offset);
     void noteOff(int32_t note, int32_t velocity, int32_t offset);
     void applyPitchBend(double x);
-    // The on-screen keyboard (user-interface thread): played at the next block start.
-    void midiInNoteOn(int32_t note, int32_t velocity);
-    void midiInNoteOff(int32_t note, int32_t velocity);
+    // The on-screen keyboard (user-interface thread): played at the next block start, only
+    // in MIDI In. False when the note was not taken (other sync type, bad note, ring full).
+    bool midiInNoteOn(int32_t note, int32_t velocity);
+    bool midiInNoteOff(int32_t note, int32_t velocity);
     // The host notes for the keyboard display (user-interface timer, after the
     // keyboard-notes flag); returns how many were written into out.
     int32_t takeKeyboardNotes(MidiInEvent* out, int32_t maxCount);
@@ -342,4 +343,8 @@ private:
     void midiInGlideTo(int32_t note);
     void midiInBeginBlock();
     void midiInEndBlock();
+    struct MidiVoiceBlock;
+    MidiVoiceBlock midiVoiceBlock(int32_t n, double sr, bool wavetable);
+    float midiVoiceSample(int32_t i, const MidiVoiceBlock& b);
+    void playMidiInEvent(const MidiInEvent& e, bool queued);
 };

@@ -244,7 +244,8 @@ void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
         clearPlayingStepRequest = 0;
     }
 
-    if (t.musicalPosition < 0.0) {
+    // The direct voice plays its notes whatever the host's position.
+    if (t.musicalPosition < 0.0 && !(syncType == kMidiIn && stopped)) {
         std::fill(left, left + n, 0.0f);
         if (right != left)
             std::fill(right, right + n, 0.0f);

@@ -220,17 +220,3 @@ void BrakmorSynth::panRampApply(double& left, double& right)
 {
     panRamp.apply(left, right);
 }
-
-void BrakmorSynth::renderMidiVoice(float* left, float* right, int32_t n)
-{
-    std::fill(left, left + n, 0.0f);
-    if (right != left)
-        std::fill(right, right + n, 0.0f);
-}
-
-void BrakmorSynth::renderMidiVoiceAt44k(float* work, int32_t m)
-{
-    std::fill(work, work + m, 0.0f);
-}
-
-void BrakmorSynth::midiInReset() {}
