@@ -205,6 +205,7 @@ bool isMidiNote(int16 pitch)
 
 } // namespace
 
+// The engine queues the notes for the MIDI In voice and its keyboard display itself.
 void Brakmor::readEvents(IEventList& events)
 {
     const int32 count = events.getEventCount();
@@ -278,8 +279,5 @@ void Brakmor::sendMidiOut(IEventList* events)
         events->addEvent(e);
     });
 }
-
-// The processor's messages to the controller are sent from here.
-void Brakmor::onTimer(Timer*) {}
 
 } // namespace Steinberg::Vst

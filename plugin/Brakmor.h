@@ -35,8 +35,13 @@ public:
     // IProcessContextRequirements
     uint32 getProcessContextRequirements() override;
 
+    // IConnectionPoint: the commands of the controller and the editor (ProcessorMessages.cpp).
+    tresult notify(IMessage* message) override;
+
     // ITimerCallback: every 10 ms on the user-interface thread.
     void onTimer(Timer* timer) override;
+    void sendPatternData();
+    void sendPlayStop(bool started);
 
     // Bank files, older chunks and NKS presets (ProcessorStateIO.cpp).
     tresult loadLegacyChunk(IBStream* stream);
