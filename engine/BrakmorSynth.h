@@ -121,8 +121,8 @@ public:
     Relaxed<int32_t> gateOffset{0};
     double grooveOffset = 0.0;
     double stepLength = 0.25;
-    double samplesPerBeat = 22050.0;
-    double samplesPerStep = 5512.5;
+    Relaxed<double> samplesPerBeat{22050.0};
+    Relaxed<double> samplesPerStep{5512.5};
     Relaxed<int32_t> glideLength{5512};
     Relaxed<double> internalTempo{120.0};
     Relaxed<double> lastHostTempo{120.0};
@@ -163,6 +163,8 @@ public:
     Relaxed<uint8_t> hostSyncEntry{0};
     uint8_t presonusRealignRequest = 0;
     int32_t lastMidiOutNote = -1;
+    // The output transposition the sounding notes went out with (audio side).
+    int32_t sentTranspose = 0;
     Relaxed<int32_t> arpTranspose{0};
     Relaxed<int32_t> patternTriggerNote{-1};
     // Transport commands from the user-interface thread, served at the next block start.
@@ -219,9 +221,11 @@ public:
     double oscPhase = 0.0;
     double slewState = 0.0;
     double voiceRateFactor = 1.0; // 44100 / the render's rate
+    double voicePhaseStep = 0.0;  // phase step per Hz of frequency, before the tuning
     double voiceCutoffBase = 0.0;
     double voiceCutoff = 0.0;
     double voiceResonance = 0.0; // the resonance term of this sample
+    float voiceResonanceKnob = -1.0f; // the smoothed knob value it was computed from
     float voiceTuningFactor = 1.0f;
     float blockCutOff = 0.0f, blockEnvMod = 0.0f, blockAccent = 0.0f, blockTuning = 0.5f, blockDecay = 0.0f;
     bool squareWave = false;
@@ -280,6 +284,7 @@ private:
     void applyRestart();
     void beginBlock();
     void endBlock();
+    void followMidiOutTranspose();
 
     // Sequencer clock.
     void updateStepPositions();

@@ -19,7 +19,6 @@ double BrakmorSynth::validRate(double rate) const
 
 void BrakmorSynth::updateStepPositions()
 {
-    stepLength = kStepBeats;
     Pattern* p = currentPattern;
     if (!p)
         return;
@@ -220,6 +219,7 @@ void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
     const double tempo = validTempo(t.tempo);
     const double spb = sr * 60.0 / tempo;
 
+    followMidiOutTranspose();
     currentPattern = bank->getPattern(currentIndex);
     if (bank->changed) {
         bank->changed = false;
@@ -434,6 +434,7 @@ void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
         }
     } scope(*this, c);
 
+    followMidiOutTranspose();
     currentPattern = bank->getPattern(currentIndex);
     if (bank->changed) {
         bank->changed = false;
