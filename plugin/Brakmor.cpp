@@ -1,6 +1,7 @@
 #include "Brakmor.h"
 
 #include "Identity.h"
+#include "ProcessorStateStream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,15 +65,15 @@ tresult Brakmor::setActive(TBool state)
     return kResultOk;
 }
 
-// The state formats come with their own reader and writer; until then nothing is claimed.
-tresult Brakmor::setState(IBStream*)
+// A refused state changes nothing; a save that could not write every byte says so.
+tresult Brakmor::setState(IBStream* state)
 {
-    return kNotImplemented;
+    return loadComponentState(*engine, state) ? kResultOk : kResultFalse;
 }
 
-tresult Brakmor::getState(IBStream*)
+tresult Brakmor::getState(IBStream* state)
 {
-    return kNotImplemented;
+    return saveComponentState(*engine, state) ? kResultOk : kResultFalse;
 }
 
 tresult Brakmor::canProcessSampleSize(int32 symbolicSampleSize)
@@ -278,8 +279,5 @@ void Brakmor::sendMidiOut(IEventList* events)
         events->addEvent(e);
     });
 }
-
-// The processor's messages to the controller are sent from here.
-void Brakmor::onTimer(Timer*) {}
 
 } // namespace Steinberg::Vst
