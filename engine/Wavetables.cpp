@@ -9,6 +9,13 @@ Wavetables::Wavetables()
     resampler.setInterp(interp);
 }
 
+Wavetables::~Wavetables()
+{
+    delete pendingUser.exchange(nullptr);
+    freeRetiredUser();
+    delete liveUser;
+}
+
 void Wavetables::fillSaw(float* dest)
 {
     for (int32_t i = 0; i < kTableLen; ++i)
@@ -80,23 +87,59 @@ void Wavetables::build()
     bind(kSaw);
 }
 
+namespace {
+
+bool fillUserTable(rspl::MipMapFlt& table, const float* period)
+{
+    double h[Wavetables::kHalfbandTaps];
+    Wavetables::halfbandImpulse(h);
+    std::vector<float> data(Wavetables::kTableLen);
+    for (int32_t i = 0; i < Wavetables::kTableLen; ++i)
+        data[size_t(i)] = period[i % Wavetables::kPeriod];
+    if (!table.initSample(Wavetables::kTableLen, Wavetables::kMargin, Wavetables::kMargin, Wavetables::kNbrLevels, h,
+                          Wavetables::kHalfbandTaps))
+        return false;
+    return table.fillSample(data.data(), Wavetables::kTableLen);
+}
+
+} // namespace
+
 bool Wavetables::buildUser(const float* period)
 {
-    double h[kHalfbandTaps];
-    halfbandImpulse(h);
-    std::vector<float> data(kTableLen);
-    for (int32_t i = 0; i < kTableLen; ++i)
-        data[size_t(i)] = period[i % kPeriod];
-    if (!tables[kUser].initSample(kTableLen, kMargin, kMargin, kNbrLevels, h, kHalfbandTaps))
-        return false;
-    return tables[kUser].fillSample(data.data(), kTableLen);
+    return fillUserTable(tables[kUser], period);
+}
+
+std::unique_ptr<rspl::MipMapFlt> Wavetables::makeUserTable(const float* period)
+{
+    auto table = std::make_unique<rspl::MipMapFlt>();
+    if (!fillUserTable(*table, period))
+        return nullptr;
+    return table;
+}
+
+void Wavetables::publishUser(std::unique_ptr<rspl::MipMapFlt> table)
+{
+    if (!table)
+        return;
+    freeRetiredUser();
+    // A later Waveform change still wins: the audio thread takes the table first.
+    pendingBind.store(0, std::memory_order_relaxed);
+    // A table the audio thread has not taken yet was never read: free it here.
+    delete pendingUser.exchange(table.release(), std::memory_order_acq_rel);
+}
+
+void Wavetables::freeRetiredUser()
+{
+    for (auto& slot : retiredUser)
+        delete slot.exchange(nullptr, std::memory_order_acquire);
 }
 
 void Wavetables::bind(Table t)
 {
     boundTable = t;
-    if (tables[t].isReady())
-        resampler.setSample(tables[t]);
+    const rspl::MipMapFlt& table = t == kUser && liveUser ? *liveUser : tables[t];
+    if (table.isReady())
+        resampler.setSample(table);
     else
         resampler.removeSample();
     resampler.clearBuffers();
@@ -104,6 +147,16 @@ void Wavetables::bind(Table t)
 
 void Wavetables::bindPending()
 {
+    if (rspl::MipMapFlt* fresh = pendingUser.exchange(nullptr, std::memory_order_acq_rel)) {
+        rspl::MipMapFlt* old = liveUser;
+        liveUser = fresh;
+        bind(kUser);
+        for (auto& slot : retiredUser) {
+            rspl::MipMapFlt* empty = nullptr;
+            if (!old || slot.compare_exchange_strong(empty, old, std::memory_order_acq_rel))
+                break;
+        }
+    }
     const uint8_t p = pendingBind.exchange(0, std::memory_order_relaxed);
     if (p != 0 && p <= kNumTables)
         bind(Table(p - 1));

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "InterpPack.h"
 #include "MipMapFlt.h"
@@ -24,12 +25,23 @@ public:
     static constexpr int32_t kMinPitch = -16 << 16;
 
     Wavetables();
+    ~Wavetables();
+    Wavetables(const Wavetables&) = delete;
+    Wavetables& operator=(const Wavetables&) = delete;
 
     // Fills and mip-maps the saw and square tables (allocates), binds the saw.
     void build();
     // Mip-maps one period of kPeriod values repeated over the table (allocates; not on the
     // audio thread).
     bool buildUser(const float* period);
+
+    // A user table for a playing engine: made on the user-interface thread (allocates),
+    // published with an atomic pointer, bound by the audio thread at its next sub-block.
+    // The table it replaces comes back through a second pointer and is freed on the
+    // user-interface thread by freeRetiredUser, which publishUser calls first.
+    static std::unique_ptr<rspl::MipMapFlt> makeUserTable(const float* period);
+    void publishUser(std::unique_ptr<rspl::MipMapFlt> table);
+    void freeRetiredUser();
 
     // Binds the resampler to a table, its read position and crossfade cleared. No allocation.
     void bind(Table t);
@@ -57,6 +69,11 @@ private:
 
     rspl::InterpPack interp;
     rspl::MipMapFlt tables[kNumTables];
+    std::atomic<rspl::MipMapFlt*> pendingUser{nullptr};
+    // Between two publications the audio thread lets go of at most two tables (one
+    // still pending when the first was made, then the new one), so two slots do.
+    std::atomic<rspl::MipMapFlt*> retiredUser[2] = {nullptr, nullptr};
+    rspl::MipMapFlt* liveUser = nullptr; // audio thread's
     rspl::ResamplerFlt resampler;
     Table boundTable = kSaw;
     std::atomic<uint8_t> pendingBind{0};

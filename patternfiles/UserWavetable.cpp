@@ -19,9 +19,3 @@ std::optional<WavetablePeriod> readWavetablePeriod(const std::string& path)
     }
     return period;
 }
-
-void repeatWavetablePeriod(const WavetablePeriod& period, float* table)
-{
-    for (int at = 0; at < kUserWavetableSize; at += kUserWavetablePeriod)
-        std::copy(period.begin(), period.end(), table + at);
-}

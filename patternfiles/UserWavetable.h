@@ -3,9 +3,8 @@
 #include <optional>
 #include <string>
 
-// One period of the user wavetable and the table made by repeating it.
+// One period of the user wavetable.
 constexpr int kUserWavetablePeriod = 1024;
-constexpr int kUserWavetableSize = 32768;
 
 using WavetablePeriod = std::array<float, kUserWavetablePeriod>;
 
@@ -14,5 +13,3 @@ using WavetablePeriod = std::array<float, kUserWavetablePeriod>;
 // opened or the reader refuses it.
 std::optional<WavetablePeriod> readWavetablePeriod(const std::string& path);
 
-// table[i] = period[i mod 1024] for the 32768 values of table.
-void repeatWavetablePeriod(const WavetablePeriod& period, float* table);

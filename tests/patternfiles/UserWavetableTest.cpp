@@ -66,18 +66,13 @@ TEST(UserWavetable, PcmFixturesGiveTheirFirst1024Values)
     }
 }
 
-TEST(UserWavetable, ShortFileIsFilledWithSilenceAndTheTableRepeats)
+TEST(UserWavetable, ShortFileIsFilledWithSilence)
 {
     const auto period = readWavetablePeriod(wavFixture("short16.wav"));
     ASSERT_TRUE(period);
     EXPECT_EQ((*period)[99], ramp(99));
     for (int i = 100; i < kUserWavetablePeriod; ++i)
         ASSERT_EQ((*period)[i], 0.0f) << i;
-
-    std::vector<float> table(kUserWavetableSize, 9.0f);
-    repeatWavetablePeriod(*period, table.data());
-    for (int i = 0; i < kUserWavetableSize; ++i)
-        ASSERT_EQ(table[i], (*period)[i % kUserWavetablePeriod]) << i;
 }
 
 TEST(UserWavetable, ReadsAcrossSplitFrames)
