@@ -382,8 +382,9 @@ tresult Brakmor::notify(IMessage* message)
             return kResultOk;
         }
     } else if (isId(id, "ImportWavtable")) {
-        // No wavetable reader in the engine yet.
-        return readPath(attributes, "ImportWavtable") ? kNotImplemented : kResultOk;
+        if (const auto path = readPath(attributes, "ImportWavtable"))
+            synth.importWavetable(*path);
+        return kResultOk;
     } else if (isId(id, "ImportBank")) {
         if (const auto path = readPath(attributes, "ImportBank"))
             return importBank(*this, *path);

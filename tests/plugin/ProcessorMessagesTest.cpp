@@ -420,7 +420,7 @@ TEST_F(ProcessorTest, CommandsWithoutAReaderInThisModuleAreRefusedNotFaked)
     EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0x90, 60, 100, 0}))), kNotImplemented);
     EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0x90, 128, 100, 0}))), kResultOk);
     EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0xB0, 60, 100, 0}))), kResultOk);
-    EXPECT_EQ(send(stringMessage("ImportWavtable", "ImportWavtable", "/tmp/x.wav")), kNotImplemented);
+    EXPECT_EQ(send(stringMessage("ImportWavtable", "ImportWavtable", "/nonexistent/x.wav")), kResultOk);
     EXPECT_EQ(send(stringMessage("StringMessage", "importnksf", "/tmp/x.nksf")), kNotImplemented);
     EXPECT_EQ(send(stringMessage("StringMessage", "importfxb", "/tmp/x.fxb")), kResultFalse);
 }
