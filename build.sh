@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds Brakmor and runs the main job or the tests.
-#   ./build.sh run    build, then render the factory pattern
+#   ./build.sh run    build, then render the factory pattern to build/brakmor-render.wav
 #   ./build.sh test   build (plain and sanitized), then run the whole test suite
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -35,7 +35,7 @@ run)
     if [ $# -gt 1 ]; then
         ./build/tools/brakmor-render "${@:2}"
     else
-        ./build/tools/brakmor-render --midi
+        ./build/tools/brakmor-render -o build/brakmor-render.wav
     fi
     ;;
 test)

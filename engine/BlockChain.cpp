@@ -16,6 +16,7 @@ void BrakmorSynth::beginBlock()
 
 void BrakmorSynth::endBlock()
 {
+    midiInEndBlock();
     blocksFinished.fetch_add(1, std::memory_order_release);
 }
 

@@ -103,6 +103,7 @@ BrakmorSynth::BrakmorSynth()
 
     loadUserSettings();
     LoadDefaultPattern();
+    sentTranspose = MidiOutQueue::transposeOf(param[kMidiOutTranspose]);
 }
 
 BrakmorSynth::~BrakmorSynth()
@@ -419,13 +420,21 @@ void BrakmorSynth::startStopRamp()
     stopping = 1;
 }
 
+// The note-off pass runs on the audio thread at the next block start, where the queue is
+// filled: a note that sounds gets its note-off moved so that, with the new transposition
+// added by the host side, it reaches the note that was sent.
 void BrakmorSynth::setMidiOutTranspose(float x)
 {
-    const int32_t oldT = MidiOutQueue::transposeOf(param[kMidiOutTranspose]);
     param[kMidiOutTranspose] = x;
-    const int32_t newT = MidiOutQueue::transposeOf(x);
+}
+
+void BrakmorSynth::followMidiOutTranspose()
+{
+    const int32_t oldT = sentTranspose;
+    const int32_t newT = MidiOutQueue::transposeOf(param[kMidiOutTranspose]);
     if (oldT == newT)
         return;
+    sentTranspose = newT;
     for (int32_t k = 0; k < MidiOutQueue::kNotes; ++k) {
         if (midiOut.noteIsOn[k]) {
             midiOut.noteOff(k + oldT - newT, 0);

@@ -55,9 +55,10 @@ public:
     void noteOn(int32_t note, int32_t velocity, int32_t offset);
     void noteOff(int32_t note, int32_t velocity, int32_t offset);
     void applyPitchBend(double x);
-    // The on-screen keyboard (user-interface thread): played at the next block start.
-    void midiInNoteOn(int32_t note, int32_t velocity);
-    void midiInNoteOff(int32_t note, int32_t velocity);
+    // The on-screen keyboard (user-interface thread): played at the next block start, only
+    // in MIDI In. False when the note was not taken (other sync type, bad note, ring full).
+    bool midiInNoteOn(int32_t note, int32_t velocity);
+    bool midiInNoteOff(int32_t note, int32_t velocity);
     // The host notes for the keyboard display (user-interface timer, after the
     // keyboard-notes flag); returns how many were written into out.
     int32_t takeKeyboardNotes(MidiInEvent* out, int32_t maxCount);
@@ -120,8 +121,8 @@ public:
     Relaxed<int32_t> gateOffset{0};
     double grooveOffset = 0.0;
     double stepLength = 0.25;
-    double samplesPerBeat = 22050.0;
-    double samplesPerStep = 5512.5;
+    Relaxed<double> samplesPerBeat{22050.0};
+    Relaxed<double> samplesPerStep{5512.5};
     Relaxed<int32_t> glideLength{5512};
     Relaxed<double> internalTempo{120.0};
     Relaxed<double> lastHostTempo{120.0};
@@ -162,6 +163,8 @@ public:
     Relaxed<uint8_t> hostSyncEntry{0};
     uint8_t presonusRealignRequest = 0;
     int32_t lastMidiOutNote = -1;
+    // The output transposition the sounding notes went out with (audio side).
+    int32_t sentTranspose = 0;
     Relaxed<int32_t> arpTranspose{0};
     Relaxed<int32_t> patternTriggerNote{-1};
     // Transport commands from the user-interface thread, served at the next block start.
@@ -218,9 +221,11 @@ public:
     double oscPhase = 0.0;
     double slewState = 0.0;
     double voiceRateFactor = 1.0; // 44100 / the render's rate
+    double voicePhaseStep = 0.0;  // phase step per Hz of frequency, before the tuning
     double voiceCutoffBase = 0.0;
     double voiceCutoff = 0.0;
     double voiceResonance = 0.0; // the resonance term of this sample
+    float voiceResonanceKnob = -1.0f; // the smoothed knob value it was computed from
     float voiceTuningFactor = 1.0f;
     float blockCutOff = 0.0f, blockEnvMod = 0.0f, blockAccent = 0.0f, blockTuning = 0.5f, blockDecay = 0.0f;
     bool squareWave = false;
@@ -279,6 +284,7 @@ private:
     void applyRestart();
     void beginBlock();
     void endBlock();
+    void followMidiOutTranspose();
 
     // Sequencer clock.
     void updateStepPositions();
@@ -337,4 +343,8 @@ private:
     void midiInGlideTo(int32_t note);
     void midiInBeginBlock();
     void midiInEndBlock();
+    struct MidiVoiceBlock;
+    MidiVoiceBlock midiVoiceBlock(int32_t n, double sr, bool wavetable);
+    float midiVoiceSample(int32_t i, const MidiVoiceBlock& b);
+    void playMidiInEvent(const MidiInEvent& e, bool queued);
 };

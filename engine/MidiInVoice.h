@@ -18,6 +18,7 @@ struct MidiInVoice {
     float declickOffset = 0.0f;
     double declickStep = 1.0 / kReleaseSamples;
     float lastOutput = 0.0f;
+    uint8_t rendered = 0; // the render played this block's notes
     // Set when the sync type becomes MIDI In (on either thread); served by the render.
     Relaxed<uint8_t> resetRequest{0};
 };

@@ -19,7 +19,6 @@ double BrakmorSynth::validRate(double rate) const
 
 void BrakmorSynth::updateStepPositions()
 {
-    stepLength = kStepBeats;
     Pattern* p = currentPattern;
     if (!p)
         return;
@@ -220,6 +219,7 @@ void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
     const double tempo = validTempo(t.tempo);
     const double spb = sr * 60.0 / tempo;
 
+    followMidiOutTranspose();
     currentPattern = bank->getPattern(currentIndex);
     if (bank->changed) {
         bank->changed = false;
@@ -244,7 +244,8 @@ void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
         clearPlayingStepRequest = 0;
     }
 
-    if (t.musicalPosition < 0.0) {
+    // The direct voice plays its notes whatever the host's position.
+    if (t.musicalPosition < 0.0 && !(syncType == kMidiIn && stopped)) {
         std::fill(left, left + n, 0.0f);
         if (right != left)
             std::fill(right, right + n, 0.0f);
@@ -433,6 +434,7 @@ void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
         }
     } scope(*this, c);
 
+    followMidiOutTranspose();
     currentPattern = bank->getPattern(currentIndex);
     if (bank->changed) {
         bank->changed = false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 
 // The voice's resonant low-pass: a one-pole cascade with feedback whose resonance
 // follows a table indexed by the cutoff.
@@ -17,3 +18,41 @@ public:
 private:
     const double* res;
 };
+
+// Inline: it runs once per output sample.
+inline double VoiceFilter::tick(double c, double r, double x, double w, double sr)
+{
+    // Coefficients were tuned at 44.1 kHz; higher rates scale them down, lower ones keep them.
+    double f = 44100.0 / sr;
+    if (f > 1.2)
+        f = 1.0;
+    c = std::clamp(c, double(0.009999999776f), double(0.6999999881f));
+    r = std::clamp(r, 0.0, 1.0);
+    const double o = w / sr;
+
+    const int i = int(c * 64.0);
+    const double t = res[i] + (res[i + 1] - res[i]) * (c * 64.0 - i);
+
+    double k = (r * (0.9649999738f - o * 0.9750000238f) + t * (o * 0.4199999869f + 0.02300000004f)) * 1.00999999f;
+    if (c < 0.05000000075f)
+        k *= 2.0 * c + 0.8999999762f;
+
+    const double v = (1.0 - k) / f;
+    const double a = f * c;
+    const double q = v * f;
+
+    const double x1 = (x - s1 * q - s0) * a + s1;
+    const double w1 = x1 - x1 * q * a;
+    const double w2 = w1 - w1 * q * a;
+    const double w3 = w2 - w2 * q * a;
+    s2 = -(w3 * v);
+    s1 = s2 * a + w3;
+    double y = s0;
+    y += x1 * a;
+    y += w1 * a;
+    y += w2 * a;
+    y += w3 * a;
+    y += s1 * a;
+    s0 = y;
+    return y;
+}

@@ -57,18 +57,26 @@ void BrakmorSynth::voiceBeginBlock(int32_t n, double sr)
     blockDecay = param[kDecay];
     squareWave = param[kWaveform] != 0.0f;
     voiceRateFactor = 44100.0 / sr;
+    voicePhaseStep = (1.0 / (4.0 * sr)) * kTwoPi;
     voiceTuningFactor = std::pow(2.0f, 2.0f * blockTuning - 1.0f);
     voiceCutoffBase = cutoffBase(blockCutOff, frequency, sr);
     voiceBlockLength = n;
     wavetableFilled = 0;
-    if (renderingAt44k)
+    if (renderingAt44k) {
         voiceResonance = resonanceTerm(param[kResonance]);
+        voiceResonanceKnob = -1.0f;
+    }
 }
 
 void BrakmorSynth::voiceSampleBegin(int32_t)
 {
-    if (!renderingAt44k)
-        voiceResonance = resonanceTerm(resonanceSmoother.step(param[kResonance]));
+    if (renderingAt44k)
+        return;
+    const float r = resonanceSmoother.step(param[kResonance]);
+    if (r != voiceResonanceKnob) { // the smoother settles, so the sine is rarely needed
+        voiceResonanceKnob = r;
+        voiceResonance = resonanceTerm(r);
+    }
 }
 
 void BrakmorSynth::voiceSampleAdvance(int32_t j, double sr)
@@ -84,7 +92,7 @@ void BrakmorSynth::voiceSampleAdvance(int32_t j, double sr)
     const double jAccent = double(blockAccent) * 0.6499999762f;
     voiceCutoff = voiceCutoffBase * expLookup(voiceEnv.filterEnv - 2.0 * e + e * voiceEnv.decayEnv + jAccent * accentEnv.sweep);
 
-    oscPhase += (1.0 / (4.0 * sr)) * kTwoPi * frequency * double(voiceTuningFactor);
+    oscPhase += voicePhaseStep * frequency * double(voiceTuningFactor);
     if (oscPhase > kTwoPi)
         oscPhase -= kTwoPi;
 }
@@ -212,17 +220,3 @@ void BrakmorSynth::panRampApply(double& left, double& right)
 {
     panRamp.apply(left, right);
 }
-
-void BrakmorSynth::renderMidiVoice(float* left, float* right, int32_t n)
-{
-    std::fill(left, left + n, 0.0f);
-    if (right != left)
-        std::fill(right, right + n, 0.0f);
-}
-
-void BrakmorSynth::renderMidiVoiceAt44k(float* work, int32_t m)
-{
-    std::fill(work, work + m, 0.0f);
-}
-
-void BrakmorSynth::midiInReset() {}

@@ -1,6 +1,7 @@
 #include "Brakmor.h"
 
 #include "Identity.h"
+#include "ProcessorStateStream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,15 +65,15 @@ tresult Brakmor::setActive(TBool state)
     return kResultOk;
 }
 
-// The state formats come with their own reader and writer; until then nothing is claimed.
-tresult Brakmor::setState(IBStream*)
+// A refused state changes nothing; a save that could not write every byte says so.
+tresult Brakmor::setState(IBStream* state)
 {
-    return kNotImplemented;
+    return loadComponentState(*engine, state) ? kResultOk : kResultFalse;
 }
 
-tresult Brakmor::getState(IBStream*)
+tresult Brakmor::getState(IBStream* state)
 {
-    return kNotImplemented;
+    return saveComponentState(*engine, state) ? kResultOk : kResultFalse;
 }
 
 tresult Brakmor::canProcessSampleSize(int32 symbolicSampleSize)
@@ -204,6 +205,7 @@ bool isMidiNote(int16 pitch)
 
 } // namespace
 
+// The engine queues the notes for the MIDI In voice and its keyboard display itself.
 void Brakmor::readEvents(IEventList& events)
 {
     const int32 count = events.getEventCount();

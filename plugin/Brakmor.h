@@ -5,6 +5,8 @@
 #include "BrakmorSynth.h"
 #include "Timer.h"
 
+#include <string>
+
 namespace Steinberg::Vst {
 
 class Brakmor : public AudioEffect, public ITimerCallback {
@@ -40,6 +42,15 @@ public:
     void onTimer(Timer* timer) override;
     void sendPatternData();
     void sendPlayStop(bool started);
+
+    // Bank files, older chunks and NKS presets (ProcessorStateIO.cpp).
+    tresult loadLegacyChunk(IBStream* stream);
+    void readNksfFile(const std::string& path);
+    void setChunkData(const void* data, int32 size);
+    // "b303": false when the file could not be written completely.
+    bool exportBank(const std::string& path);
+    // "ImportBank": false when the file did not open or was refused.
+    bool importBank(const std::string& path);
 
     BrakmorSynth& getEngine() { return *engine; }
     const ProcessSetup& getProcessSetup() const { return processSetup; }

@@ -31,6 +31,10 @@ public:
 
     // IEditController
     tresult setParamNormalized(ParamID tag, ParamValue value) override;
+    // State calls (ControllerStateIO.cpp).
+    tresult setComponentState(IBStream* state) override;
+    tresult setState(IBStream* state) override;
+    tresult getState(IBStream* state) override;
     IPlugView* createView(FIDString name) override;
 
     // IMidiMapping
@@ -63,6 +67,7 @@ private:
     void loadHiddenDefaults();
     void sendSetPreSonus();
     void applyControllerParams(const void* data, uint32 size);
+    void askRandomFlags();
 
     BrakmorEditor* editor = nullptr;
     HiddenParams hidden;

@@ -1,14 +1,18 @@
-// Runs the engine over its factory pattern and prints what it plays.
-//   brakmor-render [--midi] [--bars N] [--tempo BPM] [--rate HZ] [--block N]
+// Runs the engine over its factory pattern and prints what it plays, or writes it as a
+// stereo 32-bit float WAV file (8 bars unless --bars says otherwise).
+//   brakmor-render [-o FILE.wav] [--midi] [--bars N] [--tempo BPM] [--rate HZ] [--block N]
 //                  [--sync internal|host|arp]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "BrakmorSynth.h"
+#include "OfflineRender.h"
+#include "WavFile.h"
 
 namespace {
 
@@ -19,12 +23,14 @@ struct Options {
     double rate = 44100.0;
     int block = 256;
     std::string sync = "internal";
+    std::string out;
+    bool barsGiven = false;
 };
 
 void usage()
 {
     std::fprintf(stderr,
-                 "usage: brakmor-render [--midi] [--bars N] [--tempo BPM] [--rate HZ] [--block N] "
+                 "usage: brakmor-render [-o FILE.wav] [--midi] [--bars N] [--tempo BPM] [--rate HZ] [--block N] "
                  "[--sync internal|host|arp]\n");
 }
 
@@ -46,8 +52,10 @@ bool parse(int argc, char** argv, Options& o)
         double v = 0.0;
         if (a == "--midi")
             o.midi = true;
+        else if (a == "-o" && i + 1 < argc && argv[i + 1][0] != '\0')
+            o.out = argv[++i];
         else if (a == "--bars" && value(o.bars))
-            ;
+            o.barsGiven = true;
         else if (a == "--tempo" && value(o.tempo))
             ;
         else if (a == "--rate" && value(o.rate))
@@ -61,7 +69,7 @@ bool parse(int argc, char** argv, Options& o)
         } else
             return false;
     }
-    return o.tempo >= 40.0 && o.tempo <= 300.0;
+    return o.tempo >= 40.0 && o.tempo <= 300.0 && o.rate >= 1000.0 && o.rate <= 768000.0;
 }
 
 } // namespace
@@ -74,41 +82,41 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    RenderOptions r;
+    r.rate = o.rate;
+    r.block = o.block;
+    r.tempo = o.tempo;
+    r.bars = o.out.empty() || o.barsGiven ? o.bars : 8.0;
+    r.sync = o.sync == "internal" ? kInternal : o.sync == "arp" ? kArp : kHostSync;
+
     BrakmorSynth synth;
-    synth.prepare(o.rate, o.block);
-    synth.transport.sampleRate = o.rate;
-    synth.transport.tempo = o.tempo;
-    synth.transport.samplesPerBeat = o.rate * 60.0 / o.tempo;
-    synth.transport.transportSeen = true;
-
-    if (o.sync == "internal") {
-        synth.setParameter(kSyncType, 1.0 / 3.0);
-        synth.setParameter(kInternalTempo, (o.tempo - 40.0) / 260.0);
-        synth.restartTransport();
-    } else if (o.sync == "arp") {
-        synth.setParameter(kSyncType, 1.0);
-        synth.restartTransport();
-    } else {
-        synth.setParameter(kSyncType, 0.0);
+    setUpRender(synth, r);
+    StereoWavWriter wav;
+    BlockSink keep;
+    if (!o.out.empty()) {
+        std::string error;
+        if (!wav.open(o.out, int(std::lround(o.rate)), error)) {
+            std::fprintf(stderr, "brakmor-render: cannot write %s: %s\n", o.out.c_str(), error.c_str());
+            return 1;
+        }
+        keep = [&](const float* left, const float* right, int n) { wav.write(left, right, n); };
     }
+    MidiSink print;
+    if (o.midi)
+        print = [](int64_t sample, bool on, int note, int velocity) {
+            std::printf("%lld %s %d %d\n", static_cast<long long>(sample), on ? "on" : "off", note, velocity);
+        };
+    runRender(synth, r, keep, print);
 
-    const double spb = o.rate * 60.0 / o.tempo;
-    const int64_t total = int64_t(std::llround(o.bars * 4.0 * spb));
-    std::vector<float> left(size_t(o.block)), right(size_t(o.block));
-    int64_t done = 0;
-    // Host transport: the block before the first one is stopped, so the first block starts it.
-    while (done < total) {
-        const int n = int(std::min<int64_t>(o.block, total - done));
-        synth.transport.playing = true;
-        synth.transport.projectTime = done;
-        synth.transport.musicalPosition = double(done) / spb;
-        synth.processBlock(left.data(), right.data(), n);
-        synth.midiOut.flush(synth.param[kMidiOutTranspose], [&](uint8_t status, int note, int velocity, int offset) {
-            if (o.midi)
-                std::printf("%lld %s %d %d\n", static_cast<long long>(done + offset),
-                            status == MidiOutEvent::kNoteOn ? "on" : "off", note, velocity);
-        });
-        done += n;
+    if (!o.out.empty()) {
+        if (!wav.close()) {
+            std::fprintf(stderr, "brakmor-render: cannot write %s\n", o.out.c_str());
+            return 1;
+        }
+        std::error_code ec;
+        const std::filesystem::path where = std::filesystem::absolute(o.out, ec);
+        std::printf("wrote %s (%lld frames, %.0f Hz, stereo 32-bit float)\n", (ec ? o.out : where.string()).c_str(),
+                    wav.frames(), o.rate);
     }
     return 0;
 }

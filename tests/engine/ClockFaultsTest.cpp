@@ -98,15 +98,17 @@ TEST(ClockFaults, SyncTypeWithinTheSameModeChangesNothing)
 
 TEST(ClockFaults, TransposedNoteOffOutsideTheNoteRangeIsDropped)
 {
-    BrakmorSynth s;
-    s.setParameter(kMidiOutTranspose, 1.0);
-    s.midiOut.noteIsOn[120] = 1;
-    s.midiOut.noteIsOn[5] = 1;
-    s.setParameter(kMidiOutTranspose, 0.0);
-    EXPECT_EQ(s.midiOut.noteIsOn[120], 0);
-    EXPECT_EQ(s.midiOut.noteIsOn[5], 0);
-    ASSERT_EQ(s.midiOut.write, 1);
-    EXPECT_EQ(s.midiOut.events[0].note(), 5 + 48);
+    EngineRig rig;
+    rig.synth.setParameter(kMidiOutTranspose, 1.0);
+    rig.renderBlock(64);
+    rig.synth.midiOut.noteIsOn[120] = 1;
+    rig.synth.midiOut.noteIsOn[5] = 1;
+    rig.synth.setParameter(kMidiOutTranspose, 0.0);
+    rig.renderBlock(64);
+    EXPECT_EQ(rig.synth.midiOut.noteIsOn[120], 0);
+    EXPECT_EQ(rig.synth.midiOut.noteIsOn[5], 0);
+    const std::vector<MidiEventAt> expected = {{64, false, 5 + 48 - 24, 0}};
+    EXPECT_EQ(toString(rig.midi), toString(expected));
 }
 
 TEST(ClockFaults, SampleCountersSurviveHoursOfTransport)

@@ -232,7 +232,11 @@ TEST_F(EngineFiles, Abl3TextGoldenAndRoundTrip)
     EXPECT_NE(text.find("\r\n-24 0 0 1 0 1 \r\n0 0 0 0 1 0 \r\n"), std::string::npos);
     expectGolden("line.pat", {text.begin(), text.end()});
 
-    const auto p = ImportABL2Pattern(tmp.path("line.pat"), 5); // announces itself as ABL3
+    std::optional<ImportedPattern> p;
+    {
+        CommaDecimalLocale german; // numbers are read the same way too
+        p = ImportABL2Pattern(tmp.path("line.pat"), 5); // announces itself as ABL3
+    }
     ASSERT_TRUE(p);
     EXPECT_EQ(p->message.index, 5);
     EXPECT_EQ(p->message.length, 12);

@@ -89,11 +89,11 @@ TEST(ProcessorLifeCycle, SecondInitializeWithAContextFails)
     ModuleRunLoop::instance().reset();
 }
 
-TEST(ProcessorLifeCycle, StateIsNotClaimedYet)
+TEST(ProcessorLifeCycle, StateCallsWithoutAStreamFail)
 {
     IPtr<Brakmor> processor = owned(new Brakmor);
-    EXPECT_EQ(processor->getState(nullptr), kNotImplemented);
-    EXPECT_EQ(processor->setState(nullptr), kNotImplemented);
+    EXPECT_EQ(processor->getState(nullptr), kResultFalse);
+    EXPECT_EQ(processor->setState(nullptr), kResultFalse);
     ModuleRunLoop::instance().reset();
 }
 

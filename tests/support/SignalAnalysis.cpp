@@ -30,8 +30,12 @@ std::vector<double> hannWindowed(const std::vector<float>& x, size_t padded)
 {
     std::vector<double> w(padded, 0.0);
     const size_t n = x.size();
+    double mean = 0.0;
+    for (float v : x)
+        mean += v;
+    mean /= double(n);
     for (size_t i = 0; i < n; ++i)
-        w[i] = double(x[i]) * (0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n - 1)));
+        w[i] = (double(x[i]) - mean) * (0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n - 1)));
     return w;
 }
 

@@ -1,0 +1,153 @@
+#include "ProcessorStateStream.h"
+
+#include "FileStream.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+using namespace Steinberg;
+
+namespace {
+
+constexpr char kVstTag[4] = {'V', 's', 't', 'W'};
+constexpr int32 kBankHeaderSize = 160;
+
+// Moves forward by reading, so streams that cannot seek work too.
+bool skipBytes(IBStreamer& in, int64 n)
+{
+    char drop[256];
+    while (n > 0) {
+        const auto chunk = static_cast<int32>(std::min<int64>(n, sizeof(drop)));
+        if (in.readRaw(drop, chunk) != chunk)
+            return false;
+        n -= chunk;
+    }
+    return true;
+}
+
+std::optional<LegacyChunkData> readVstState(IBStreamer& in)
+{
+    in.setByteOrder(kBigEndian);
+    int32 headerSize = 0, version = 0, bypass = 0;
+    // The header size counts the version and bypass fields.
+    if (!in.readInt32(headerSize) || headerSize < 8 || !in.readInt32(version) || !in.readInt32(bypass))
+        return std::nullopt;
+    if (!skipBytes(in, int64(headerSize) - 8) || !skipBytes(in, kBankHeaderSize))
+        return std::nullopt;
+    in.setByteOrder(kLittleEndian);
+    return readLegacyChunk(in);
+}
+
+} // namespace
+
+std::optional<ComponentStateData> readComponentState(IBStream* stream)
+{
+    if (!stream)
+        return std::nullopt;
+    IBStreamer in(stream, kLittleEndian);
+    char head[4];
+    if (in.readRaw(head, 4) != 4)
+        return std::nullopt;
+    ComponentStateData state;
+    if (std::memcmp(head, kVstTag, 4) == 0) {
+        auto chunk = readVstState(in);
+        if (!chunk)
+            return std::nullopt;
+        state.legacy = true;
+        state.chunk = std::move(*chunk);
+        return state;
+    }
+    // The four bytes read are the low half of the little-endian version.
+    char high[4];
+    if (in.readRaw(high, 4) != 4)
+        return std::nullopt;
+    unsigned char v[8];
+    std::memcpy(v, head, 4);
+    std::memcpy(v + 4, high, 4);
+    uint64_t version = 0;
+    for (int i = 7; i >= 0; --i)
+        version = (version << 8) | v[i];
+    if (version != uint64_t(StateFormat::kVersion))
+        return std::nullopt;
+    auto current = readProcessorStateBody(in);
+    if (!current)
+        return std::nullopt;
+    state.current = std::move(*current);
+    return state;
+}
+
+void applyComponentState(BrakmorSynth& synth, const ComponentStateData& state)
+{
+    if (state.legacy)
+        applyLegacyChunk(synth, state.chunk, true);
+    else
+        applyProcessorState(synth, state.current);
+}
+
+std::vector<ParameterValue> controllerParameters(const ComponentStateData& state)
+{
+    if (state.legacy)
+        return legacyParameters(state.chunk, true);
+    return state.current.parameters;
+}
+
+bool saveComponentState(const BrakmorSynth& synth, IBStream* stream)
+{
+    if (!stream)
+        return false;
+    IBStreamer out(stream, kLittleEndian);
+    return writeProcessorState(out, synth);
+}
+
+bool loadComponentState(BrakmorSynth& synth, IBStream* stream)
+{
+    auto state = readComponentState(stream);
+    if (!state)
+        return false;
+    applyComponentState(synth, *state);
+    return true;
+}
+
+bool saveBankFile(const std::string& path, const BrakmorSynth& synth)
+{
+    if (path.empty())
+        return false;
+    const std::string temp = path + ".part";
+    bool ok = false;
+    if (IPtr<FileStream> file = FileStream::open(temp, "wb")) {
+        IBStreamer out(file, kLittleEndian);
+        ok = writeProcessorState(out, synth);
+        ok = file->close() && ok;
+    } else {
+        return false;
+    }
+    std::error_code ec;
+    if (ok) {
+        std::filesystem::rename(temp, path, ec);
+        ok = !ec;
+    }
+    if (!ok)
+        std::filesystem::remove(temp, ec);
+    return ok;
+}
+
+bool loadBankFile(const std::string& path, BrakmorSynth& synth)
+{
+    IPtr<FileStream> file = FileStream::open(path, "rb");
+    if (!file)
+        return false;
+    char first = 0;
+    int32 got = 0;
+    if (file->read(&first, 1, &got) != kResultOk || got != 1 || file->seek(0, IBStream::kIBSeekSet) != kResultOk)
+        return false;
+    if (static_cast<signed char>(first) < 3) {
+        IBStreamer in(file, kLittleEndian);
+        auto chunk = readLegacyChunk(in);
+        if (!chunk)
+            return false;
+        applyLegacyChunk(synth, *chunk, false);
+        return true;
+    }
+    return loadComponentState(synth, file);
+}
