@@ -23,8 +23,6 @@ namespace {
 
 // Longest path accepted from a text attribute, in UTF-16 units; longer ones are refused.
 constexpr uint32 kMaxPathUnits = 4096;
-// A bank file is one processor state: far below this.
-constexpr long kMaxBankFileBytes = 16 * 1024 * 1024;
 
 bool isId(FIDString id, const char* wanted)
 {
@@ -213,21 +211,6 @@ bool writeFile(const std::string& path, const void* data, size_t size)
     return std::fwrite(data, 1, size, file.get()) == size;
 }
 
-// The whole file, when it opens and is not larger than a bank can be.
-std::optional<std::vector<char>> readFile(const std::string& path)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
-        return std::nullopt;
-    const long size = std::ftell(file.get());
-    if (size < 0 || size > kMaxBankFileBytes || std::fseek(file.get(), 0, SEEK_SET) != 0)
-        return std::nullopt;
-    std::vector<char> bytes(static_cast<size_t>(size));
-    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-        return std::nullopt;
-    return bytes;
-}
-
 std::optional<tresult> intCommand(const ComponentBase& self, BrakmorSynth& synth, IAttributeList* attributes)
 {
     int64 value = 0;
@@ -334,19 +317,6 @@ tresult exportPattern(IComponent& self, BrakmorSynth& synth, const PatternExport
     return kResultOk;
 }
 
-// A bank file is a processor state; older banks start with a byte below 3.
-tresult importBank(IComponent& self, const std::string& path)
-{
-    const auto bytes = readFile(path);
-    if (!bytes)
-        return kResultOk;
-    if (!bytes->empty() && static_cast<signed char>((*bytes)[0]) < 3)
-        return kNotImplemented; // no reader for the older banks in this module
-    IPtr<MemoryStream> stream = owned(new MemoryStream(bytes->data(), static_cast<TSize>(bytes->size())));
-    self.setState(stream);
-    return kResultOk;
-}
-
 } // namespace
 
 tresult Brakmor::notify(IMessage* message)
@@ -382,15 +352,18 @@ tresult Brakmor::notify(IMessage* message)
             return kResultOk;
         }
     } else if (isId(id, "ImportWavtable")) {
-        // No wavetable reader in the engine yet.
-        return readPath(attributes, "ImportWavtable") ? kNotImplemented : kResultOk;
+        if (const auto path = readPath(attributes, "ImportWavtable"))
+            synth.importWavetable(*path);
+        return kResultOk;
     } else if (isId(id, "ImportBank")) {
         if (const auto path = readPath(attributes, "ImportBank"))
-            return importBank(*this, *path);
+            importBank(*path);
         return kResultOk;
     } else if (isId(id, "StringMessage")) {
-        if (readPath(attributes, "importnksf"))
-            return kNotImplemented; // no NKS preset reader in this module
+        if (const auto path = readPath(attributes, "importnksf")) {
+            readNksfFile(*path);
+            return kResultOk;
+        }
     } else if (isId(id, "FloatMessage")) {
         return floatCommand(synth, attributes);
     } else if (isId(id, "IntMessage")) {

@@ -370,7 +370,7 @@ TEST_F(ProcessorTest, BankImportAndExportGoThroughFiles)
     const auto legacy = (dir / "old.b303").string();
     std::ofstream(legacy, std::ios::binary) << '\x02' << "rest";
     EXPECT_EQ(send(stringMessage("ImportBank", "ImportBank", (dir / "missing.b303").string())), kResultOk);
-    EXPECT_EQ(send(stringMessage("ImportBank", "ImportBank", legacy)), kNotImplemented);
+    EXPECT_EQ(send(stringMessage("ImportBank", "ImportBank", legacy)), kResultOk);
     // A path longer than can be read whole is refused, not cut.
     EXPECT_EQ(send(stringMessage("ImportBank", "ImportBank", "/" + std::string(5000, 'x'))), kResultOk);
     std::filesystem::remove_all(dir);
@@ -420,7 +420,7 @@ TEST_F(ProcessorTest, CommandsWithoutAReaderInThisModuleAreRefusedNotFaked)
     EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0x90, 60, 100, 0}))), kNotImplemented);
     EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0x90, 128, 100, 0}))), kResultOk);
     EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0xB0, 60, 100, 0}))), kResultOk);
-    EXPECT_EQ(send(stringMessage("ImportWavtable", "ImportWavtable", "/tmp/x.wav")), kNotImplemented);
-    EXPECT_EQ(send(stringMessage("StringMessage", "importnksf", "/tmp/x.nksf")), kNotImplemented);
+    EXPECT_EQ(send(stringMessage("ImportWavtable", "ImportWavtable", "/nonexistent/x.wav")), kResultOk);
+    EXPECT_EQ(send(stringMessage("StringMessage", "importnksf", "/nonexistent/x.nksf")), kResultOk);
     EXPECT_EQ(send(stringMessage("StringMessage", "importfxb", "/tmp/x.fxb")), kResultFalse);
 }
