@@ -32,6 +32,10 @@ install_missing
 case "$mode" in
 run)
     configure_build build
+    mkdir -p "$HOME/.vst3"
+    rm -rf "$HOME/.vst3/Brakmor.vst3"
+    cp -r build/Brakmor.vst3 "$HOME/.vst3/"
+    echo "Installed the plug-in: $HOME/.vst3/Brakmor.vst3"
     if [ $# -gt 1 ]; then
         ./build/tools/brakmor-render "${@:2}"
     else
