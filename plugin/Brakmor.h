@@ -48,9 +48,9 @@ public:
     void readNksfFile(const std::string& path);
     void setChunkData(const void* data, int32 size);
     // "b303": false when the file could not be written completely.
-    bool exportBank(const std::string& path);
+    bool exportBankFile(const std::string& path);
     // "ImportBank": false when the file did not open or was refused.
-    bool importBank(const std::string& path);
+    bool importBankFile(const std::string& path);
 
     BrakmorSynth& getEngine() { return *engine; }
     const ProcessSetup& getProcessSetup() const { return processSetup; }

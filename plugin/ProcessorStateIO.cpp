@@ -45,12 +45,12 @@ void Brakmor::setChunkData(const void* data, int32 size)
     sendMessage(message);
 }
 
-bool Brakmor::exportBank(const std::string& path)
+bool Brakmor::exportBankFile(const std::string& path)
 {
     return saveBankFile(path, *engine);
 }
 
-bool Brakmor::importBank(const std::string& path)
+bool Brakmor::importBankFile(const std::string& path)
 {
     return loadBankFile(path, *engine);
 }

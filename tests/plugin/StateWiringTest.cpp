@@ -177,16 +177,16 @@ TEST_F(StateCalls, BankExportAndImportThroughTheProcessor)
     TempFolder folder;
     changeEngine(engine());
     const std::string path = folder.path() + "/bank.b303";
-    ASSERT_TRUE(processor->exportBank(path));
+    ASSERT_TRUE(processor->exportBankFile(path));
     IPtr<Brakmor> other = owned(new Brakmor);
-    ASSERT_TRUE(other->importBank(path));
+    ASSERT_TRUE(other->importBankFile(path));
     EXPECT_TRUE(snapshot(other->getEngine()) == [&] {
         IPtr<Brakmor> viaState = owned(new Brakmor);
         viaState->setState(streamOf(processorState()));
         return snapshot(viaState->getEngine());
     }());
-    EXPECT_FALSE(other->importBank(folder.path() + "/none.b303"));
-    EXPECT_FALSE(processor->exportBank(folder.path() + "/no/dir/bank.b303"));
+    EXPECT_FALSE(other->importBankFile(folder.path() + "/none.b303"));
+    EXPECT_FALSE(processor->exportBankFile(folder.path() + "/no/dir/bank.b303"));
 
     ByteBuilder legacy;
     legacy.u8(1).u8(0).u8(1).u8(5).u8(1).u8(12).u8(0).u8(0).u8(2).text("ok").zeros(125);
