@@ -203,14 +203,6 @@ std::string exportPath(const std::string& path, const std::string& extension)
     return tail == extension ? path : path + "." + extension;
 }
 
-bool writeFile(const std::string& path, const void* data, size_t size)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file)
-        return false;
-    return std::fwrite(data, 1, size, file.get()) == size;
-}
-
 std::optional<tresult> intCommand(const ComponentBase& self, BrakmorSynth& synth, IAttributeList* attributes)
 {
     int64 value = 0;
@@ -284,16 +276,20 @@ std::optional<tresult> intCommand(const ComponentBase& self, BrakmorSynth& synth
     return std::nullopt;
 }
 
-// The on-screen keyboard's voice is not in the engine yet: the note is refused, not dropped silently.
-tresult playKeyboardNote(BrakmorSynth&, const KeyboardNoteMessage& key)
+// The on-screen keyboard plays the MIDI In voice; the engine queues the note for the audio thread.
+tresult playKeyboardNote(BrakmorSynth& synth, const KeyboardNoteMessage& key)
 {
-    if (key.note < 0 || key.note > 127 || (key.status != 0x90 && key.status != 0x80))
+    if (key.note < 0 || key.note > 127)
         return kResultOk;
-    return kNotImplemented;
+    if (key.status == 0x90)
+        synth.midiInNoteOn(key.note, key.velocity);
+    else if (key.status == 0x80)
+        synth.midiInNoteOff(key.note, key.velocity);
+    return kResultOk;
 }
 
 // Writes the current pattern (or, for "b303", the whole state) to the chosen file.
-tresult exportPattern(IComponent& self, BrakmorSynth& synth, const PatternExportMessage& request)
+tresult exportPattern(Brakmor& self, BrakmorSynth& synth, const PatternExportMessage& request)
 {
     if (request.path.empty())
         return kResultOk;
@@ -308,10 +304,7 @@ tresult exportPattern(IComponent& self, BrakmorSynth& synth, const PatternExport
     } else if (ext == "mid") {
         synth.exportMidiFile(path);
     } else if (ext == "b303") {
-        IPtr<MemoryStream> state = owned(new MemoryStream);
-        if (self.getState(state) != kResultOk)
-            return kResultFalse;
-        if (!writeFile(path, state->getData(), static_cast<size_t>(state->getSize())))
+        if (!self.exportBankFile(path))
             return kResultFalse;
     }
     return kResultOk;
@@ -357,7 +350,7 @@ tresult Brakmor::notify(IMessage* message)
         return kResultOk;
     } else if (isId(id, "ImportBank")) {
         if (const auto path = readPath(attributes, "ImportBank"))
-            importBank(*path);
+            importBankFile(*path);
         return kResultOk;
     } else if (isId(id, "StringMessage")) {
         if (const auto path = readPath(attributes, "importnksf")) {

@@ -415,11 +415,22 @@ TEST_F(ProcessorTest, PatternExportNamesTheFileByTheExtensionRule)
     EXPECT_FALSE(std::filesystem::exists(base + "h.mid"));
 }
 
-TEST_F(ProcessorTest, CommandsWithoutAReaderInThisModuleAreRefusedNotFaked)
+TEST_F(ProcessorTest, KeyboardNotesQueueForTheMidiInVoice)
 {
-    EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0x90, 60, 100, 0}))), kNotImplemented);
+    engine().setParameter(kSyncType, 0.7); // MIDI In
+    EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0x90, 60, 100, 0}))), kResultOk);
     EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0x90, 128, 100, 0}))), kResultOk);
     EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0xB0, 60, 100, 0}))), kResultOk);
+    MidiInEvent e;
+    ASSERT_TRUE(engine().uiNotes.pop(e));
+    EXPECT_EQ(e.type, MidiInEvent::kNoteOn);
+    EXPECT_EQ(e.note, 60);
+    EXPECT_EQ(e.velocity, 100);
+    EXPECT_FALSE(engine().uiNotes.pop(e));
+}
+
+TEST_F(ProcessorTest, CommandsWithoutAReaderInThisModuleAreRefusedNotFaked)
+{
     EXPECT_EQ(send(stringMessage("ImportWavtable", "ImportWavtable", "/nonexistent/x.wav")), kResultOk);
     EXPECT_EQ(send(stringMessage("StringMessage", "importnksf", "/nonexistent/x.nksf")), kResultOk);
     EXPECT_EQ(send(stringMessage("StringMessage", "importfxb", "/tmp/x.fxb")), kResultFalse);
