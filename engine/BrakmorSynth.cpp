@@ -179,7 +179,9 @@ bool isOn(double x, double threshold)
 
 void BrakmorSynth::setParameter(uint32_t id, double x)
 {
-    if (id >= kNumParams)
+    // A value that is not a number means nothing for any parameter and would reach the
+    // voice's table lookups.
+    if (id >= kNumParams || !std::isfinite(x))
         return;
     const float f = float(x);
     const bool on = isOn(x, onThreshold);

@@ -26,8 +26,9 @@ inline double VoiceFilter::tick(double c, double r, double x, double w, double s
     double f = 44100.0 / sr;
     if (f > 1.2)
         f = 1.0;
-    c = std::clamp(c, double(0.009999999776f), double(0.6999999881f));
-    r = std::clamp(r, 0.0, 1.0);
+    // Written so that NaN lands on the low end: the cutoff becomes a table index.
+    c = c > double(0.009999999776f) ? std::min(c, double(0.6999999881f)) : double(0.009999999776f);
+    r = r > 0.0 ? std::min(r, 1.0) : 0.0;
     const double o = w / sr;
 
     const int i = int(c * 64.0);

@@ -87,3 +87,25 @@ TEST(EngineFuzz, WholeEngineStaysFiniteAndAllocationFree)
         EXPECT_EQ(rig->allocations, 0) << "run " << run << " rate " << rate;
     }
 }
+
+// A value that is not a number changes no parameter: the voice turns several of them into
+// table indices.
+TEST(EngineFuzz, NonFiniteValuesChangeNothing)
+{
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity()};
+    EngineRig rig(44100.0, 256);
+    rig.useSync(kInternal);
+    rig.synth.restartTransport();
+    for (uint32_t id = 0; id < kNumParams; ++id) {
+        const float before = rig.synth.getParameter(id);
+        for (double v : bad)
+            rig.synth.setParameter(id, v);
+        EXPECT_EQ(rig.synth.getParameter(id), before) << id;
+    }
+    for (int b = 0; b < 20; ++b) {
+        rig.renderBlock(256);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_TRUE(std::isfinite(rig.left[i])) << b << " " << i;
+    }
+}
