@@ -73,8 +73,8 @@ TEST(ProcessDistortion, SelectsEachUnitAndItsParameters)
     EXPECT_FLOAT_EQ(s.ultracrunch.gainBase(), 0.41f);
     EXPECT_FLOAT_EQ(s.ultracrunch.threshold(), 0.3f);
     EXPECT_EQ(s.bitReducer.holdLength(), 25);
-    s.setParameter(kDistoParam1, std::nan(""));
-    EXPECT_EQ(s.bitReducer.holdLength(), 1);
+    s.setParameter(kDistoParam1, std::nan("")); // not a value: nothing changes
+    EXPECT_EQ(s.bitReducer.holdLength(), 25);
     s.setParameter(kDistoParam1, -3.0);
     EXPECT_FLOAT_EQ(s.ultracrunch.gainBase(), 0.11f);
 }

@@ -324,8 +324,8 @@ TEST(StereoDelayInEngine, ParametersAndTempoReachTheDelay)
     s.prepare(96000, 256);
     EXPECT_EQ(s.delay.length(), 48000);
 
-    s.setParameter(kDelayTime, std::nan(""));
-    EXPECT_EQ(s.delay.length(), 12000); // 1/8 beat
+    s.setParameter(kDelayTime, std::nan("")); // not a value: nothing changes
+    EXPECT_EQ(s.delay.length(), 48000);
     s.setParameter(kDelayFeedback, 1e9);
     EXPECT_LE(s.delay.feedbackTarget(), 1.0f);
 }
