@@ -281,6 +281,8 @@ private:
     void changeSyncType(float f);
     void selectPattern(int32_t k);
     void startStopRamp();
+    void serveHostSyncEntry(const Pattern* pat, double musicalPosition, double spb);
+    bool hostSyncMayPlay(bool playingNow);
     void applyRestart();
     void beginBlock();
     void endBlock();

@@ -212,6 +212,35 @@ void BrakmorSynth::writePanGains(int32_t j)
     }
 }
 
+// The HostSync entry waits for a playing host, then realigns to it.
+void BrakmorSynth::serveHostSyncEntry(const Pattern* pat, double musicalPosition, double spb)
+{
+    if (!hostSyncEntry)
+        return;
+    stopping = 0;
+    startStopGain = 1.0;
+    stopped = 0;
+    hostSyncEntry = 0;
+    if (pat)
+        realign(musicalPosition, spb, pat->length);
+}
+
+// HostSync: a stopped voice keeps the block silent; a stopped host starts the ramp. Either
+// way a pending pattern request is dropped.
+bool BrakmorSynth::hostSyncMayPlay(bool playingNow)
+{
+    if (stopped) {
+        midiOut.allNotesOff = 1;
+        requestPending.store(0, std::memory_order_relaxed);
+        return false;
+    }
+    if (!playingNow) {
+        startStopRamp();
+        requestPending.store(0, std::memory_order_relaxed);
+    }
+    return true;
+}
+
 void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
 {
     const TransportInfo& t = transport;
@@ -307,26 +336,13 @@ void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
     lastBlockLength = n;
     hostPlayingLast = playingNow ? 1 : 0;
 
-    if (hostSyncEntry && mode == kHostSync && playingNow) {
-        stopping = 0;
-        startStopGain = 1.0;
-        stopped = 0;
-        hostSyncEntry = 0;
-        if (pat)
-            realign(t.musicalPosition, spb, patLength);
-    }
+    if (mode == kHostSync && playingNow)
+        serveHostSyncEntry(pat, t.musicalPosition, spb);
 
     double spbClock = spb;
     if (mode == kHostSync) {
-        if (stopped) {
-            midiOut.allNotesOff = 1;
-            requestPending.store(0, std::memory_order_relaxed);
+        if (!hostSyncMayPlay(playingNow))
             return;
-        }
-        if (!playingNow) {
-            startStopRamp();
-            requestPending.store(0, std::memory_order_relaxed);
-        }
         arpTranspose = 0;
     } else if (mode == kInternal || mode == kArp) {
         spbClock = sr * 60.0 / (mode == kInternal ? double(internalTempo) : double(lastHostTempo));
@@ -500,26 +516,13 @@ void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
     lastBlockLength = m;
     hostPlayingLast = playingNow ? 1 : 0;
 
-    if (hostSyncEntry && mode == kHostSync && playingNow) {
-        stopping = 0;
-        startStopGain = 1.0;
-        stopped = 0;
-        hostSyncEntry = 0;
-        if (pat)
-            realign(t.musicalPosition, spb, patLength);
-    }
+    if (mode == kHostSync && playingNow)
+        serveHostSyncEntry(pat, t.musicalPosition, spb);
 
     double spbClock = spb;
     if (mode == kHostSync) {
-        if (stopped) {
-            midiOut.allNotesOff = 1;
-            requestPending.store(0, std::memory_order_relaxed);
+        if (!hostSyncMayPlay(playingNow))
             return;
-        }
-        if (!playingNow) {
-            startStopRamp();
-            requestPending.store(0, std::memory_order_relaxed);
-        }
     } else if (mode == kInternal || mode == kArp) {
         spbClock = 2646000.0 / (mode == kInternal ? double(internalTempo) : tempo);
         samplesPerStep = spbClock / 4.0;

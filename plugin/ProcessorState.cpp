@@ -17,6 +17,11 @@ double storedFine(double raw)
     return static_cast<double>(static_cast<float>(std::clamp(raw, 0.0, 1.0)));
 }
 
+StoredStep storedStep(int64_t note, bool slide, bool accent, double fineTune, double fineTime, double pan)
+{
+    return {storedNote(note), slide, accent, storedFine(fineTune), storedFine(fineTime), storedFine(pan)};
+}
+
 bool usableParameter(double value)
 {
     return std::isfinite(value) && value >= 0.0 && value <= 1.0;
@@ -88,13 +93,7 @@ std::optional<StoredPattern> readPattern(IBStreamer& in)
         if (!in.readInt32(note) || !in.readInt32(slide) || !in.readInt32(accent) || !in.readDouble(tune) ||
             !in.readDouble(time) || !in.readDouble(pan))
             return std::nullopt;
-        StoredStep& s = p.steps[size_t(i)];
-        s.note = storedNote(note);
-        s.slide = slide != 0;
-        s.accent = accent != 0;
-        s.fineTune = storedFine(tune);
-        s.fineTime = storedFine(time);
-        s.pan = storedFine(pan);
+        p.steps[size_t(i)] = storedStep(note, slide != 0, accent != 0, tune, time, pan);
     }
     int32_t n = 0;
     if (!in.readInt32(n))

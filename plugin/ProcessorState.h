@@ -55,6 +55,8 @@ int32_t storedNote(int64_t raw);        // outside 0..60 becomes a rest
 double storedFine(double raw);          // single precision, clamped to 0..1, NaN the centre
 bool usableParameter(double value);     // finite and within 0..1
 std::string storedName(const char* bytes, size_t n); // up to the first zero, at most 127 bytes
+// A whole step as read from outside, through the sanitisers above.
+StoredStep storedStep(int64_t note, bool slide, bool accent, double fineTune, double fineTime, double pan);
 
 // Writes the whole state; false as soon as one write fails.
 bool writeProcessorState(Steinberg::IBStreamer& out, const BrakmorSynth& synth);

@@ -90,13 +90,7 @@ std::optional<StoredPattern> readProgramPattern(ChunkReader& in)
         if (!in.read(note) || !in.read(slide) || !in.read(accent) || !in.read(tune) || !in.read(time) ||
             !in.read(pan))
             return std::nullopt;
-        StoredStep& s = p.steps[size_t(i)];
-        s.note = storedNote(note);
-        s.slide = slide != 0;
-        s.accent = accent != 0;
-        s.fineTune = storedFine(tune);
-        s.fineTime = storedFine(time);
-        s.pan = storedFine(pan);
+        p.steps[size_t(i)] = storedStep(note, slide != 0, accent != 0, tune, time, pan);
     }
     uint8_t n = 0;
     char field[ProgramFormat::kNameField];
