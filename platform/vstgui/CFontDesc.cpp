@@ -66,7 +66,7 @@ const PangoFontDescription* CFontDesc::getPangoDescription() const
     } else if (key == "impact") {
         // A heavy condensed face whatever the style asks.
         pango_font_description_set_family(description, "DejaVu Sans");
-        pango_font_description_set_stretch(description, PANGO_STRETCH_CONDENSED);
+        pango_font_description_set_stretch(description, PANGO_STRETCH_SEMI_CONDENSED);
         bold = true;
     } else if (key == "arial" || key.empty()) {
         pango_font_description_set_family(description, "Liberation Sans");

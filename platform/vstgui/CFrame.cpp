@@ -164,12 +164,15 @@ void CFrame::drawRect(CDrawContext* context, const CRect& updateRect)
         return;
     context->saveGlobalState();
     context->setClipRect(area);
+    // The background leaves the state as it found it for the children.
+    context->saveGlobalState();
     if (CBitmap* bitmap = getBackground()) {
         bitmap->draw(context, originalSize);
     } else if (getBackgroundColor().alpha != 0) {
         context->setFillColor(getBackgroundColor());
         context->drawRect(area, kDrawFilled);
     }
+    context->restoreGlobalState();
     drawChildren(context, area);
     context->restoreGlobalState();
     setDirty(false);

@@ -82,7 +82,10 @@ void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect)
         context->saveGlobalState();
         {
             CDrawContext::Transform offset(*context, CGraphicsTransform().translate(r.left, r.top));
+            // The background leaves the state as it found it for the children.
+            context->saveGlobalState();
             drawBackgroundRect(context, local);
+            context->restoreGlobalState();
             drawChildren(context, local);
         }
         context->restoreGlobalState();
