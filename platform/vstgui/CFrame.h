@@ -82,6 +82,7 @@ public:
     void platformOnDragLeave(DragEventData data) override;
     bool platformOnDrop(DragEventData data) override;
     void platformScaleFactorChanged(double newScaleFactor) override;
+    void platformIdle() override { idle(); }
 
 protected:
     ~CFrame() override;

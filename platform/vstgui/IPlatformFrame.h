@@ -31,6 +31,8 @@ public:
     virtual DragOperation platformOnDragMove(DragEventData data) = 0;
     virtual void platformOnDragLeave(DragEventData data) = 0;
     virtual bool platformOnDrop(DragEventData data) = 0;
+    // The platform's idle time (after a timer tick or a batch of events): redraw what is dirty.
+    virtual void platformIdle() {}
     // The screen's scale factor changed (a monitor of another density, the host's request).
     virtual void platformScaleFactorChanged(double newScaleFactor) = 0;
 };

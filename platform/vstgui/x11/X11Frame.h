@@ -38,6 +38,8 @@ public:
     void handleEvent(XEvent& event);
     // Paints what is invalid now (the event loop calls it after each batch of events).
     void paintNow();
+    // Lets the frame turn its dirty views into areas to paint.
+    void idle() { frame->platformIdle(); }
     bool isTopLevel() const { return topLevel; }
     bool wasCloseRequested() const { return closeRequested; }
 

@@ -148,6 +148,11 @@ void Platform::processEvents()
     // Paint once per batch: many invalid areas become one copy to the window.
     for (auto& entry : std::map<XID, Frame*>(frames))
         if (frameOf(entry.first))
+            entry.second->idle();
+    if (display != d)
+        return;
+    for (auto& entry : std::map<XID, Frame*>(frames))
+        if (frameOf(entry.first))
             entry.second->paintNow();
 }
 
