@@ -216,3 +216,55 @@ TEST_F(DemoFrame, RendersTheDarkSkinWithTheKeyboardPanel)
 }
 
 } // namespace
+
+namespace {
+
+// Every small bitmap of the skin (strips: their first and last frame) on one sheet at 200 %.
+TEST_F(DemoFrame, WritesASheetOfTheSmallSkinBitmaps)
+{
+    frame->setBackgroundColor(CColor(160, 160, 160));
+    static const char* names[] = {
+        "toggle.png", "toggle_red.png", "toggle_red_pressed.png", "toggle_blue.png", "toggle_blue_pressed.png",
+        "toggle_green.png", "toggle_green_pressed.png", "toggle_yellow.png", "toggle_yellow_pressed.png",
+        "toggle_minus_off.png", "toggle_minus_on.png", "toggle_plus_off.png", "toggle_plus_on.png", "step_left_off.png",
+        "step_left_on.png", "step_right_off.png", "step_right_on.png", "toggle_mini_off.png", "toggle_mini_on.png",
+        "quit.png", "quit_pressed.png", "help.png", "help_pressed.png", "checkmark.png", "midi-icon.png",
+        "LOGO.QV.41x41.orange.png", "backward_off.png", "backward_on.png", "forward_off.png", "forward_on.png",
+        "play_off.png", "play_on.png", "stop_off.png", "stop_on.png", "rec_off.png", "rec_on.png", "burger_off.png",
+        "burger_pressed.png", "step_off.png", "step_on.png", "step_pressed.png", "step_selecta.png", "switch.png",
+        "wave_sawtooth.png", "wave_square.png", "wave_pressed.png", "nkslogo.png", "brakmor.png", "logo_veldrinax.png"};
+    double x = 10, y = 10, rowHeight = 0;
+    for (const char* name : names) {
+        CBitmap* b = loadSkin(name);
+        double w = b->getWidth(), h = b->getHeight();
+        b->forget();
+        if (x + w > 900) {
+            x = 10;
+            y += rowHeight + 10;
+            rowHeight = 0;
+        }
+        frame->addView(new Picture(CRect(x, y, x + w, y + h), name));
+        x += w + 10;
+        rowHeight = std::max(rowHeight, h);
+    }
+    y += rowHeight + 10;
+    x = 10;
+    for (const char* strip : {"knob_black.png", "knob_blue.png", "knob_red.png", "knob_green.png", "dm_knob_white.png",
+                              "dm_knob_blue.png", "dm_knob_red.png", "dm_knob_green.png"}) {
+        frame->addView(new Picture(CRect(x, y, x + 64, y + 64), strip, 0));
+        frame->addView(new Picture(CRect(x, y + 70, x + 64, y + 134), strip, 69));
+        x += 74;
+    }
+    for (const char* key : {"whitekey.png", "blackkey.png"}) {
+        CBitmap* b = loadSkin(key);
+        double w = b->getWidth(), h = b->getHeight() / 2;
+        b->forget();
+        frame->addView(new Picture(CRect(x, y, x + w, y + h), key, 0));
+        frame->addView(new Picture(CRect(x + w + 4, y, x + 2 * w + 4, y + h), key, 1));
+        x += 2 * w + 14;
+    }
+    frame->setZoom(2);
+    EXPECT_TRUE(window->writePNG(brakmor::test::testOutputPath("skin_sheet_200.png")));
+}
+
+} // namespace
