@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "Vst2TestHost.h"
 
 namespace {
@@ -220,6 +221,48 @@ TEST_F(Vst2Module, MidiControllersMoveTheirParametersThroughTheControllersMap)
     host.sendEvents({{10, 0xB3, 21, 127}});
     host.process(256);
     EXPECT_EQ(fx->getParameter(fx, cutoff), 1.0f);
+}
+
+TEST_F(Vst2Module, TheAudioPathAllocatesNothing)
+{
+    Vst2TestHost& host = load();
+    host.start(44100.0f, 256);
+    host.setTransport(true, 125.0);
+    AEffect* fx = host.effect;
+    fx->setParameter(fx, indexNamed(host, "MIDI Assign"), 1.0f);
+    host.dispatch(effEditIdle);
+    for (int i = 0; i < 50; ++i)
+        host.process(256); // the sequencer is running and sending notes
+    host.received.reserve(100000);
+
+    VstMidiEvent notes[3] = {};
+    const uint8_t bytes[3][3] = {{0x90, 50, 90}, {0xB0, 21, 64}, {0xE0, 0, 70}};
+    for (int i = 0; i < 3; ++i) {
+        notes[i].type = kVstMidiType;
+        notes[i].byteSize = sizeof(VstMidiEvent);
+        notes[i].deltaFrames = 10 * i;
+        std::memcpy(notes[i].midiData, bytes[i], 3);
+    }
+    struct {
+        int32_t numEvents;
+        intptr_t reserved;
+        VstEvent* events[3];
+    } list{3, 0, {reinterpret_cast<VstEvent*>(&notes[0]), reinterpret_cast<VstEvent*>(&notes[1]),
+                  reinterpret_cast<VstEvent*>(&notes[2])}};
+    std::vector<float> left(256), right(256);
+    float* outs[2] = {left.data(), right.data()};
+    for (int block = 0; block < 100; ++block) {
+        EXPECT_NO_ALLOCATION({
+            fx->dispatcher(fx, effProcessEvents, 0, 0, &list, 0.0f);
+            fx->setParameter(fx, block % fx->numParams, 0.5f);
+            fx->processReplacing(fx, nullptr, outs, 256);
+        });
+    }
+    // The counter sees the module's allocations at all: a chunk is made on the heap.
+    AllocationCounter counter;
+    void* data = nullptr;
+    host.dispatch(effGetChunk, 0, 0, &data);
+    EXPECT_GT(counter.count(), 0);
 }
 
 TEST_F(Vst2Module, ChunkRoundTripRestoresTheWholeState)

@@ -1,6 +1,7 @@
 // The standalone program's plug-in object driven through its effect record.
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
 #include "StandaloneRig.h"
 
 #include <algorithm>
@@ -165,6 +166,41 @@ TEST(StandaloneObject, MidiOutIsTransposedAndClamped)
         EXPECT_EQ(on.offset, 17);
         rig.engine().midiOut.clear();
     }
+}
+
+TEST(StandaloneObject, TheAudioPathAllocatesNothing)
+{
+    StandaloneRig rig;
+    rig.host.start(44100.0f, 256);
+    rig.host.setTransport(true, 125.0);
+    AEffect* fx = rig.host.effect;
+    fx->setParameter(fx, kMidiAssign, 1.0f);
+    for (int i = 0; i < 50; ++i)
+        rig.host.process(256);
+    rig.host.received.reserve(100000);
+    rig.host.automated.reserve(100000);
+    VstMidiEvent notes[3] = {};
+    const uint8_t bytes[3][3] = {{0x90, 50, 90}, {0xB0, 21, 64}, {0xE0, 0, 70}};
+    for (int i = 0; i < 3; ++i) {
+        notes[i].type = kVstMidiType;
+        notes[i].byteSize = sizeof(VstMidiEvent);
+        std::memcpy(notes[i].midiData, bytes[i], 3);
+    }
+    struct {
+        int32_t numEvents;
+        intptr_t reserved;
+        VstEvent* events[3];
+    } list{3, 0, {reinterpret_cast<VstEvent*>(&notes[0]), reinterpret_cast<VstEvent*>(&notes[1]),
+                  reinterpret_cast<VstEvent*>(&notes[2])}};
+    std::vector<float> left(256), right(256);
+    float* outs[2] = {left.data(), right.data()};
+    for (int block = 0; block < 100; ++block) {
+        EXPECT_NO_ALLOCATION({
+            fx->dispatcher(fx, effProcessEvents, 0, 0, &list, 0.0f);
+            fx->processReplacing(fx, nullptr, outs, 256);
+        });
+    }
+    EXPECT_FALSE(rig.host.received.empty());
 }
 
 TEST(StandaloneObject, HostTimeOrItsFallBacks)
