@@ -3,6 +3,7 @@
 
 #include "AllocationCounter.h"
 #include "StandaloneRig.h"
+#include "WinRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,6 +276,37 @@ TEST(StandaloneObject, HiddenSettingsRefuseValuesOutsideTheirRange)
     EXPECT_EQ(rig.object->getHiddenParam(kDarkMode), 1.0);
     EXPECT_EQ(rig.object->getHiddenParam(7), 0.0);
     EXPECT_EQ(rig.editor.hidden, (std::vector<std::pair<int32_t, double>>{{kDarkMode, 1.0}}));
+}
+
+TEST(StandaloneObject, ConstructionReadsUserSettingsAndHostQuirks)
+{
+    auto settings = [](double active) {
+        return [active](Vst2TestHost& host) {
+            win::HKEY key = nullptr;
+            ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\settings", 0,
+                                           nullptr, 0, win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                      win::ERROR_SUCCESS);
+            const std::pair<const char*, double> values[] = {
+                {"active", active}, {"size", 0.25}, {"darkmode", 1.0}, {"alwaysimportwithparam", 7.0}};
+            for (const auto& [name, v] : values)
+                win::RegSetValueExA(key, name, 0, win::REG_BINARY, reinterpret_cast<const win::BYTE*>(&v), 8);
+            win::RegCloseKey(key);
+            host.vendor = "PreSonus";
+            host.product = "TunaFish";
+        };
+    };
+    StandaloneRig rig(true, settings(1.0));
+    EXPECT_EQ(rig.object->getHiddenParam(kViewSize), 0.25);
+    EXPECT_EQ(rig.object->getHiddenParam(kDarkMode), 1.0);
+    EXPECT_EQ(rig.object->getHiddenParam(kAlwaysImportWithParam), 0.0) << "7 is no setting";
+    EXPECT_EQ(rig.engine().presonus, 1);
+    EXPECT_EQ(rig.engine().nobypassdetect, 1);
+
+    StandaloneRig inactive(true, settings(0.0));
+    EXPECT_EQ(inactive.object->getHiddenParam(kViewSize), 0.0);
+    StandaloneRig plain;
+    EXPECT_EQ(plain.engine().presonus, 0);
+    EXPECT_EQ(plain.engine().nobypassdetect, 0);
 }
 
 TEST(StandaloneObject, InstanceTableCountsObjects)

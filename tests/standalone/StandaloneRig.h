@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,8 +52,11 @@ struct StandaloneRig {
     Brakmor* object = nullptr;
     RecordingEditor editor;
 
-    explicit StandaloneRig(bool withEditor = true)
+    // before runs once the private registry and the host exist, before the object is made.
+    explicit StandaloneRig(bool withEditor = true, const std::function<void(Vst2TestHost&)>& before = {})
     {
+        if (before)
+            before(host);
         Vst2TestHost::loading() = &host;
         object = new Brakmor(&Vst2TestHost::callback);
         Vst2TestHost::loading() = nullptr;
