@@ -415,4 +415,37 @@ TEST(StandalonePresetFiles, RefusedOrDamagedFilesChangeNothing)
     EXPECT_EQ(rig.host.displayUpdates, 0);
 }
 
+TEST(StandalonePresetFiles, DamagedFilesAreReadOrRefusedWhole)
+{
+    TempFolder folder;
+    const std::string path = folder.path() + "/damaged";
+    std::mt19937 random(1214);
+    const auto small = smallProgramChunk();
+    struct {
+        std::vector<uint8_t> bytes;
+        void (Brakmor::*read)(const std::string&);
+    } const files[] = {{smallBankFile(), &Brakmor::readBankFile},
+                       {legacyChunk(2, legacyValues(42), 2), &Brakmor::readBankFile},
+                       {nksFile(small, 1, 2), &Brakmor::readNksfFile},
+                       {fxbFile(small), &Brakmor::readFxbFile}};
+    for (const auto& f : files) {
+        StandaloneRig rig;
+        auto before = rig.chunk();
+        for (int round = 0; round < 300; ++round) {
+            auto damaged = f.bytes;
+            for (int h = 0, hits = 1 + int(random() % 3); h < hits; ++h)
+                damaged[random() % damaged.size()] = uint8_t(random());
+            writeFile(path, damaged);
+            const int updates = rig.host.displayUpdates;
+            (rig.object->*f.read)(path);
+            const auto after = rig.chunk();
+            // The NKS and VST 2 bank readers tell the host when they took a chunk.
+            if (f.read != &Brakmor::readBankFile && rig.host.displayUpdates == updates) {
+                ASSERT_EQ(after, before) << round;
+            }
+            before = after;
+        }
+    }
+}
+
 } // namespace
