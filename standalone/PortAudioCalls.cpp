@@ -1,9 +1,16 @@
 #include "PortAudioCalls.h"
 
+#include <pa_jack.h>
+
 namespace {
 class RealPortAudio final : public PortAudioCalls {
 public:
-    PaError initialize() override { return Pa_Initialize(); }
+    PaError initialize() override
+    {
+        // Our name in the JACK graph, where the streams show up as clients.
+        PaJack_SetClientName("Brakmor");
+        return Pa_Initialize();
+    }
     PaError terminate() override { return Pa_Terminate(); }
     PaHostApiIndex getHostApiCount() override { return Pa_GetHostApiCount(); }
     const PaHostApiInfo* getHostApiInfo(PaHostApiIndex api) override { return Pa_GetHostApiInfo(api); }

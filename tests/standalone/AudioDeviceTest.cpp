@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "AudioDevice.h"
-#include "DeviceFakes.h"
+#include "AudioFakes.h"
 #include "HostSettingsKey.h"
 #include "TempFolder.h"
 

@@ -3,7 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "DeviceFakes.h"
+#include "DebugTexts.h"
+#include "MidiFakes.h"
 #include "HostSettingsKey.h"
 #include "MidiIn.h"
 #include "TempFolder.h"
