@@ -149,9 +149,11 @@ public:
         if (!client)
             return;
         port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        inPort = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         queue = jack_ringbuffer_create(4096);
+        received = jack_ringbuffer_create(4096);
         jack_set_process_callback(client, &MidiFeeder::process, this);
-        if (!port || jack_activate(client) != 0) {
+        if (!port || !inPort || jack_activate(client) != 0) {
             jack_client_close(client);
             client = nullptr;
         }
@@ -162,9 +164,23 @@ public:
             jack_client_close(client);
         if (queue)
             jack_ringbuffer_free(queue);
+        if (received)
+            jack_ringbuffer_free(received);
     }
     bool ok() const { return client != nullptr; }
     std::string portName() const { return jack_port_name(port); }
+    std::string inPortName() const { return jack_port_name(inPort); }
+    // The messages the input port has received so far, each as its bytes.
+    std::vector<std::vector<uint8_t>> takeReceived()
+    {
+        std::vector<std::vector<uint8_t>> out;
+        uint8_t message[4];
+        while (jack_ringbuffer_read_space(received) >= 4) {
+            jack_ringbuffer_read(received, reinterpret_cast<char*>(message), 4);
+            out.emplace_back(message + 1, message + 1 + message[0]);
+        }
+        return out;
+    }
 
     void send(std::initializer_list<uint8_t> bytes)
     {
@@ -183,12 +199,24 @@ private:
             jack_ringbuffer_read(me->queue, reinterpret_cast<char*>(message), 4);
             jack_midi_event_write(buffer, 0, message + 1, message[0]);
         }
+        void* in = jack_port_get_buffer(me->inPort, frames);
+        const uint32_t count = jack_midi_get_event_count(in);
+        for (uint32_t i = 0; i < count; ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, in, i) != 0 || event.size > 3)
+                continue;
+            uint8_t copy[4] = {uint8_t(event.size)};
+            std::copy(event.buffer, event.buffer + event.size, copy + 1);
+            jack_ringbuffer_write(me->received, reinterpret_cast<const char*>(copy), 4);
+        }
         return 0;
     }
 
     jack_client_t* client = nullptr;
     jack_port_t* port = nullptr;
+    jack_port_t* inPort = nullptr;
     jack_ringbuffer_t* queue = nullptr;
+    jack_ringbuffer_t* received = nullptr;
 };
 
 class JackDevicesTest : public ::testing::Test {
@@ -290,6 +318,30 @@ TEST_F(JackDevicesTest, NotesFromAJackClientPlayAndClosingReleasesThem)
 
     device.stop();
     device.close();
+}
+
+TEST_F(JackDevicesTest, ShortMessagesReachAJackClientThroughAnOutputPort)
+{
+    MidiFeeder feeder;
+    ASSERT_TRUE(feeder.ok());
+    MidiIn midi(nullptr, midi::makeRtMidiBackend("Brakmor"));
+    const auto names = midi.getOutPortNames();
+    const auto it = std::find(names.begin(), names.end(), feeder.inPortName());
+    ASSERT_NE(it, names.end()) << "our MIDI output does not list " << feeder.inPortName();
+    ASSERT_TRUE(midi.openOut(int32_t(it - names.begin())));
+    EXPECT_EQ(HostSettingsKey::readString("midioutdevicename"), feeder.inPortName());
+    std::this_thread::sleep_for(50ms); // the connection settles
+
+    EXPECT_TRUE(midi.sendShortMessage(0x643C90));
+    EXPECT_TRUE(midi.sendShortMessage(0x003C80));
+    std::vector<std::vector<uint8_t>> received;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto& m : feeder.takeReceived())
+            received.push_back(m);
+        return received.size() >= 2;
+    }));
+    EXPECT_EQ(received, (std::vector<std::vector<uint8_t>>{{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x00}}));
+    EXPECT_TRUE(midi.closeOut(int32_t(it - names.begin())));
 }
 
 } // namespace
