@@ -73,6 +73,8 @@ bool contains(const std::vector<int32_t>& list, int32_t port)
 
 } // namespace
 
+MidiIn::MidiIn(MidiPortHost* owner) : MidiIn(owner, midi::makeRtMidiBackend("Brakmor")) {}
+
 MidiIn::MidiIn(MidiPortHost* owner, std::unique_ptr<midi::Backend> ports) : host(owner), backend(std::move(ports))
 {
     for (auto& count : heldNoteCount)

@@ -19,6 +19,8 @@
 // the audio thread never waits on a port or touches the list of open ones.
 class MidiIn {
 public:
+    // The machine's ports through RtMidi.
+    explicit MidiIn(MidiPortHost* host);
     MidiIn(MidiPortHost* host, std::unique_ptr<midi::Backend> backend);
     ~MidiIn();
     MidiIn(const MidiIn&) = delete;
@@ -39,8 +41,8 @@ public:
     bool closeOut(int32_t port);
     int32_t getOpenOutPort() const;
     std::vector<std::string> getOutPortNames() const { return outPortNames; }
-    // Audio thread: whether a send can reach a port, and the send itself, which only
-    // queues the message. False when no port is open or the queue is full.
+    // Audio thread (one thread only): whether a send can reach a port, and the send
+    // itself, which only queues the message. False when no port is open or the queue is full.
     bool hasOpenOutPort() const { return openOutCount.load(std::memory_order_relaxed) > 0; }
     bool sendShortMessage(uint32_t message);
 
