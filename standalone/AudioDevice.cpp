@@ -163,10 +163,14 @@ bool AudioDevice::openDefault()
     return true;
 }
 
-// A stream can end without us (the sound server went away, the device was unplugged):
-// the flag then follows the stream, and a stream that ended is brought back to the
-// stopped state so that it can be started again.
-void AudioDevice::followStreamState()
+bool AudioDevice::isStreamRunning() const
+{
+    return streamRunning && stream && pa.isStreamActive(stream) == 1;
+}
+
+// A stream can end without us (the device went away): it is no longer running, and it
+// has to be stopped before PortAudio starts it again.
+void AudioDevice::forgetEndedStream()
 {
     if (!streamRunning || !stream || pa.isStreamActive(stream) != 0)
         return;
@@ -175,15 +179,9 @@ void AudioDevice::followStreamState()
     streamRunning = false;
 }
 
-bool AudioDevice::isStreamRunning()
-{
-    followStreamState();
-    return streamRunning;
-}
-
 bool AudioDevice::start()
 {
-    followStreamState();
+    forgetEndedStream();
     if (!open_ || !stream || streamRunning)
         return false;
     const PaError err = pa.startStream(stream);
@@ -197,12 +195,14 @@ bool AudioDevice::start()
 
 bool AudioDevice::stop()
 {
-    followStreamState();
     if (!open_ || !stream || !streamRunning)
         return false;
     const PaError stopped = pa.isStreamStopped(stream);
-    if (stopped == 1)
+    if (stopped == 1) {
+        // Stopped behind our back: the flag follows the stream.
+        streamRunning = false;
         return false;
+    }
     if (stopped < 0) {
         report("Portaudio stop stream error : %s\n", stopped);
         return false;

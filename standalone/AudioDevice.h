@@ -63,13 +63,14 @@ public:
     int32_t getDeviceIndex() const { return deviceIndex; }
     int32_t getFirstChannel() const { return firstChannel; }
     bool isOpen() const { return open_; }
-    // Whether the stream really runs: one that ended by itself no longer counts.
-    bool isStreamRunning();
+    // Whether the stream really runs: one that ended by itself no longer counts, and start
+    // brings it back.
+    bool isStreamRunning() const;
 
 private:
     const AudioDeviceEntry* findDevice(const std::string& name, int32_t type) const;
     void enumerate();
-    void followStreamState();
+    void forgetEndedStream();
     void writeHostSettings(const std::string& name, int32_t type, int32_t channel);
     void report(const char* format, PaError error) const;
 

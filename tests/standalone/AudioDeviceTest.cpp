@@ -221,14 +221,22 @@ TEST_F(AudioDeviceTest, AStreamThatEndedByItselfIsNoLongerRunningAndStartsAgain)
     ASSERT_TRUE(d->start());
     pa.endStreamByItself();
     EXPECT_FALSE(d->isStreamRunning());
-    EXPECT_TRUE(pa.stream->stopped);
+    pa.calls.clear();
     ASSERT_TRUE(d->start());
-    EXPECT_TRUE(pa.stream->active);
+    EXPECT_EQ(pa.calls, (std::vector<std::string>{"isStreamStopped", "stopStream", "startStream"}));
+    EXPECT_TRUE(d->isStreamRunning());
 
-    // Ended again, then a stop: nothing left to stop, and a start works.
+    // Ended again, then stopped: the stop goes through and a start works.
     pa.endStreamByItself();
+    EXPECT_TRUE(d->stop());
+    EXPECT_TRUE(d->start());
+
+    // Stopped behind our back: a stop has nothing to do, a start works.
+    pa.stopStream(pa.stream.get());
+    EXPECT_FALSE(d->isStreamRunning());
     EXPECT_FALSE(d->stop());
     EXPECT_TRUE(d->start());
+    EXPECT_TRUE(d->isStreamRunning());
 }
 
 TEST_F(AudioDeviceTest, EveryFailureIsReportedWithPortAudiosText)
