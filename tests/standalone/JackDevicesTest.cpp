@@ -145,15 +145,24 @@ class MidiFeeder {
 public:
     MidiFeeder()
     {
-        client = jack_client_open("brakmor-feeder", JackNoStartServer, nullptr);
-        if (!client)
+        jack_status_t status{};
+        // A loaded machine can miss the server's answer once.
+        for (int attempt = 0; attempt < 3 && !client; ++attempt) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(200ms);
+            client = jack_client_open("brakmor-feeder", JackNoStartServer, &status);
+        }
+        if (!client) {
+            why = "jack_client_open status " + std::to_string(int(status));
             return;
+        }
         port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         inPort = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         queue = jack_ringbuffer_create(4096);
         received = jack_ringbuffer_create(4096);
         jack_set_process_callback(client, &MidiFeeder::process, this);
         if (!port || !inPort || jack_activate(client) != 0) {
+            why = "the ports could not be registered or the client activated";
             jack_client_close(client);
             client = nullptr;
         }
@@ -168,6 +177,7 @@ public:
             jack_ringbuffer_free(received);
     }
     bool ok() const { return client != nullptr; }
+    std::string why;
     std::string portName() const { return jack_port_name(port); }
     std::string inPortName() const { return jack_port_name(inPort); }
     // The messages the input port has received so far, each as its bytes.
@@ -272,7 +282,7 @@ TEST_F(JackDevicesTest, AStreamOnTheJackDeviceRunsChangesAndStops)
 TEST_F(JackDevicesTest, NotesFromAJackClientPlayAndClosingReleasesThem)
 {
     MidiFeeder feeder;
-    ASSERT_TRUE(feeder.ok());
+    ASSERT_TRUE(feeder.ok()) << feeder.why;
     EngineHost host;
     AudioDevice device(&host);
     ASSERT_TRUE(device.initialize());
@@ -305,7 +315,7 @@ TEST_F(JackDevicesTest, NotesFromAJackClientPlayAndClosingReleasesThem)
         feeder.send({0xF8});
         next += 20ms;
     }
-    ASSERT_TRUE(waitUntil([&] { return host.clocks.load() >= 25; }));
+    ASSERT_TRUE(waitUntil([&] { return host.clocks.load() >= 25; })) << host.clocks.load() << " clocks arrived";
     const double quarterMs = double(host.clock25Ns.load() - host.firstClockNs.load()) / 1e6;
     EXPECT_NEAR(60000.0 / quarterMs, 125.0, 6.0);
     feeder.send({0xFC});
@@ -323,7 +333,7 @@ TEST_F(JackDevicesTest, NotesFromAJackClientPlayAndClosingReleasesThem)
 TEST_F(JackDevicesTest, ShortMessagesReachAJackClientThroughAnOutputPort)
 {
     MidiFeeder feeder;
-    ASSERT_TRUE(feeder.ok());
+    ASSERT_TRUE(feeder.ok()) << feeder.why;
     MidiIn midi(nullptr, midi::makeRtMidiBackend("Brakmor"));
     const auto names = midi.getOutPortNames();
     const auto it = std::find(names.begin(), names.end(), feeder.inPortName());

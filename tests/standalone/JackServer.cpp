@@ -66,7 +66,9 @@ bool JackServer::start()
 
     const std::string rate = std::to_string(kRate);
     const std::string period = std::to_string(kPeriod);
-    std::vector<std::string> args = {jackd, "-r", "-n", serverName, "-d", "dummy", "-r", rate, "-p", period};
+    // Synchronous, with a long client timeout: on a loaded machine a late client waits
+    // instead of missing a period's MIDI or being dropped from the graph.
+    std::vector<std::string> args = {jackd, "-r", "-S", "-t", "10000", "-n", serverName, "-d", "dummy", "-r", rate, "-p", period};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
