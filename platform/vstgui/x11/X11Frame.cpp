@@ -297,6 +297,10 @@ bool Frame::doDrag(IDataPackage* source)
 
 void Frame::handleEvent(XEvent& e)
 {
+    if (dragSource && e.type == ButtonPress) {
+        // A target that never finished the last drop: give up on it.
+        dragSource.reset();
+    }
     if (dragSource) {
         bool used = dragSource->handle(e);
         if (dragSource->isDone())

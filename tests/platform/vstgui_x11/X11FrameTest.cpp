@@ -3,6 +3,9 @@
 #include "TestViews.h"
 #include "X11Fixture.h"
 
+#include "X11Frame.h"
+
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -199,6 +202,22 @@ TEST_F(X11Fixture, TopLevelWindowOfItsOwn)
     ASSERT_TRUE(frame->open(nullptr, PlatformType::kDefaultNative));
     ASSERT_EQ(platform->openFrames(), 1u);
     EXPECT_FALSE(frame->open(nullptr)) << "a frame opens once";
+    auto* window = dynamic_cast<X11::Frame*>(frame->getPlatformFrame());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isTopLevel());
+    ASSERT_TRUE(runUntil([&] { return near(client->grab(window->getWindow()).at(60, 40), CColor(0, 0, 255)); }));
+
+    // The window manager's close button reaches the program, which decides what to do.
+    Display* d = client->getDisplay();
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window->getWindow();
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    XSendEvent(d, window->getWindow(), False, NoEventMask, &e);
+    XFlush(d);
+    EXPECT_TRUE(runUntil([&] { return window->wasCloseRequested(); }));
     frame->close();
     EXPECT_EQ(platform->openFrames(), 0u);
     // An embedded frame needs a parent.
