@@ -348,7 +348,7 @@ TEST_F(EditorHost, ViewAttachesRunsOnTheHostLoopResizesAndUnregistersEverything)
 
     ASSERT_EQ(call<tresult>(view, kSetFrame, &frame), kOk);
     ASSERT_EQ(call<tresult>(view, kAttached, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kOk);
-    ASSERT_EQ(loop.watches.size(), 1u) << "the X connection runs through the host's loop";
+    ASSERT_EQ(loop.watches.size(), 2u) << "the X connection and its wake-up run through the host's loop";
     ASSERT_EQ(loop.timers.size(), 1u) << "the 100 ms refresh";
     EXPECT_EQ(loop.timers[0].ms, 100u);
     ASSERT_FALSE(frame.requests.empty());

@@ -129,9 +129,10 @@ TEST_F(EmbeddedFrame, ZoomResizesTheWindowAndScalesTheDrawing)
     int w = 0, h = 0;
     ASSERT_TRUE(runUntil([&] { return client->size(window, w, h) && w == 300 && h == 225; }));
     // The fader's bar is 1.5 times as far from the top: its half mark moves from y 70 to 105.
-    ASSERT_TRUE(runUntil([&] { return near(client->grab(window).at(52, 170), kOrange); }));
+    const bool redrawn = runUntil([&] { return near(client->grab(window).at(52, 170), kOrange); });
     Screenshot shot = client->grab(window);
     shot.writePNG(outputPath("x11-frame-zoom150.png"));
+    ASSERT_TRUE(redrawn) << "see x11-frame-zoom150.png";
     EXPECT_TRUE(near(shot.at(52, 95), kGrey));
     EXPECT_TRUE(near(shot.at(290, 215), kBackground));
 
@@ -185,7 +186,7 @@ TEST_F(X11Fixture, FiftyOpenCloseCyclesLeaveNoWindowsHandlersOrConnections)
         frame->addView(new Fader(CRect(10, 10, 40, 100)));
         frame->enableTooltips(true);
         ASSERT_TRUE(frame->open(reinterpret_cast<void*>(parent), PlatformType::kX11EmbedWindowID));
-        ASSERT_EQ(loop.eventHandlerCount(), 1u);
+        ASSERT_EQ(loop.eventHandlerCount(), 2u) << "the X connection and the wake-up";
         runFor(5);
         frame->close();
         ASSERT_EQ(loop.eventHandlerCount(), 0u) << "cycle " << i;
