@@ -34,6 +34,11 @@ struct DragCase {
     double position;
 };
 
+void PrintTo(const DragCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class KnobDrags : public KnobTest, public ::testing::WithParamInterface<DragCase> {};
 
 TEST_P(KnobDrags, PositionFollowsTheDrag)

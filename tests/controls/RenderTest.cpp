@@ -23,6 +23,11 @@ struct SceneCase {
     const char* file;
 };
 
+void PrintTo(const SceneCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
 class Scene : public ControlTest, public ::testing::WithParamInterface<SceneCase> {
 protected:
     // Shares one loaded bitmap among the views that show it, as the editor does.
