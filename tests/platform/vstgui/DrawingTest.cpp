@@ -115,6 +115,11 @@ struct VariantCase {
     double expectedShade; // 1 for the 1x image, 0.8 for 1.5x, 0.6 for 2x
 };
 
+void PrintTo(const VariantCase& c, std::ostream* os)
+{
+    *os << "zoom " << c.zoom << " screen " << c.screenScale;
+}
+
 class Variants : public Drawing, public ::testing::WithParamInterface<VariantCase> {};
 
 TEST_P(Variants, TheSmallestVariantAtLeastAsLargeAsTheScaleIsDrawn)
@@ -242,6 +247,11 @@ struct FontCase {
     bool bold;
     bool condensed;
 };
+
+void PrintTo(const FontCase& c, std::ostream* os)
+{
+    *os << c.name << (c.style & kBoldFace ? " bold" : "");
+}
 
 class Fonts : public ::testing::TestWithParam<FontCase> {};
 
