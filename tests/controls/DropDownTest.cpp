@@ -153,8 +153,14 @@ TEST_F(DropDownTest, APressOutsideClosesWithoutChoosing)
 
 TEST_F(DropDownTest, HoverRowIsTheRowUnderThePointerAtEveryZoom)
 {
-    for (double zoom : {1.0, 1.5, 2.0, 0.8}) {
-        frame->setZoom(zoom);
+    // Window pixels per view pixel: the frame's zoom times the screen's scale.
+    const struct {
+        double zoom, screen;
+    } cases[] = {{1, 1}, {1.5, 1}, {2, 1}, {0.75, 1}, {1, 2}, {1.5, 2}};
+    for (const auto& c : cases) {
+        frame->setZoom(c.zoom);
+        window->setScaleFactor(c.screen);
+        const double zoom = c.zoom * c.screen;
         DropDown* d = makeList(5);
         window->click(CPoint(400 * zoom, 124 * zoom));
         ASSERT_TRUE(d->isOpen()) << zoom;

@@ -160,10 +160,16 @@ TEST_F(SpinBoxTest, CtrlClickRestoresTheDefault)
     EXPECT_EQ(b->getNumber(), 300);
 }
 
-TEST_F(SpinBoxTest, ADisabledBoxIgnoresClicksAndSetValue)
+TEST_F(SpinBoxTest, ADisabledBoxIgnoresClicksAndSetValueAndDrawsNoArrows)
 {
     SpinBox* b = makeBox(0, 127, 60);
+    // On the up arrow, just above its base.
+    const int arrowX = 818 - 9, arrowY = 30 + 12 - 4;
+    EXPECT_EQ(window->getPixel(arrowX, arrowY), CColor(127, 127, 127, 255));
     b->setEnabled(false);
+    frame->idle();
+    EXPECT_EQ(window->getPixel(arrowX, arrowY), kWhiteCColor);
+    EXPECT_EQ(b->getText(), "60");
     EXPECT_EQ(window->mouseDown(kUp), kMouseEventNotHandled);
     window->mouseUp(kUp);
     b->setValue(1.f);
