@@ -319,4 +319,27 @@ TEST_F(Drawing, LabelsPlaceTheirTextByAlignment)
     }
 }
 
+TEST_F(Drawing, TextThatIsNotUtf8IsDrawnAsLatin1)
+{
+    auto* latin1 = new CTextLabel(CRect(100, 100, 400, 130), "Caf\xE9 \xC0 la cr\xE8me");
+    auto* utf8 = new CTextLabel(CRect(100, 200, 400, 230), "Caf\u00E9 \u00C0 la cr\u00E8me");
+    for (CTextLabel* l : {latin1, utf8}) {
+        l->setFontColor(kWhiteCColor);
+        l->setTransparency(true);
+        l->setHoriAlign(kLeftText);
+        frame->addView(l);
+    }
+    // Both lines look the same, pixel for pixel.
+    int differences = 0, ink = 0;
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 100; x < 400; ++x) {
+            CColor a = window->getPixel(x, 100 + y), b = window->getPixel(x, 200 + y);
+            differences += a != b;
+            ink += a.red > 128;
+        }
+    }
+    EXPECT_GT(ink, 50);
+    EXPECT_EQ(differences, 0);
+}
+
 } // namespace

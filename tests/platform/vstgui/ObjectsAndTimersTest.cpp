@@ -247,3 +247,34 @@ TEST_F(CheckBoxes, ALeftClickTogglesInsideOneEdit)
 }
 
 } // namespace
+
+namespace {
+
+// Takes out the panel inside it when the pointer enters it, before the pointer reaches the panel.
+class Entering : public CViewContainer {
+public:
+    using CViewContainer::CViewContainer;
+    CMouseEventResult onMouseEntered(CPoint&, const CButtonState&) override
+    {
+        if (getNbViews())
+            removeView(getView(0));
+        return kMouseEventHandled;
+    }
+};
+
+TEST_F(Tree, AnEnterHandlerThatRemovesViewsUnderThePointerIsSafe)
+{
+    int alive = 0;
+    auto* entering = new Entering(CRect(0, 0, 300, 300));
+    auto* panel = new CViewContainer(CRect(0, 0, 200, 200));
+    panel->addView(new Counted(CRect(0, 0, 100, 100), &alive));
+    entering->addView(panel);
+    frame->addView(entering);
+    window->mouseMoved(CPoint(50, 50)); // enters entering, which frees the panel and its view
+    EXPECT_EQ(entering->getNbViews(), 0u);
+    EXPECT_EQ(alive, 0);
+    window->mouseMoved(CPoint(60, 60));
+    window->click(CPoint(60, 60));
+}
+
+} // namespace
