@@ -74,6 +74,16 @@ public:
     void shiftPatternLeft();
     void shiftPatternRight();
     void installPatternData(const PatternMessage& message);
+    // The same in two halves, for an engine the audio thread owns: the pattern is built
+    // aside (null when the message is refused), then swapped into the slot the message's
+    // index names; p is left holding the pattern it replaced, to be freed by the caller once
+    // the audio thread has let go. False when no slot is named.
+    std::unique_ptr<Pattern> buildPattern(const PatternMessage& message) const;
+    bool swapInPattern(int32_t index, std::unique_ptr<Pattern>& p) noexcept;
+    int32_t patternSlot(int32_t index) const;
+    // Copies what the user-interface side reads (parameters, patterns, transport, play
+    // state) into another engine; its patterns must have their names' room.
+    void copyStateTo(BrakmorSynth& to) const noexcept;
     // Puts a new pattern into bank slot i; the old one is freed once no block can read it.
     void replacePattern(int32_t i, std::unique_ptr<Pattern> p);
     // Frees replaced patterns that the audio thread can no longer read (user-interface side).
@@ -89,10 +99,12 @@ public:
 
     // Pattern files written from the current pattern (user-interface thread). The own
     // "303" writer is part of this library; the others are in brakmor_patternfiles.
-    void savePatternFile(const std::string& path);
-    void exportAbl3Pattern(const std::string& path);
-    void exportPhoscyonPattern(const std::string& path);
-    void exportMidiFile(const std::string& path);
+    // Each is written beside the target and renamed over it only when complete; false when
+    // nothing was written.
+    bool savePatternFile(const std::string& path);
+    bool exportAbl3Pattern(const std::string& path);
+    bool exportPhoscyonPattern(const std::string& path);
+    bool exportMidiFile(const std::string& path);
     // Makes the first 1024 sample values of a WAV file the oscillator's table
     // (brakmor_patternfiles).
     void importWavetable(const std::string& path);
@@ -139,7 +151,9 @@ public:
     Relaxed<int32_t> currentIndex{0};
     std::atomic<int32_t> requestedIndex{0};
     std::atomic<uint8_t> requestPending{0};
-    std::unique_ptr<Pattern> clipboard;
+    // Made with the engine so that a copy on the audio thread allocates nothing.
+    std::unique_ptr<Pattern> clipboard = std::make_unique<Pattern>(Pattern::kMaxSteps);
+    bool clipboardHeld = false;
     Relaxed<uint8_t> stepPositionsDirty{1};
     Relaxed<uint8_t> clearPlayingStepRequest{0};
     Relaxed<uint8_t> randomizeRequest{0};
