@@ -310,6 +310,7 @@ void BrakmorSynth::setParameter(uint32_t id, double x)
     case kInternalTempo: {
         double t = x * 260.0 + 40.0;
         if (std::isfinite(t) && t > 0.0) {
+            t = std::clamp(t, kLowestTempo, kHighestTempo);
             internalTempo = t;
             if (syncType == kInternal)
                 delayTempo(t);

@@ -116,6 +116,9 @@ public:
     static double expTable[513];
     static double resonanceTable[65];
     static double expLookup(double x);
+    // The tempi the clock follows; a host's tempo outside is taken as the nearest.
+    static constexpr double kLowestTempo = 1.0;
+    static constexpr double kHighestTempo = 1000.0;
     static int32_t fineTuneIndex(double fineTune);
 
     // 1. Audio set-up. The host side sets numChannels before each block.
@@ -280,6 +283,7 @@ public:
 
 private:
     double validTempo(double tempo) const;
+    void boundTransport();
     double validRate(double rate) const;
 
     struct RetiredPattern {

@@ -189,3 +189,51 @@ TEST(SequencerClockHost, PreSonusFlagRealignsAtTheNextStepAfterATempoChange)
 }
 
 } // namespace
+
+namespace {
+
+// Host transports no host should send but some do: tiny and huge tempi, positions far
+// away, sample positions at the ends of their range. The clock keeps to its integers
+// (the sanitized build checks every conversion) and the output stays finite.
+TEST(ClockFaults, AbsurdTransportsKeepTheClockArithmeticInRange)
+{
+    constexpr double kMax = std::numeric_limits<double>::max();
+    constexpr int64_t kFar = std::numeric_limits<int64_t>::max();
+    const struct {
+        double tempo;
+        double beats;
+        int64_t samples;
+        double rate;
+    } cases[] = {
+        {1e-6, 0.0, 0, 44100.0},     {1e-300, 3.0, 4096, 44100.0}, {1e300, 0.0, 0, 44100.0},
+        {120.0, 1e300, 0, 44100.0},  {120.0, -1e300, 0, 44100.0},  {120.0, 2.0, kFar - 10, 44100.0},
+        {120.0, 2.0, -kFar, 44100.0}, {1e-6, 1e15, kFar, 11025.0}, {kMax, kMax, 0, 11025.0},
+    };
+    for (const auto& c : cases) {
+        for (const bool cycle : {false, true}) {
+            EngineRig rig(c.rate);
+            fillRising(*rig.synth.editPattern());
+            rig.useSync(kHostSync);
+            rig.hostPlaying = true;
+            rig.render(4096, 256);
+            for (int b = 0; b < 8; ++b) {
+                TransportInfo& t = rig.synth.transport;
+                t.playing = true;
+                t.tempo = c.tempo;
+                t.musicalPosition = c.beats + b;
+                t.projectTime = int64_t(uint64_t(c.samples) + uint64_t(b * 256));
+                t.cycleActive = cycle;
+                t.cycleStart = c.beats;
+                t.cycleEnd = c.beats * 2 + 8;
+                std::vector<float> l(256), r(256);
+                rig.synth.processBlock(l.data(), r.data(), 256);
+                for (float v : l)
+                    ASSERT_TRUE(std::isfinite(v)) << c.tempo << " " << c.beats;
+            }
+            EXPECT_GE(double(rig.synth.lastHostTempo), BrakmorSynth::kLowestTempo);
+            EXPECT_LE(double(rig.synth.lastHostTempo), BrakmorSynth::kHighestTempo);
+        }
+    }
+}
+
+} // namespace
