@@ -424,8 +424,8 @@ void BrakmorSynth::startStopRamp()
 }
 
 // The note-off pass runs on the audio thread at the next block start, where the queue is
-// filled: a note that sounds gets its note-off moved so that, with the new transposition
-// added by the host side, it reaches the note that was sent.
+// filled: a note that sounds gets its note-off for the very note that was sent, which the
+// host side passes on untransposed.
 void BrakmorSynth::setMidiOutTranspose(float x)
 {
     param[kMidiOutTranspose] = x;
@@ -439,9 +439,11 @@ void BrakmorSynth::followMidiOutTranspose()
         return;
     sentTranspose = newT;
     for (int32_t k = 0; k < MidiOutQueue::kNotes; ++k) {
-        if (midiOut.noteIsOn[k]) {
-            midiOut.noteOff(k + oldT - newT, 0);
+        // A slide's note waiting for its deferred note-off ends here too, and only once.
+        if (midiOut.noteIsOn[k] || midiOut.deferredOff[k]) {
+            midiOut.noteOffAsSent(k + oldT, 0);
             midiOut.noteIsOn[k] = 0;
+            midiOut.deferredOff[k] = 0;
         }
     }
 }

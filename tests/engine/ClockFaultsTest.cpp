@@ -237,3 +237,48 @@ TEST(ClockFaults, AbsurdTransportsKeepTheClockArithmeticInRange)
 }
 
 } // namespace
+
+namespace {
+
+// During a slide two notes sound; moving the output transposition by their interval just
+// then must still end both, each with the pitch it went out with.
+TEST(ClockFaults, TranspositionMovedDuringASlideEndsEveryNote)
+{
+    for (const int interval : {5, -5}) {
+        EngineRig rig;
+        Pattern& p = *rig.synth.editPattern();
+        p.setLength(4);
+        const int notes[4] = {20, 20 + interval, 20, 20 + interval};
+        for (int i = 0; i < 4; ++i) {
+            p.setNote(i, notes[i]);
+            p.setSlide(i, true);
+            p.setAccent(i, false);
+        }
+        rig.useSync(kHostSync);
+        rig.hostPlaying = true;
+        bool moved = false;
+        for (int b = 0; b < 2000 && !moved; ++b) {
+            rig.render(16, 16);
+            int on = 0;
+            for (uint8_t k : rig.synth.midiOut.noteIsOn)
+                on += k;
+            if (on == 2) {
+                // transposeOf(v) = ceil(v * 48) - 24
+                rig.synth.setParameter(kMidiOutTranspose, (24.0 - interval) / 48.0);
+                moved = true;
+            }
+        }
+        ASSERT_TRUE(moved) << "no two notes sounded together";
+        rig.render(4410, 64);
+        rig.hostPlaying = false;
+        rig.render(44100, 64);
+        // Every note-on has its note-off, pitch for pitch.
+        int balance[128] = {};
+        for (const MidiEventAt& e : rig.midi)
+            balance[e.note] += e.on ? 1 : -1;
+        for (int k = 0; k < 128; ++k)
+            EXPECT_EQ(balance[k], 0) << "note " << k << " interval " << interval;
+    }
+}
+
+} // namespace
