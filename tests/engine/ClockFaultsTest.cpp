@@ -96,7 +96,8 @@ TEST(ClockFaults, SyncTypeWithinTheSameModeChangesNothing)
     EXPECT_FLOAT_EQ(rig.synth.getParameter(kSyncType), 0.6f);
 }
 
-TEST(ClockFaults, TransposedNoteOffOutsideTheNoteRangeIsDropped)
+// A note sent above the top of the range went out as 127; its note-off goes there too.
+TEST(ClockFaults, TransposedNoteOffReachesThePitchTheNoteWentOutWith)
 {
     EngineRig rig;
     rig.synth.setParameter(kMidiOutTranspose, 1.0);
@@ -107,7 +108,7 @@ TEST(ClockFaults, TransposedNoteOffOutsideTheNoteRangeIsDropped)
     rig.renderBlock(64);
     EXPECT_EQ(rig.synth.midiOut.noteIsOn[120], 0);
     EXPECT_EQ(rig.synth.midiOut.noteIsOn[5], 0);
-    const std::vector<MidiEventAt> expected = {{64, false, 5 + 48 - 24, 0}};
+    const std::vector<MidiEventAt> expected = {{64, false, 5 + 48 - 24, 0}, {64, false, 127, 0}};
     EXPECT_EQ(toString(rig.midi), toString(expected));
 }
 
