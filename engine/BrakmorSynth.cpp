@@ -171,6 +171,21 @@ int32_t BrakmorSynth::glideSamples(float slideTime) const
 }
 
 namespace {
+// The highest value each parameter takes: 1, except where a larger one still means
+// something (a scaled distortion model, a trigger or request past the last one: none).
+double parameterCeiling(uint32_t id)
+{
+    switch (id) {
+    case kDistoSelect:
+        return 1.25;
+    case kPatternTrigger:
+    case kRandomCustom:
+        return 2.0;
+    default:
+        return 1.0;
+    }
+}
+
 bool isOn(double x, double threshold)
 {
     return x >= threshold;
@@ -183,6 +198,11 @@ void BrakmorSynth::setParameter(uint32_t id, double x)
     // voice's table lookups.
     if (id >= kNumParams || !std::isfinite(x))
         return;
+    // Files may carry values outside 0..1 (a scaled distortion model, an old sound line);
+    // bounded here, none can drive the voice or the effects out of range.
+    x = std::clamp(x, -1.0, parameterCeiling(id));
+    if (id != kPatternTrigger)
+        x = std::max(x, 0.0);
     const float f = float(x);
     const bool on = isOn(x, onThreshold);
 
