@@ -3,6 +3,7 @@
 #include <string>
 
 #include "BrakmorSynth.h"
+#include "StepBounds.h"
 #include "WinRand.h"
 
 namespace {
@@ -191,12 +192,12 @@ std::unique_ptr<Pattern> BrakmorSynth::buildPattern(const PatternMessage& messag
     for (int32_t i = 0; i < message.length; ++i) {
         const PatternMessageStep& m = message.steps[i];
         p->setPosition(i, i * stepLength);
-        p->setNote(i, m.note);
+        p->setNote(i, boundedNote(m.note));
         p->setSlide(i, m.slide != 0);
         p->setAccent(i, m.accent != 0);
-        p->setFineTune(i, float(m.fineTune));
-        p->setFineTime(i, float(m.fineTime));
-        p->setPan(i, float(m.pan));
+        p->setFineTune(i, float(boundedFine(m.fineTune)));
+        p->setFineTime(i, float(boundedFine(m.fineTime)));
+        p->setPan(i, float(boundedFine(m.pan)));
     }
     return p;
 }

@@ -204,6 +204,48 @@ TEST_F(EngineFiles, DefaultPatternVersionsAndBadValues)
     EXPECT_EQ(refused.editPattern()->steps[1].note, 15);
 }
 
+// The user's default pattern is outside input like any file: its notes and fine values are
+// bounded as every reader's are, and it plays finite audio even at a low host rate.
+TEST_F(EngineFiles, DefaultPatternNotesAndFineValuesAreBounded)
+{
+    std::filesystem::create_directories(userFolder());
+    PatternFile f;
+    f.version = 3;
+    f.steps.resize(8);
+    const int8_t notes[8] = {-128, -1, 61, 127, 13, -93, 60, 0};
+    for (int i = 0; i < 8; ++i) {
+        f.steps[size_t(i)].note = notes[i];
+        f.steps[size_t(i)].slide = i % 2;
+    }
+    f.steps[1].fineTune = 1e300;
+    f.steps[2].fineTime = -1e300;
+    f.steps[3].pan = 1e300;
+    f.name = "wild";
+    f.params.assign(29, 0.5f);
+    f.legacy = 0.0f;
+    writeBytes(userDefault(), f.toBytes());
+
+    BrakmorSynth e;
+    const Pattern* p = e.editPattern();
+    ASSERT_EQ(p->length, 8);
+    const int32_t expected[8] = {0, 0, 0, 0, 13, 0, 60, 0};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(p->steps[size_t(i)].note, expected[i]) << i;
+    EXPECT_EQ(p->steps[1].fineTune, 1.0);
+    EXPECT_EQ(p->steps[2].fineTime, 0.0);
+    EXPECT_EQ(p->steps[3].pan, 1.0);
+
+    e.prepare(11025.0, 256);
+    e.setParameter(kSyncType, 1.0 / 3); // the internal clock
+    e.restartTransport();
+    std::vector<float> l(256), r(256);
+    for (int b = 0; b < 200; ++b) {
+        e.processBlock(l.data(), r.data(), 256);
+        for (float v : l)
+            ASSERT_TRUE(std::isfinite(v));
+    }
+}
+
 TEST_F(EngineFiles, MissingDataFolderIsNoError)
 {
     setenv("XDG_DATA_HOME", tmp.path("not/there").c_str(), 1);
