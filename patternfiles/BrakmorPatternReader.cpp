@@ -3,7 +3,6 @@
 #include "EngineTypes.h"
 #include "PatternFile.h"
 #include "PatternNames.h"
-#include "StepBounds.h"
 
 namespace {
 
@@ -28,14 +27,14 @@ std::optional<ImportedPattern> importBrakmorPattern(const std::string& path, int
     for (int i = 0; i < message.length; ++i) {
         const PatternFileStep& from = file->steps[i];
         PatternMessageStep& to = message.steps[i];
-        to.note = boundedNote(from.note);
+        to.note = from.note;
         to.slide = from.slide != 0;
         to.accent = from.accent != 0;
         to.position = i * 0.25;
         if (file->hasFineValues()) {
-            to.fineTune = boundedFine(from.fineTune);
-            to.fineTime = boundedFine(from.fineTime);
-            to.pan = boundedFine(from.pan);
+            to.fineTune = from.fineTune;
+            to.fineTime = from.fineTime;
+            to.pan = from.pan;
         }
     }
 
