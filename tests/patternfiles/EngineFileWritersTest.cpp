@@ -1,5 +1,10 @@
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+
+#include <sys/resource.h>
+#include <tinyxml2.h>
 
 #include "AblPatternReader.h"
 #include "BrakmorPatternReader.h"
@@ -329,4 +334,90 @@ TEST_F(EngineFiles, PhoscyonGoldenAndRoundTrip)
     }
     e.exportPhoscyonPattern(tmp.path("no/such/folder/x.phptr"));
     EXPECT_FALSE(std::filesystem::exists(tmp.path("no")));
+}
+
+namespace {
+
+// Well-formed XML text: valid UTF-8 and none of the control characters XML forbids.
+bool wellFormedText(const std::string& s)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(s.data());
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                return false;
+            ++i;
+            continue;
+        }
+        const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (len == 0 || i + len > s.size())
+            return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((b[i + k] & 0xC0) != 0x80)
+                return false;
+        i += len;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(EngineFiles, PhoscyonExportIsWellFormedWhateverTheName)
+{
+    const std::string names[] = {std::string("bell\x01\x1f" "end"), "\xff\xfe broken", "half \xe2\x82", "\xc0\x80 overlong",
+                                 "\xed\xa0\x80 surrogate", "fine \xe2\x82\xac & <x> \"q\""};
+    for (const std::string& name : names) {
+        BrakmorSynth e;
+        e.editPattern()->setName(name);
+        ASSERT_TRUE(e.exportPhoscyonPattern(tmp.path("x.phptr")));
+        const std::string text = readText(tmp.path("x.phptr"));
+        EXPECT_TRUE(wellFormedText(text)) << text;
+        tinyxml2::XMLDocument doc;
+        ASSERT_EQ(doc.LoadFile(tmp.path("x.phptr").c_str()), tinyxml2::XML_SUCCESS);
+        const char* read = doc.FirstChildElement("Pattern")->Attribute("name");
+        ASSERT_NE(read, nullptr);
+        if (name.rfind("fine", 0) == 0) {
+            EXPECT_EQ(std::string(read), name); // valid text goes out as it is
+        }
+    }
+}
+
+// A write that fails part-way leaves the file that was there, leaves the pattern's name
+// alone, and says so.
+TEST_F(EngineFiles, AFailedExportLeavesTheOldFileAndName)
+{
+    using Export = bool (BrakmorSynth::*)(const std::string&);
+    const struct {
+        const char* file;
+        Export write;
+    } exports[] = {{"Old.303", &BrakmorSynth::savePatternFile},
+                   {"Old.pat", &BrakmorSynth::exportAbl3Pattern},
+                   {"Old.phptr", &BrakmorSynth::exportPhoscyonPattern},
+                   {"Old.mid", &BrakmorSynth::exportMidiFile}};
+    const std::string before(4000, 'k');
+    for (const auto& x : exports) {
+        SCOPED_TRACE(x.file);
+        BrakmorSynth e;
+        const std::string path = tmp.path(x.file);
+        writeText(path, before);
+        const std::string name = e.editPattern()->name;
+        // Writes past 16 bytes fail, as on a full disk.
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit small = old;
+        small.rlim_cur = 16;
+        auto* const previous = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool written = (e.*x.write)(path);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(readText(path), before);
+        EXPECT_EQ(e.editPattern()->name, name);
+        EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+        // And with room, it is replaced whole.
+        EXPECT_TRUE((e.*x.write)(path));
+        EXPECT_NE(readText(path), before);
+    }
 }
