@@ -185,7 +185,8 @@ private:
             send(stringMessage("StringMessage", "importnksf", dir + "/missing.nksf"));
             break;
         default:
-            send(stringMessage("ImportWavtable", "ImportWavtable", dir + "/out.mid"));
+            send(stringMessage("ImportWavtable", "ImportWavtable",
+                               pick(2) ? std::string(BRAKMOR_WAV_DATA) + "/mono16.wav" : dir + "/out.mid"));
             break;
         }
     }
