@@ -175,6 +175,18 @@ constexpr LaneCommand kLaneCommands[] = {
     {"RandomStep", &Pattern::randomizeSteps},        {"ClearStep", &Pattern::clearSteps},
 };
 
+// The lane commands named in one message, as bits in table order.
+void runLanes(uint32_t lanes, BrakmorSynth& synth)
+{
+    for (uint32_t i = 0; i < uint32_t(std::size(kLaneCommands)); ++i) {
+        if (!(lanes & (1u << i)))
+            continue;
+        const LaneCommand& lane = kLaneCommands[i];
+        if (Pattern* p = synth.editPattern())
+            (p->*lane.operation)();
+    }
+}
+
 tresult floatCommand(Brakmor& self, IAttributeList* attributes)
 {
     double value = 0.0;
@@ -184,37 +196,29 @@ tresult floatCommand(Brakmor& self, IAttributeList* attributes)
         if (attributes->getFloat(kLaneCommands[i].name, value) == kResultOk)
             lanes |= 1u << i;
     }
-    auto runLanes = [lanes](BrakmorSynth& synth) {
-        for (size_t i = 0; i < std::size(kLaneCommands); ++i) {
-            if (!(lanes & (1u << i)))
-                continue;
-            if (Pattern* p = synth.editPattern())
-                (p->*kLaneCommands[i].operation)();
-        }
-    };
     if (attributes->getFloat("play", value) == kResultOk) {
-        self.change([runLanes](BrakmorSynth& synth) {
-            runLanes(synth);
+        self.change([lanes](BrakmorSynth& synth) {
+            runLanes(lanes, synth);
             synth.restartTransport();
         });
         return kResultOk;
     }
     if (attributes->getFloat("stop", value) == kResultOk) {
-        self.change([runLanes](BrakmorSynth& synth) {
-            runLanes(synth);
+        self.change([lanes](BrakmorSynth& synth) {
+            runLanes(lanes, synth);
             synth.stopTransport(); // Internal and Arp only
         });
         return kResultOk;
     }
     if (attributes->getFloat("setpresonus", value) == kResultOk) {
-        self.change([runLanes](BrakmorSynth& synth) {
-            runLanes(synth);
+        self.change([lanes](BrakmorSynth& synth) {
+            runLanes(lanes, synth);
             synth.presonus = 1;
         });
         return kResultOk;
     }
-    self.change([runLanes](BrakmorSynth& synth) {
-        runLanes(synth);
+    self.change([lanes](BrakmorSynth& synth) {
+        runLanes(lanes, synth);
         synth.patternChanged = 1;
     });
     return lanes != 0 ? kResultOk : kResultFalse;
