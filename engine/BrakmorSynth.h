@@ -29,9 +29,11 @@
 #include "Wavetables.h"
 
 // The sound engine of one plug-in instance: parameters, pattern bank, sequencer, voice,
-// MIDI queues, effects. Threads: processBlock and the clock run on the audio thread;
-// the pattern edits, restartTransport, stopTransport and state loading on the
-// user-interface thread; setParameter on either.
+// MIDI queues, effects. One thread writes it at a time: while audio runs that is the audio
+// thread, and the host side turns the user-interface thread's calls into commands it
+// applies at a block start (EngineCommands.h); otherwise the user-interface thread calls it
+// directly. Only the note rings (midiInNoteOn/Off, takeKeyboardNotes), the published
+// wavetable and the relaxed flags are shared between the two.
 class BrakmorSynth {
 public:
     BrakmorSynth();
