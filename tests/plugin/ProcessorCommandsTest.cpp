@@ -1,6 +1,7 @@
 // While active, the processor's engine belongs to the audio thread: the user-interface
 // calls become commands applied at the next block. Made between blocks, they must sound
 // exactly as when they changed the engine at once.
+#include "AllocationCounter.h"
 #include "Brakmor.h"
 #include "EngineTypes.h"
 #include "MemoryStream.h"
@@ -126,6 +127,50 @@ TEST(ProcessorCommands, ReadsSeeEveryChangeAskedBefore)
     EXPECT_EQ(p->getState(s), kResultOk);
     p->setActive(0);
     EXPECT_EQ(p->getEngine().editPattern()->steps[4].note, 44);
+    p->terminate();
+}
+
+} // namespace
+
+namespace {
+
+// The block that applies the user-interface thread's changes allocates nothing, whatever
+// they are: states, imported patterns with long names, every pattern edit, a copy for a
+// reading.
+TEST(ProcessorCommands, TheBlockThatAppliesThemAllocatesNothing)
+{
+    IPtr<Brakmor> p = owned(new Brakmor);
+    p->initialize(nullptr);
+    ProcessSetup setup{kRealtime, kSample32, 256, 44100.0};
+    p->setupProcessing(setup);
+    p->setActive(1);
+    proctest::Block block(256);
+    block.context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid;
+    p->process(block.data);
+
+    IPtr<MemoryStream> saved = owned(new MemoryStream);
+    ASSERT_EQ(p->getState(saved), kResultOk);
+    PatternMessage m;
+    m.index = 5;
+    m.length = 12;
+    m.name = std::string(200, 'n');
+    for (int round = 0; round < 2; ++round) {
+        IPtr<MemoryStream> in = owned(new MemoryStream(saved->getData(), saved->getSize()));
+        ASSERT_EQ(p->setState(in), kResultOk);
+        p->notify(binaryMessage("PatternImport", encodePatternMessage(m)));
+        for (const char* name : {"copy", "paste", "clear", "random", "transposeup", "shiftright", "clearall",
+                                 "randomall", "SetRandomFlags"})
+            p->notify(intMessage(name, -1));
+        for (const char* name : {"RandomNote", "ClearPan", "play", "stop"})
+            p->notify(floatMessage("FloatMessage", name, 1.0));
+        p->notify(binaryMessage("SetNote", encodeStepEditMessage({1, 30})));
+        p->notify(binaryMessage("needUpdateDisplay", "x", 1));
+        block.outEvents->events.reserve(512);
+        block.data.outputParameterChanges = nullptr; // this test host allocates its queues
+        EXPECT_NO_ALLOCATION(p->process(block.data));
+        p->onTimer(nullptr);
+    }
+    p->setActive(0);
     p->terminate();
 }
 
