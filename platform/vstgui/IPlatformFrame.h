@@ -6,6 +6,7 @@
 #include "CRect.h"
 #include "IDropTarget.h"
 #include "VstGuiTypes.h"
+#include "VstKeyCode.h"
 
 typedef struct _cairo cairo_t;
 
@@ -23,10 +24,15 @@ public:
     virtual CMouseEventResult platformOnMouseExited(CPoint& where, const CButtonState& buttons) = 0;
     virtual bool platformOnMouseWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                                       const CButtonState& buttons) = 0;
+    // True when a view took the key.
+    virtual bool platformOnKeyDown(VstKeyCode& keyCode) = 0;
+    virtual bool platformOnKeyUp(VstKeyCode& keyCode) = 0;
     virtual DragOperation platformOnDragEnter(DragEventData data) = 0;
     virtual DragOperation platformOnDragMove(DragEventData data) = 0;
     virtual void platformOnDragLeave(DragEventData data) = 0;
     virtual bool platformOnDrop(DragEventData data) = 0;
+    // The platform's idle time (after a timer tick or a batch of events): redraw what is dirty.
+    virtual void platformIdle() {}
     // The screen's scale factor changed (a monitor of another density, the host's request).
     virtual void platformScaleFactorChanged(double newScaleFactor) = 0;
 };
@@ -40,6 +46,9 @@ public:
     // Asks for a repaint of the area (window pixels).
     virtual bool invalidRect(const CRect& rect) = 0;
     virtual double getScaleFactor() const = 0;
+    // Starts dragging the data out of the window (the package stays the caller's until the
+    // drag ends). False when the platform cannot drag.
+    virtual bool doDrag(IDataPackage* source) { return false; }
 };
 
 } // namespace VSTGUI
