@@ -36,6 +36,10 @@ run)
     rm -rf "$HOME/.vst3/Brakmor.vst3"
     cp -r build/Brakmor.vst3 "$HOME/.vst3/"
     echo "Installed the plug-in: $HOME/.vst3/Brakmor.vst3"
+    # Linux VST 2 hosts load the same module from a folder of plain .so files.
+    mkdir -p "$HOME/.lxvst"
+    ln -sfn "$HOME/.vst3/Brakmor.vst3/Contents/$(uname -m)-linux/Brakmor.so" "$HOME/.lxvst/Brakmor.so"
+    echo "Linked the VST 2 form: $HOME/.lxvst/Brakmor.so"
     if [ $# -gt 1 ]; then
         ./build/tools/brakmor-render "${@:2}"
     else

@@ -3,15 +3,9 @@
 // editor's settings and the controller's end of the messages with the processor.
 #include "EditController.h"
 
+#include "HiddenParams.h"
+
 class BrakmorEditor;
-
-// Per-instance editor settings kept outside the host's parameters, each 0..1.
-enum HiddenParamId : int32_t { kViewSize = 0, kDarkMode = 1, kAlwaysImportWithParam = 2 };
-
-struct HiddenParams {
-    int32_t count = 3;
-    double values[3] = {0.0, 0.0, 0.0};
-};
 
 namespace Steinberg::Vst {
 

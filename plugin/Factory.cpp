@@ -12,6 +12,7 @@
 #endif
 
 #include <cstring>
+#include <utility>
 
 using namespace Steinberg;
 
@@ -19,6 +20,15 @@ namespace {
 
 CPluginFactory* gFactory = nullptr; // the module's own reference
 int gModuleEntries = 0;
+
+// VST 2 hosts unload the module without the exit call: the factory goes with the module.
+struct FactoryRelease {
+    ~FactoryRelease()
+    {
+        if (gFactory)
+            std::exchange(gFactory, nullptr)->release();
+    }
+} gFactoryRelease;
 
 PClassInfo2 classInfo(const TUID cid, const char* category, const char* name, uint32 flags, const char* subCategories)
 {

@@ -40,7 +40,7 @@ std::optional<StoredPattern> readLegacyPattern(IBStreamer& in)
 
 } // namespace
 
-std::optional<LegacyChunkData> readLegacyChunk(IBStreamer& in)
+std::optional<LegacyChunkData> readLegacyChunk(IBStreamer& in, bool allowNoPatterns)
 {
     const Steinberg::int16 order = in.getByteOrder();
     in.setByteOrder(Steinberg::kLittleEndian);
@@ -61,7 +61,7 @@ std::optional<LegacyChunkData> readLegacyChunk(IBStreamer& in)
     for (auto& v : chunk.values)
         if (!in.readFloat(v))
             return fail();
-    if (!in.readInt8u(patternCount) || patternCount < 1 || patternCount > PatternBank::kCount)
+    if (!in.readInt8u(patternCount) || (patternCount < 1 && !allowNoPatterns) || patternCount > PatternBank::kCount)
         return fail();
     chunk.patterns.reserve(patternCount);
     for (int i = 0; i < patternCount; ++i) {

@@ -14,7 +14,8 @@ constexpr int kMaxParams = 42;
 constexpr int kNameField = 127;
 } // namespace LegacyFormat
 
-std::optional<LegacyChunkData> readLegacyChunk(Steinberg::IBStreamer& in);
+// The plug-in wants at least one pattern; the standalone program also takes none.
+std::optional<LegacyChunkData> readLegacyChunk(Steinberg::IBStreamer& in, bool allowNoPatterns = false);
 
 // The parameter writes a chunk stands for: "Pattern Trigger" rescaled by 32/31 (at most 1),
 // "RandomCustom" and the slots without a settable parameter left out, unusable values

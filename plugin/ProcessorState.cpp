@@ -36,10 +36,10 @@ std::string storedName(const char* bytes, size_t n)
 
 namespace {
 
-double storedParameter(const BrakmorSynth& synth, uint32_t id)
+double storedParameter(const BrakmorSynth& synth, uint32_t id, bool delaySyncAsSwitch)
 {
     const double v = synth.getParameter(id);
-    if (id == kDelaySync)
+    if (id == kDelaySync && delaySyncAsSwitch)
         return v >= 0.5 ? 1.0 : 0.0;
     return v;
 }
@@ -107,15 +107,15 @@ std::optional<StoredPattern> readPattern(IBStreamer& in)
 
 } // namespace
 
-bool writeProcessorState(IBStreamer& out, const BrakmorSynth& synth)
+bool writeProcessorState(IBStreamer& out, const BrakmorSynth& synth, bool delaySyncAsSwitch)
 {
     if (!out.writeInt64(StateFormat::kVersion))
         return false;
     for (uint32_t id = 0; id < uint32_t(StateFormat::kLowParams); ++id)
-        if (!out.writeDouble(storedParameter(synth, id)))
+        if (!out.writeDouble(storedParameter(synth, id, delaySyncAsSwitch)))
             return false;
     for (uint32_t id = StateFormat::kHighFirst; id < StateFormat::kHighFirst + StateFormat::kHighParams; ++id)
-        if (!out.writeDouble(storedParameter(synth, id)))
+        if (!out.writeDouble(storedParameter(synth, id, delaySyncAsSwitch)))
             return false;
     if (!out.writeInt32(synth.randomFlags.load()))
         return false;

@@ -109,7 +109,7 @@ bool loadComponentState(BrakmorSynth& synth, IBStream* stream)
     return true;
 }
 
-bool saveBankFile(const std::string& path, const BrakmorSynth& synth)
+bool saveBankFile(const std::string& path, const BrakmorSynth& synth, bool delaySyncAsSwitch)
 {
     if (path.empty())
         return false;
@@ -117,7 +117,7 @@ bool saveBankFile(const std::string& path, const BrakmorSynth& synth)
     bool ok = false;
     if (IPtr<FileStream> file = FileStream::open(temp, "wb")) {
         IBStreamer out(file, kLittleEndian);
-        ok = writeProcessorState(out, synth);
+        ok = writeProcessorState(out, synth, delaySyncAsSwitch);
         ok = file->close() && ok;
     } else {
         return false;

@@ -73,6 +73,17 @@ private:
     size_t pos = 0;
 };
 
+// Bytes of s that fit into maxBytes without cutting a UTF-8 sequence.
+size_t utf8Fit(const std::string& s, size_t maxBytes)
+{
+    if (s.size() <= maxBytes)
+        return s.size();
+    size_t n = maxBytes;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
+
 std::optional<StoredPattern> readProgramPattern(ChunkReader& in)
 {
     StoredPattern p;
@@ -187,7 +198,7 @@ std::vector<uint8_t> writeProgramChunk(const BrakmorSynth& synth, const std::arr
             w.write(step.fineTime);
             w.write(step.pan);
         }
-        const size_t n = std::min(p->name.size(), size_t(ProgramFormat::kNameField));
+        const size_t n = utf8Fit(p->name, size_t(ProgramFormat::kNameField));
         w.write(uint8_t(n));
         w.bytes(p->name.data(), n);
         w.skip(ProgramFormat::kNameField - n);

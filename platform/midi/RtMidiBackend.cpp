@@ -1,0 +1,224 @@
+#include <rtmidi/RtMidi.h>
+
+#include <algorithm>
+
+#include "DebugOutput.h"
+#include "MidiBackend.h"
+
+namespace midi {
+namespace {
+
+struct PortRef {
+    RtMidi::Api api;
+    std::string name;
+};
+
+MMRESULT resultOf(const RtMidiError& e)
+{
+    switch (e.getType()) {
+    case RtMidiError::INVALID_DEVICE:
+    case RtMidiError::INVALID_PARAMETER:
+        return MMSYSERR_BADDEVICEID;
+    case RtMidiError::NO_DEVICES_FOUND:
+        return MIDIERR_NODEVICE;
+    case RtMidiError::MEMORY_ERROR:
+        return MMSYSERR_NOMEM;
+    default:
+        return MMSYSERR_ERROR;
+    }
+}
+
+// Errors after a port is open come on the backend's threads: they are reported, never thrown.
+void reportError(RtMidiError::Type, const std::string& text, void*)
+{
+    win::OutputDebugStringA((text + "\n").c_str());
+}
+
+std::vector<RtMidi::Api> usedApis()
+{
+    std::vector<RtMidi::Api> compiled;
+    RtMidi::getCompiledApi(compiled);
+    std::vector<RtMidi::Api> out;
+    for (RtMidi::Api api : {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK})
+        if (std::find(compiled.begin(), compiled.end(), api) != compiled.end())
+            out.push_back(api);
+    return out;
+}
+
+template <class Port>
+std::vector<PortRef> listPorts(const std::string& clientName)
+{
+    std::vector<PortRef> out;
+    for (RtMidi::Api api : usedApis()) {
+        try {
+            Port p(api, clientName);
+            p.setErrorCallback(reportError, nullptr);
+            const unsigned n = p.getPortCount();
+            for (unsigned i = 0; i < n; ++i)
+                out.push_back({api, p.getPortName(i)});
+        } catch (const RtMidiError&) {
+            // An API without its server or device (no ALSA sequencer, no JACK server) lists nothing.
+        }
+    }
+    return out;
+}
+
+// Ports come and go while we run: the index is looked up again by name at open.
+template <class Port>
+MMRESULT openByName(Port& p, const PortRef& ref, const char* ourPortName)
+{
+    const unsigned n = p.getPortCount();
+    for (unsigned i = 0; i < n; ++i) {
+        if (p.getPortName(i) == ref.name) {
+            p.openPort(i, ourPortName);
+            return p.isPortOpen() ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+        }
+    }
+    return MMSYSERR_BADDEVICEID;
+}
+
+class RtInputPort final : public InputPort {
+public:
+    RtInputPort(std::unique_ptr<RtMidiIn> p, InputHandler h, void* u) : port(std::move(p)), handler(h), user(u) {}
+    ~RtInputPort() override { close(); }
+
+    static void onMessage(double, std::vector<unsigned char>* message, void* self)
+    {
+        auto* me = static_cast<RtInputPort*>(self);
+        if (message && !message->empty())
+            me->handler(message->data(), message->size(), me->user);
+    }
+
+    MMRESULT close() override
+    {
+        if (!port)
+            return MMSYSERR_INVALHANDLE;
+        try {
+            port->closePort();
+            port->cancelCallback();
+        } catch (const RtMidiError& e) {
+            return resultOf(e);
+        }
+        // Destroying the client joins its input thread.
+        port.reset();
+        return MMSYSERR_NOERROR;
+    }
+
+    std::unique_ptr<RtMidiIn> port;
+    InputHandler handler;
+    void* user;
+};
+
+class RtOutputPort final : public OutputPort {
+public:
+    explicit RtOutputPort(std::unique_ptr<RtMidiOut> p) : port(std::move(p)) {}
+    ~RtOutputPort() override { close(); }
+
+    MMRESULT send(const uint8_t* bytes, size_t size) override
+    {
+        if (!port)
+            return MMSYSERR_INVALHANDLE;
+        try {
+            port->sendMessage(bytes, size);
+        } catch (const RtMidiError& e) {
+            return resultOf(e);
+        }
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT close() override
+    {
+        if (!port)
+            return MMSYSERR_INVALHANDLE;
+        try {
+            port->closePort();
+        } catch (const RtMidiError& e) {
+            return resultOf(e);
+        }
+        port.reset();
+        return MMSYSERR_NOERROR;
+    }
+
+    std::unique_ptr<RtMidiOut> port;
+};
+
+class RtMidiBackend final : public Backend {
+public:
+    explicit RtMidiBackend(std::string name) : clientName(std::move(name)) {}
+
+    std::vector<std::string> inputPortNames() override
+    {
+        inputs = listPorts<RtMidiIn>(clientName);
+        return namesOf(inputs);
+    }
+
+    std::vector<std::string> outputPortNames() override
+    {
+        outputs = listPorts<RtMidiOut>(clientName);
+        return namesOf(outputs);
+    }
+
+    MMRESULT openInput(int32_t index, InputHandler handler, void* user, std::unique_ptr<InputPort>& result) override
+    {
+        if (index < 0 || size_t(index) >= inputs.size())
+            return MMSYSERR_BADDEVICEID;
+        if (!handler)
+            return MMSYSERR_INVALPARAM;
+        try {
+            auto p = std::make_unique<RtMidiIn>(inputs[size_t(index)].api, clientName);
+            // Keep clock, start, continue and stop; system exclusive and active sensing are
+            // of no use to the host.
+            p->ignoreTypes(true, false, true);
+            auto port = std::make_unique<RtInputPort>(nullptr, handler, user);
+            p->setCallback(&RtInputPort::onMessage, port.get());
+            const MMRESULT r = openByName(*p, inputs[size_t(index)], "MIDI In");
+            if (r != MMSYSERR_NOERROR)
+                return r;
+            p->setErrorCallback(reportError, nullptr);
+            port->port = std::move(p);
+            result = std::move(port);
+        } catch (const RtMidiError& e) {
+            return resultOf(e);
+        }
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT openOutput(int32_t index, std::unique_ptr<OutputPort>& result) override
+    {
+        if (index < 0 || size_t(index) >= outputs.size())
+            return MMSYSERR_BADDEVICEID;
+        try {
+            auto p = std::make_unique<RtMidiOut>(outputs[size_t(index)].api, clientName);
+            const MMRESULT r = openByName(*p, outputs[size_t(index)], "MIDI Out");
+            if (r != MMSYSERR_NOERROR)
+                return r;
+            p->setErrorCallback(reportError, nullptr);
+            result = std::make_unique<RtOutputPort>(std::move(p));
+        } catch (const RtMidiError& e) {
+            return resultOf(e);
+        }
+        return MMSYSERR_NOERROR;
+    }
+
+private:
+    static std::vector<std::string> namesOf(const std::vector<PortRef>& ports)
+    {
+        std::vector<std::string> out;
+        for (const PortRef& p : ports)
+            out.push_back(p.name);
+        return out;
+    }
+
+    std::string clientName;
+    std::vector<PortRef> inputs;
+    std::vector<PortRef> outputs;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> makeRtMidiBackend(const std::string& clientName)
+{
+    return std::make_unique<RtMidiBackend>(clientName);
+}
+
+} // namespace midi

@@ -1,0 +1,113 @@
+#pragma once
+// The standalone program's own VST 2 plug-in object: one engine, its parameter table, its
+// chunk and preset files, and the commands of its editor, called directly.
+//
+// Threads: processReplacing and processEvents run on the audio thread; everything else on
+// the window thread. The editor is only ever called from the window thread: a parameter
+// changed on the audio thread (a MIDI controller, host automation) reaches it through a
+// set of atomic bits that the editor's idle drains.
+#include "AudioEffectX.h"
+#include "BrakmorEditorPort.h"
+#include "BrakmorParamTable.h"
+#include "BrakmorSynth.h"
+#include "HiddenParams.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Brakmor : public AudioEffectX {
+public:
+    explicit Brakmor(audioMasterCallback audioMaster);
+    ~Brakmor() override;
+
+    void suspend() override;
+    void resume() override;
+    void setSampleRate(float rate) override;
+    void setBlockSize(int32_t size) override;
+    void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+    void setProgram(int32_t program) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(int32_t index, char* label) override;
+    void getParameterDisplay(int32_t index, char* text) override;
+    void getParameterName(int32_t index, char* text) override;
+    int32_t getChunk(void** data, bool isPreset = false) override;
+    int32_t setChunk(void* data, int32_t byteSize, bool isPreset = false) override;
+    bool canParameterBeAutomated(int32_t index) override;
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    bool getOutputProperties(int32_t index, VstPinProperties* properties) override;
+    int32_t processEvents(VstEvents* events) override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    int32_t getVendorVersion() override;
+    int32_t canDo(char* text) override;
+
+    // Audio and MIDI path.
+    void readHostTimeInfo();
+    void flushMidiOut();
+    void applyMidiCC(int32_t controller, int32_t value);
+    void applyPitchBend(int32_t d1, int32_t d2);
+
+    bool setHiddenParam(int32_t index, double value);
+    double getHiddenParam(int32_t index) const;
+    void openCommandLinePattern(const std::string& path);
+
+    // Preset files (8-bit paths).
+    void readBankFile(const std::string& path);
+    void readNksfFile(const std::string& path);
+    void readFxbFile(const std::string& path);
+
+    // The editor's commands and the engine's news for the editor.
+    enum CommandKind : int32_t { kFloatCommand = 0, kIntCommand = 1, kByteCommand = 2, kStringCommand = 3 };
+    void handleEditorMessage(int32_t kind, const char* command, float floatValue, int64_t intValue,
+                             const void* data);
+    const PatternMessage& buildPatternMessage();
+    void refreshEditorFromEngine();
+
+    void setEditorPort(BrakmorEditorPort* port) { editorPort = port; }
+    BrakmorEditorPort* getEditorPort() const { return editorPort; }
+    BrakmorSynth& getEngine() { return *engine; }
+    const ParamTable& getParamTable() const { return paramTable; }
+    int32_t getInstanceIndex() const { return instanceIndex; }
+    bool isNksHost() const { return nksHost; }
+
+    static constexpr int32_t kMaxMidiOut = 255;
+    static constexpr int32_t kInstanceSlots = 1024;
+    static Brakmor* instanceAt(int32_t index);
+    static int32_t instancesCreated();
+    static int32_t instancesAlive();
+
+private:
+    void readUserSettings();
+    void readHostQuirks();
+    // What a chunk of each version carries, applied after the whole chunk was checked.
+    int32_t setLegacyChunk(const void* data, int32_t size);
+    int32_t setProgramChunk(const void* data, int32_t size);
+    void markEditorParameter(int32_t index);
+
+    std::unique_ptr<BrakmorSynth> engine;
+    ParamTable paramTable;
+    PatternMessage patternMessage;
+    HiddenParams hidden;
+    int32_t instanceIndex = 0;
+    bool nksHost = false;
+    bool nksSetupPending = true;
+    BrakmorEditorPort* editorPort = nullptr;
+    // Parameters the editor has yet to show, one bit per id: set anywhere, drained by idle.
+    std::atomic<uint64_t> editorParamsDirty{0};
+
+    struct MidiOutList {
+        int32_t numEvents = 0;
+        intptr_t reserved = 0;
+        VstEvent* events[kMaxMidiOut] = {};
+    };
+    MidiOutList midiOutList;
+    std::array<VstMidiEvent, kMaxMidiOut> midiOutEvents{};
+
+    std::vector<uint8_t> chunk;
+};

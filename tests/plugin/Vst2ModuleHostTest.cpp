@@ -1,0 +1,323 @@
+// The built Brakmor.so as a VST 2 host loads it: dlopen, the entry symbol, and then only
+// the effect record.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "Vst2TestHost.h"
+
+namespace {
+
+using Entry = AEffect* (*)(audioMasterCallback);
+
+constexpr int32_t kBkm3 = ('b' << 24) | ('k' << 16) | ('m' << 8) | '3';
+
+intptr_t silentHost(AEffect*, int32_t, int32_t, intptr_t, void*, float)
+{
+    return 0; // not even a version
+}
+
+class Vst2Module : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        handle = dlopen(BRAKMOR_VST3_MODULE, RTLD_LAZY | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        entry = reinterpret_cast<Entry>(dlsym(handle, "VSTPluginMain"));
+        ASSERT_NE(entry, nullptr);
+    }
+    void TearDown() override
+    {
+        for (auto& h : hosts)
+            h->close();
+        hosts.clear();
+        if (handle)
+            dlclose(handle);
+    }
+
+    Vst2TestHost& load(Entry e = nullptr)
+    {
+        hosts.push_back(std::make_unique<Vst2TestHost>());
+        Vst2TestHost& host = *hosts.back();
+        Vst2TestHost::loading() = &host;
+        host.attach((e ? e : entry)(&Vst2TestHost::callback));
+        Vst2TestHost::loading() = nullptr;
+        EXPECT_NE(host.effect, nullptr);
+        return host;
+    }
+
+    // The VST 2 index of the parameter with this name, or -1.
+    int32_t indexNamed(Vst2TestHost& host, const std::string& name)
+    {
+        for (int32_t i = 0; i < host.effect->numParams; ++i)
+            if (host.text(effGetParamName, i) == name)
+                return i;
+        return -1;
+    }
+
+    static float peak(const std::vector<float>& v, size_t from, size_t to)
+    {
+        float m = 0.0f;
+        for (size_t i = from; i < to && i < v.size(); ++i)
+            m = std::max(m, std::fabs(v[i]));
+        return m;
+    }
+
+    void* handle = nullptr;
+    Entry entry = nullptr;
+    std::vector<std::unique_ptr<Vst2TestHost>> hosts;
+};
+
+TEST_F(Vst2Module, BothEntriesGiveOneInstrumentWithItsIdentity)
+{
+    auto mainEntry = reinterpret_cast<Entry>(dlsym(handle, "main"));
+    ASSERT_NE(mainEntry, nullptr);
+    for (Entry e : {entry, mainEntry}) {
+        Vst2TestHost& host = load(e);
+        AEffect* fx = host.effect;
+        ASSERT_NE(fx, nullptr);
+        EXPECT_EQ(fx->magic, kEffectMagic);
+        EXPECT_EQ(fx->uniqueID, kBkm3);
+        EXPECT_EQ(fx->flags, effFlagsCanReplacing | effFlagsProgramChunks | effFlagsIsSynth);
+        EXPECT_EQ(fx->numInputs, 0);
+        EXPECT_EQ(fx->numOutputs, 2);
+        EXPECT_EQ(fx->numParams, 41);
+        EXPECT_EQ(fx->numPrograms, 1);
+        EXPECT_NE(fx->processReplacing, nullptr);
+        host.dispatch(effOpen);
+        EXPECT_EQ(host.dispatch(effGetVstVersion), 2400);
+        EXPECT_EQ(host.dispatch(effGetPlugCategory), kPlugCategSynth);
+        EXPECT_EQ(host.text(effGetEffectName), "Brakmor");
+        EXPECT_EQ(host.text(effGetVendorString), "Veldrinax");
+        for (const char* yes : {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "sendVstMidiEvent"})
+            EXPECT_EQ(host.dispatch(effCanDo, 0, 0, const_cast<char*>(yes)), 1) << yes;
+        EXPECT_EQ(host.dispatch(effCanDo, 0, 0, const_cast<char*>("offline")), 0);
+        VstPinProperties pin{};
+        EXPECT_EQ(host.dispatch(effGetOutputProperties, 1, 0, &pin), 1);
+        EXPECT_EQ(host.dispatch(effGetOutputProperties, 2, 0, &pin), 0);
+        EXPECT_EQ(host.dispatch(12345), 0); // unknown opcodes answer 0
+    }
+    EXPECT_EQ(entry(&silentHost), nullptr);
+    EXPECT_EQ(entry(nullptr), nullptr);
+}
+
+TEST_F(Vst2Module, ParametersByIndexCarryTheControllersTitlesAndTexts)
+{
+    Vst2TestHost& host = load();
+    host.start();
+    std::set<std::string> names;
+    for (int32_t i = 0; i < host.effect->numParams; ++i) {
+        const std::string name = host.text(effGetParamName, i);
+        EXPECT_FALSE(name.empty()) << i;
+        EXPECT_LT(name.size(), 32u);
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), size_t(host.effect->numParams));
+
+    const int32_t volume = indexNamed(host, "Volume");
+    const int32_t waveform = indexNamed(host, "Waveform");
+    const int32_t sync = indexNamed(host, "SyncType");
+    const int32_t playing = indexNamed(host, "HostPlaying");
+    ASSERT_GE(volume, 0);
+    ASSERT_GE(waveform, 0);
+    ASSERT_GE(sync, 0);
+    ASSERT_GE(playing, 0);
+    EXPECT_EQ(host.text(effGetParamLabel, volume), "dB");
+    EXPECT_EQ(host.dispatch(effCanBeAutomated, volume), 1);
+    EXPECT_EQ(host.dispatch(effCanBeAutomated, playing), 0);
+
+    AEffect* fx = host.effect;
+    fx->setParameter(fx, waveform, 1.0f);
+    EXPECT_EQ(fx->getParameter(fx, waveform), 1.0f);
+    EXPECT_EQ(host.text(effGetParamDisplay, waveform), "Square");
+    fx->setParameter(fx, sync, 2.0f / 3.0f);
+    EXPECT_EQ(host.text(effGetParamDisplay, sync), "MIDI In");
+    // Values from a host are kept within 0..1; a value that is no number changes nothing.
+    fx->setParameter(fx, volume, 1.5f);
+    EXPECT_EQ(fx->getParameter(fx, volume), 1.0f);
+    fx->setParameter(fx, volume, std::nanf(""));
+    EXPECT_EQ(fx->getParameter(fx, volume), 1.0f);
+    fx->setParameter(fx, 999, 0.5f);
+    EXPECT_EQ(fx->getParameter(fx, 999), 0.0f);
+    EXPECT_EQ(host.text(effGetParamName, 999), "");
+
+    char text[] = "Saw";
+    EXPECT_EQ(host.dispatch(effString2Parameter, waveform, 0, text), 1);
+    EXPECT_EQ(fx->getParameter(fx, waveform), 0.0f);
+}
+
+TEST_F(Vst2Module, NotesPlayFromTheirSampleOffsets)
+{
+    Vst2TestHost& host = load();
+    host.start(44100.0f, 512);
+    AEffect* fx = host.effect;
+    fx->setParameter(fx, indexNamed(host, "SyncType"), 2.0f / 3.0f); // the direct MIDI In voice
+    host.process(512);
+    host.sendEvents({{200, 0x90, 45, 100}});
+    host.process(512);
+    EXPECT_EQ(std::count(host.left.begin(), host.left.end(), 1234.0f), 0) << "every sample is written";
+    EXPECT_LT(peak(host.left, 0, 200), 1e-4f);
+    EXPECT_GT(peak(host.left, 200, 512), 1e-3f);
+    host.sendEvents({{0, 0x80, 45, 0}});
+    for (int i = 0; i < 40; ++i)
+        host.process(512);
+    EXPECT_LT(peak(host.left, 0, 512), 1e-3f) << "the note was released";
+}
+
+TEST_F(Vst2Module, SequencerFollowsTheHostsTransportAndSendsMidi)
+{
+    Vst2TestHost& host = load();
+    host.start(44100.0f, 512);
+    host.setTransport(true, 120.0);
+    float loudest = 0.0f;
+    for (int i = 0; i < 200; ++i) { // a little over two seconds: four bars of steps
+        host.process(512);
+        loudest = std::max(loudest, peak(host.left, 0, 512));
+    }
+    EXPECT_GT(host.timeRequests, 0);
+    EXPECT_GT(loudest, 1e-3f);
+    const auto noteOns = std::count_if(host.received.begin(), host.received.end(),
+                                       [](const Vst2TestHost::Midi& m) { return (m.status & 0xF0) == 0x90; });
+    EXPECT_GE(noteOns, 8);
+    for (const auto& m : host.received)
+        EXPECT_TRUE(m.offset >= 0 && m.offset < 512);
+
+    // Stopped, the sequencer sends nothing new once its last note is closed.
+    host.setTransport(false, 120.0);
+    for (int i = 0; i < 20; ++i)
+        host.process(512);
+    host.received.clear();
+    for (int i = 0; i < 100; ++i)
+        host.process(512);
+    EXPECT_TRUE(std::none_of(host.received.begin(), host.received.end(),
+                             [](const Vst2TestHost::Midi& m) { return (m.status & 0xF0) == 0x90; }));
+}
+
+TEST_F(Vst2Module, MidiControllersMoveTheirParametersThroughTheControllersMap)
+{
+    Vst2TestHost& host = load();
+    host.start();
+    AEffect* fx = host.effect;
+    const int32_t cutoff = indexNamed(host, "CutOff");
+    const int32_t assign = indexNamed(host, "MIDI Assign");
+    ASSERT_GE(cutoff, 0);
+    ASSERT_GE(assign, 0);
+    const float before = fx->getParameter(fx, cutoff);
+    host.sendEvents({{0, 0xB0, 21, 127}});
+    host.process(256);
+    EXPECT_EQ(fx->getParameter(fx, cutoff), before) << "the map is off";
+
+    fx->setParameter(fx, assign, 1.0f);
+    host.dispatch(effEditIdle); // the controller learns it on the user-interface thread
+    host.sendEvents({{10, 0xB3, 21, 127}});
+    host.process(256);
+    EXPECT_EQ(fx->getParameter(fx, cutoff), 1.0f);
+}
+
+TEST_F(Vst2Module, TheAudioPathAllocatesNothing)
+{
+    Vst2TestHost& host = load();
+    host.start(44100.0f, 256);
+    host.setTransport(true, 125.0);
+    AEffect* fx = host.effect;
+    fx->setParameter(fx, indexNamed(host, "MIDI Assign"), 1.0f);
+    host.dispatch(effEditIdle);
+    for (int i = 0; i < 50; ++i)
+        host.process(256); // the sequencer is running and sending notes
+    host.received.reserve(100000);
+
+    VstMidiEvent notes[3] = {};
+    const uint8_t bytes[3][3] = {{0x90, 50, 90}, {0xB0, 21, 64}, {0xE0, 0, 70}};
+    for (int i = 0; i < 3; ++i) {
+        notes[i].type = kVstMidiType;
+        notes[i].byteSize = sizeof(VstMidiEvent);
+        notes[i].deltaFrames = 10 * i;
+        std::memcpy(notes[i].midiData, bytes[i], 3);
+    }
+    struct {
+        int32_t numEvents;
+        intptr_t reserved;
+        VstEvent* events[3];
+    } list{3, 0, {reinterpret_cast<VstEvent*>(&notes[0]), reinterpret_cast<VstEvent*>(&notes[1]),
+                  reinterpret_cast<VstEvent*>(&notes[2])}};
+    std::vector<float> left(256), right(256);
+    float* outs[2] = {left.data(), right.data()};
+    for (int block = 0; block < 100; ++block) {
+        EXPECT_NO_ALLOCATION({
+            fx->dispatcher(fx, effProcessEvents, 0, 0, &list, 0.0f);
+            fx->setParameter(fx, block % fx->numParams, 0.5f);
+            fx->processReplacing(fx, nullptr, outs, 256);
+        });
+    }
+    // The counter sees the module's allocations at all: a chunk is made on the heap.
+    AllocationCounter counter;
+    void* data = nullptr;
+    host.dispatch(effGetChunk, 0, 0, &data);
+    EXPECT_GT(counter.count(), 0);
+}
+
+TEST_F(Vst2Module, ChunkRoundTripRestoresTheWholeState)
+{
+    Vst2TestHost& a = load();
+    a.start();
+    AEffect* fx = a.effect;
+    const std::vector<std::pair<std::string, float>> settings = {
+        {"CutOff", 0.3f}, {"Delay", 1.0f}, {"Disto Select", 0.5f}, {"Internal Tempo", 0.25f}, {"Legacy", 1.0f}};
+    for (const auto& [name, value] : settings)
+        fx->setParameter(fx, indexNamed(a, name), value);
+    fx->setParameter(fx, indexNamed(a, "RandomCustom"), 0.3f); // scrambles the current pattern
+    a.process(256);
+
+    void* data = nullptr;
+    const auto size = int32_t(a.dispatch(effGetChunk, 0, 0, &data));
+    ASSERT_GT(size, 12);
+    const std::vector<char> saved(static_cast<char*>(data), static_cast<char*>(data) + size);
+
+    Vst2TestHost& fresh = load();
+    fresh.start();
+    void* freshData = nullptr;
+    const auto freshSize = int32_t(fresh.dispatch(effGetChunk, 0, 0, &freshData));
+    const std::vector<char> freshChunk(static_cast<char*>(freshData), static_cast<char*>(freshData) + freshSize);
+    ASSERT_NE(freshChunk, saved) << "the settings changed the state";
+
+    Vst2TestHost& b = load();
+    b.start();
+    b.dispatch(effSetProgram, 0, 0);
+    ASSERT_EQ(b.dispatch(effSetChunk, 0, size, const_cast<char*>(saved.data())), 1);
+    // Everything but the read-only values the processor reports and the randomise trigger.
+    const std::set<std::string> notStored = {"RandomCustom", "HostPlaying", "InternalPlaying", "HostTempo",
+                                             "PitchBend"};
+    for (int32_t i = 0; i < fx->numParams; ++i) {
+        if (!notStored.count(a.text(effGetParamName, i))) {
+            EXPECT_EQ(b.effect->getParameter(b.effect, i), fx->getParameter(fx, i)) << a.text(effGetParamName, i);
+        }
+    }
+    void* again = nullptr;
+    const auto againSize = int32_t(b.dispatch(effGetChunk, 0, 0, &again));
+    EXPECT_EQ(std::vector<char>(static_cast<char*>(again), static_cast<char*>(again) + againSize), saved)
+        << "patterns, flags and settings came back";
+
+    // A chunk cut anywhere, or one this module did not write, is refused and changes nothing.
+    for (int32_t cut = 0; cut < size; cut += (cut < 64 ? 1 : 97))
+        EXPECT_EQ(fresh.dispatch(effSetChunk, 0, cut, const_cast<char*>(saved.data())), 0) << cut;
+    std::vector<char> foreign = saved;
+    foreign[0] ^= 0x20;
+    EXPECT_EQ(fresh.dispatch(effSetChunk, 0, size, foreign.data()), 0);
+    std::vector<char> badState = saved;
+    badState[12] = 7; // the component state's version
+    EXPECT_EQ(fresh.dispatch(effSetChunk, 0, size, badState.data()), 0);
+    void* after = nullptr;
+    const auto afterSize = int32_t(fresh.dispatch(effGetChunk, 0, 0, &after));
+    EXPECT_EQ(std::vector<char>(static_cast<char*>(after), static_cast<char*>(after) + afterSize), freshChunk);
+}
+
+} // namespace

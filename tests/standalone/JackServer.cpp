@@ -1,0 +1,120 @@
+#include "JackServer.h"
+
+#include <fcntl.h>
+#include <jack/jack.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+std::string failure;
+
+std::string findJackd()
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t end = dirs.find(':', start);
+        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string candidate = (dir.empty() ? "." : dir) + "/jackd";
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return {};
+}
+} // namespace
+
+JackServer* JackServer::get()
+{
+    static std::unique_ptr<JackServer> server = [] {
+        std::unique_ptr<JackServer> s(new JackServer);
+        if (!s->start())
+            s.reset();
+        return s;
+    }();
+    return server.get();
+}
+
+const std::string& JackServer::why()
+{
+    return failure;
+}
+
+bool JackServer::start()
+{
+    const std::string jackd = findJackd();
+    if (jackd.empty()) {
+        failure = "jackd is not installed (Debian package jackd2)";
+        return false;
+    }
+    serverName = "brakmor-test-" + std::to_string(::getpid());
+    ::setenv("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
+    ::setenv("JACK_NO_START_SERVER", "1", 1);
+
+    const std::string rate = std::to_string(kRate);
+    const std::string period = std::to_string(kPeriod);
+    // Synchronous, with a long client timeout: on a loaded machine a late client waits
+    // instead of missing a period's MIDI or being dropped from the graph.
+    std::vector<std::string> args = {jackd, "-r", "-S", "-t", "10000", "-n", serverName, "-d", "dummy", "-r", rate, "-p", period};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&pid, jackd.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        pid = -1;
+        failure = "jackd could not be started";
+        return false;
+    }
+    // Ready once a client can connect.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+        jack_status_t status{};
+        if (jack_client_t* c = jack_client_open("brakmor-probe", JackNoStartServer, &status)) {
+            jack_client_close(c);
+            return true;
+        }
+        int exitStatus = 0;
+        if (::waitpid(pid, &exitStatus, WNOHANG) == pid) {
+            pid = -1;
+            failure = "jackd exited at start";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    failure = "jackd did not come up";
+    return false;
+}
+
+JackServer::~JackServer()
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+}
