@@ -125,6 +125,16 @@ void CFrame::idleView(CView* view)
     }
 }
 
+DragResult CFrame::doDragAndDrop(IDataPackage* source, const CPoint& offset, CBitmap* dragBitmap)
+{
+    if (!platformFrame || !source || source->getCount() == 0)
+        return kDragError;
+    remember();
+    DragResult result = platformFrame->doDrag(source, offset, dragBitmap);
+    forget();
+    return result;
+}
+
 void CFrame::beginEdit(int32_t index)
 {
     if (editor)

@@ -40,6 +40,9 @@ public:
     // Redraws the views marked dirty.
     void idle();
 
+    // Drags data out of the window (see IPlatformFrame::doDrag); kDragError while closed.
+    DragResult doDragAndDrop(IDataPackage* source, const CPoint& offset = CPoint(0, 0), CBitmap* dragBitmap = nullptr);
+
     // Called by controls; passed on to the editor.
     void beginEdit(int32_t index);
     void endEdit(int32_t index);
