@@ -23,6 +23,8 @@ public:
     ~PatternSelector3() override;
 
     void setFont(VSTGUI::CFontRef newFont) { font = newFont; }
+    // Tab letters and cell numbers; the skins differ.
+    void setTextColor(const VSTGUI::CColor& colour) { textColour = colour; }
     // Called with the pattern number 1..32 of the cell and the pointer.
     void setRightClickCallback(RightClickCallback callback) { rightClickCallback = std::move(callback); }
     // The engine plays the pattern: a pending request for it becomes the current pattern.
