@@ -215,3 +215,19 @@ TEST_F(KeysOfOtherSizes, SizesComeFromTheBitmaps)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Keys, CopiesShareTheKeyBitmaps)
+{
+    keyboard->setKeyState(144, 60);
+    auto* copy = static_cast<Keyboard*>(keyboard->newCopy());
+    EXPECT_TRUE(copy->isWhiteDown(14));
+    copy->setKeyState(128, 60);
+    EXPECT_TRUE(keyboard->isWhiteDown(14));
+    copy->forget();
+    frame->idle();
+    window->render(); // the original still draws from its bitmaps
+}
+
+} // namespace

@@ -213,3 +213,21 @@ TEST_F(Selector, NoFileNoDrag)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Selector, EachSelectorBlinksOnATimerOfItsOwnUntilDestroyed)
+{
+    const size_t running = HeadlessClock::runningTimers();
+    selector->setValue(9.f / 31.f);
+    CView* copy = selector->newCopy();
+    EXPECT_EQ(HeadlessClock::runningTimers(), running + 1);
+    EXPECT_EQ(static_cast<PatternSelector3*>(copy)->getRequested(), 10);
+    copy->forget();
+    frame->removeView(selector);
+    selector = nullptr;
+    EXPECT_EQ(HeadlessClock::runningTimers(), running - 1);
+    HeadlessClock::advance(200);
+}
+
+} // namespace

@@ -21,6 +21,11 @@ struct Skin {
     bool dark;
 };
 
+void PrintTo(const Skin& skin, std::ostream* os)
+{
+    *os << skin.name;
+}
+
 const CColor kLabelGrey(106, 108, 110, 255);
 const CColor kRowGrey(146, 148, 151, 255);
 
