@@ -62,7 +62,10 @@ const PangoFontDescription* CFontDesc::getPangoDescription() const
     std::string key = lowered(name);
     bool bold = (style & kBoldFace) != 0;
     if (key == "tahoma") {
+        // Tahoma is the narrow sibling of the face DejaVu Sans follows: its condensed cut keeps
+        // the labels within the widths the layout gives them.
         pango_font_description_set_family(description, "DejaVu Sans");
+        pango_font_description_set_stretch(description, PANGO_STRETCH_SEMI_CONDENSED);
     } else if (key == "impact") {
         // A heavy condensed face whatever the style asks.
         pango_font_description_set_family(description, "DejaVu Sans");

@@ -264,8 +264,8 @@ TEST_P(Fonts, NamesMapToInstalledMetricCompatibleFonts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mapping, Fonts,
-                         ::testing::Values(FontCase{"Tahoma", kNormalFace, "DejaVu Sans", false, false},
-                                           FontCase{"TAHOMA", kBoldFace, "DejaVu Sans", true, false},
+                         ::testing::Values(FontCase{"Tahoma", kNormalFace, "DejaVu Sans", false, true},
+                                           FontCase{"TAHOMA", kBoldFace, "DejaVu Sans", true, true},
                                            FontCase{"Impact", kNormalFace, "DejaVu Sans", true, true},
                                            FontCase{"Arial", kNormalFace, "Liberation Sans", false, false},
                                            FontCase{"Arial", kBoldFace, "Liberation Sans", true, false}));
