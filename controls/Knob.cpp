@@ -1,5 +1,6 @@
 #include "Knob.h"
 
+#include "BitmapRef.h"
 #include "CDrawContext.h"
 
 #include <algorithm>
@@ -7,16 +8,23 @@
 using namespace VSTGUI;
 
 Knob::Knob(const CRect& size, IControlListener* listener, int32_t tag, CBitmap* strip)
-    : CControl(size, listener, tag, nullptr), filmStrip(strip)
+    : CControl(size, listener, tag, nullptr)
 {
+    setFilmStrip(strip);
+}
+
+void Knob::setFilmStrip(CBitmap* strip)
+{
+    assignBitmap(filmStrip, strip);
     if (!filmStrip)
         return;
-    filmStrip->remember();
+    // Frames are square: the smaller side is a frame's, the longer one holds them all.
     int32_t w = int32_t(filmStrip->getWidth());
     int32_t h = int32_t(filmStrip->getHeight());
-    frameSize = w;
-    // A strip narrower than one pixel has no frames to speak of.
-    lastFrame = w > 0 ? std::max(h / w - 1, 0) : 0;
+    int32_t side = std::min(w, h);
+    frameSize = side;
+    lastFrame = side > 0 ? std::max(std::max(w, h) / side - 1, 0) : 0;
+    updateFrame();
 }
 
 Knob::Knob(const Knob& k)
@@ -38,8 +46,7 @@ Knob::Knob(const Knob& k)
 
 Knob::~Knob()
 {
-    if (filmStrip)
-        filmStrip->forget();
+    assignBitmap(filmStrip, nullptr);
 }
 
 void Knob::updateFrame()

@@ -21,6 +21,9 @@ public:
     void setValue(float x) override;
     void setDefaultValue(float x) override;
 
+    // A new strip for another skin; the geometry follows it. No redraw.
+    void setFilmStrip(VSTGUI::CBitmap* strip);
+
     int32_t getFrameIndex() const { return frame; }
     int32_t getLastFrame() const { return lastFrame; }
     int32_t getFrameSize() const { return frameSize; }
