@@ -78,7 +78,7 @@ const PangoFontDescription* CFontDesc::getPangoDescription() const
     }
     pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(description, (style & kItalicFace) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    double px = size > 0 ? size : 12;
+    double px = size > 0 ? std::min(size, 1000.0) : 12;
     pango_font_description_set_absolute_size(description, px * PANGO_SCALE);
     return description;
 }
