@@ -7,6 +7,7 @@
 #include "CColor.h"
 #include "CControl.h"
 #include "CDrawContext.h"
+#include "CDropSource.h"
 #include "CFontDesc.h"
 #include "CFrame.h"
 #include "CGraphicsPath.h"
