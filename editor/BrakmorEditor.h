@@ -4,6 +4,7 @@
 // plug-in's view and the standalone program's window each host one. The operations controls
 // call on it directly are virtual so a test can stand in a recording editor.
 #include "CColor.h"
+#include "ControllerLink.h"
 #include "CRect.h"
 #include "IControlListener.h"
 #include "IDropTarget.h"
@@ -27,7 +28,6 @@ class VSTGUIEditorInterface;
 } // namespace VSTGUI
 
 class ButtonGroup;
-class ControllerLink;
 class DropDown;
 class Keyboard;
 class Knob;
