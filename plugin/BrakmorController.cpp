@@ -262,9 +262,11 @@ tresult BrakmorController::notify(IMessage* message)
         uint32 size = 0;
         // For the open editor; dropped when none is open.
         if (attributes->getBinary("PatternData", data, size) == kResultOk) {
-            if (const auto pattern = decodePatternMessage(data, size); pattern && editorOpen())
-                editor->updatePatternDisplay(*pattern);
-            return kResultOk;
+            if (const auto pattern = decodePatternMessage(data, size)) {
+                if (editorOpen())
+                    editor->updatePatternDisplay(*pattern);
+                return kResultOk;
+            }
         }
         if (attributes->getBinary("MidiNote", data, size) == kResultOk) {
             MidiNoteRecord notes[64];

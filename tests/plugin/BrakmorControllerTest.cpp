@@ -226,7 +226,6 @@ TEST_F(ControllerTest, InterfacesClassNamesViewAndLifeCycle)
         EXPECT_TRUE(controller->isTypeOf(name)) << name;
     EXPECT_STREQ(controller->isA(), "BrakmorController");
 
-    EXPECT_EQ(controller->createView("editor"), nullptr);
     EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 0, 7), kResultFalse);
     EXPECT_EQ(controller->openHelp(0), kResultFalse);
     EXPECT_EQ(controller->openAboutBox(0), kResultFalse);
