@@ -11,18 +11,14 @@ bool CDropSource::add(const void* buffer, uint32_t bufferSize, Type type)
 {
     if (!buffer || bufferSize == 0 || type == kError)
         return false;
-    const char* bytes = static_cast<const char*>(buffer);
-    Entry e{type, std::vector<char>(bytes, bytes + bufferSize)};
-    // Paths and texts always end in a zero, whether the caller counted it or not.
-    if (type != kBinary && e.bytes.back() != '\0')
-        e.bytes.push_back('\0');
-    entries.push_back(std::move(e));
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    entries.push_back({type, std::vector<uint8_t>(bytes, bytes + bufferSize)});
     return true;
 }
 
 uint32_t CDropSource::getDataSize(uint32_t index) const
 {
-    return index < entries.size() ? static_cast<uint32_t>(entries[index].bytes.size()) : 0;
+    return index < entries.size() ? uint32_t(entries[index].bytes.size()) : 0;
 }
 
 IDataPackage::Type CDropSource::getDataType(uint32_t index) const
@@ -39,7 +35,7 @@ uint32_t CDropSource::getData(uint32_t index, const void*& buffer, Type& type) c
     }
     buffer = entries[index].bytes.data();
     type = entries[index].type;
-    return getDataSize(index);
+    return uint32_t(entries[index].bytes.size());
 }
 
 } // namespace VSTGUI

@@ -170,11 +170,6 @@ CMessageResult CFrame::notify(CBaseObject* sender, IdStringPtr message)
     return CViewContainer::notify(sender, message);
 }
 
-bool CFrame::doDragAndDrop(IDataPackage* source, const CPoint&, CBitmap*)
-{
-    return source && platformFrame && platformFrame->doDrag(source);
-}
-
 int32_t CFrame::dispatchKey(VstKeyCode& keyCode, bool down)
 {
     remember();
@@ -232,6 +227,16 @@ void CFrame::idleView(CView* view)
         for (uint32_t i = 0; i < container->getNbViews(); ++i)
             idleView(container->getView(i));
     }
+}
+
+DragResult CFrame::doDragAndDrop(IDataPackage* source, const CPoint& offset, CBitmap* dragBitmap)
+{
+    if (!platformFrame || !source || source->getCount() == 0)
+        return kDragError;
+    remember();
+    DragResult result = platformFrame->doDrag(source, offset, dragBitmap);
+    forget();
+    return result;
 }
 
 void CFrame::beginEdit(int32_t index)

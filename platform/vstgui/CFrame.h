@@ -41,10 +41,6 @@ public:
     // The tooltip shown now, or null.
     CView* getTooltipView() const { return tooltipView; }
 
-    // Starts dragging the data out of the window; false when the platform cannot. The drag
-    // image is for platforms that show one; the data is copied at the start.
-    bool doDragAndDrop(IDataPackage* source, const CPoint& offset = CPoint(0, 0), CBitmap* dragBitmap = nullptr);
-
     // Keys go to the views under the mouse, innermost first, then to the topmost children.
     int32_t onKeyDown(VstKeyCode& keyCode) override;
     int32_t onKeyUp(VstKeyCode& keyCode) override;
@@ -52,6 +48,9 @@ public:
 
     // Redraws the views marked dirty.
     void idle();
+
+    // Drags data out of the window (see IPlatformFrame::doDrag); kDragError while closed.
+    DragResult doDragAndDrop(IDataPackage* source, const CPoint& offset = CPoint(0, 0), CBitmap* dragBitmap = nullptr);
 
     // Called by controls; passed on to the editor.
     void beginEdit(int32_t index);

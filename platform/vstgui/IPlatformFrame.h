@@ -3,6 +3,7 @@
 // in window pixels (the 100 % view times the zoom times the screen's scale factor); the frame
 // converts to view pixels before anything reaches a view.
 #include "CButtonState.h"
+#include "CDropSource.h"
 #include "CRect.h"
 #include "IDropTarget.h"
 #include "VstGuiTypes.h"
@@ -11,6 +12,8 @@
 typedef struct _cairo cairo_t;
 
 namespace VSTGUI {
+
+class CBitmap;
 
 // The frame, as the platform sees it. Points are in window pixels.
 class IPlatformFrameCallback {
@@ -46,9 +49,13 @@ public:
     // Asks for a repaint of the area (window pixels).
     virtual bool invalidRect(const CRect& rect) = 0;
     virtual double getScaleFactor() const = 0;
-    // Starts dragging the data out of the window (the package stays the caller's until the
-    // drag ends). False when the platform cannot drag.
-    virtual bool doDrag(IDataPackage* source) { return false; }
+    // Drags the data out of the window with the image under the pointer (offset: the image's
+    // top left from the pointer). Returns when the drop is done; a platform without drags
+    // answers kDragError.
+    virtual DragResult doDrag(IDataPackage* source, const CPoint& offset, CBitmap* dragBitmap)
+    {
+        return kDragError;
+    }
 };
 
 } // namespace VSTGUI

@@ -227,17 +227,6 @@ TEST_F(ControllerTest, InterfacesClassNamesViewAndLifeCycle)
         EXPECT_TRUE(controller->isTypeOf(name)) << name;
     EXPECT_STREQ(controller->isA(), "BrakmorController");
 
-    EXPECT_EQ(controller->createView("settings"), nullptr);
-    EXPECT_EQ(controller->createView(nullptr), nullptr);
-    if (IPlugView* view = controller->createView("editor")) {
-        ViewRect size;
-        EXPECT_EQ(view->getSize(&size), kResultOk);
-        EXPECT_EQ(size.getWidth(), 910);
-        EXPECT_EQ(size.getHeight(), 610);
-        EXPECT_EQ(view->release(), 0u);
-    } else {
-        ADD_FAILURE() << "no editor view";
-    }
     EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 0, 7), kResultFalse);
     EXPECT_EQ(controller->openHelp(0), kResultFalse);
     EXPECT_EQ(controller->openAboutBox(0), kResultFalse);

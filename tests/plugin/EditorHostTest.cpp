@@ -349,15 +349,22 @@ TEST_F(EditorHost, ViewAttachesRunsOnTheHostLoopResizesAndUnregistersEverything)
     ASSERT_EQ(call<tresult>(view, kSetFrame, &frame), kOk);
     ASSERT_EQ(call<tresult>(view, kAttached, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kOk);
     ASSERT_EQ(loop.watches.size(), 2u) << "the X connection and its wake-up run through the host's loop";
-    ASSERT_EQ(loop.timers.size(), 1u) << "the 100 ms refresh";
-    EXPECT_EQ(loop.timers[0].ms, 100u);
+    // The 100 ms refresh, and the pattern selector's blink.
+    auto refresh = [&]() -> const RunLoop::Timer* {
+        for (const auto& t : loop.timers)
+            if (t.ms == 100u)
+                return &t;
+        return nullptr;
+    };
+    ASSERT_NE(refresh(), nullptr) << "the 100 ms refresh";
     ASSERT_FALSE(frame.requests.empty());
     EXPECT_EQ(frame.requests.back().right, 910);
 
     int w = 0, h = 0;
     ASSERT_TRUE(loop.runUntil([&] { return childSize(w, h) && w == 910 && h == 610; }, 3000));
-    ASSERT_TRUE(loop.runUntil([&] { return pixel(455, 305) == 0xE3E3E3; }, 3000)) << "the empty frame's grey";
-    ASSERT_TRUE(loop.runUntil([&] { return loop.timers.size() == 1 && loop.timers[0].ticks >= 3; }, 3000));
+    // The editor draws its main view: a step button's face where the grid starts.
+    ASSERT_TRUE(loop.runUntil([&] { const uint32_t p = pixel(92, 488); return p != 0 && p != 0xE3E3E3; }, 3000));
+    ASSERT_TRUE(loop.runUntil([&] { return refresh() && refresh()->ticks >= 3; }, 3000));
 
     // The host resizes (a zoom change comes back to the view this way).
     ViewRect smaller{0, 0, 728, 488};

@@ -296,10 +296,11 @@ void Frame::keyEvent(XEvent& e, bool down)
         frame->platformOnKeyUp(key);
 }
 
-bool Frame::doDrag(IDataPackage* source)
+// The drop happens later on the run loop: a started drag counts as copied.
+DragResult Frame::doDrag(IDataPackage* source, const CPoint&, CBitmap*)
 {
     if (!window || !source || dragSource)
-        return false;
+        return kDragError;
     std::vector<std::string> paths, texts;
     for (uint32_t i = 0; i < source->getCount(); ++i) {
         const void* buffer = nullptr;
@@ -316,13 +317,13 @@ bool Frame::doDrag(IDataPackage* source)
             texts.push_back(s);
     }
     if (paths.empty() && texts.empty())
-        return false;
+        return kDragError;
     dragSource = std::make_unique<DragSource>(display, window, paths, texts);
     if (!dragSource->start()) {
         dragSource.reset();
-        return false;
+        return kDragError;
     }
-    return true;
+    return kDragCopied;
 }
 
 void Frame::handleEvent(XEvent& e)

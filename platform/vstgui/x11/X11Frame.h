@@ -33,7 +33,7 @@ public:
     bool setSize(const CRect& newSize) override;
     bool invalidRect(const CRect& rect) override;
     double getScaleFactor() const override { return 1.0; }
-    bool doDrag(IDataPackage* source) override;
+    DragResult doDrag(IDataPackage* source, const CPoint& offset, CBitmap* dragBitmap) override;
 
     void handleEvent(XEvent& event);
     // Paints what is invalid now (the event loop calls it after each batch of events).
