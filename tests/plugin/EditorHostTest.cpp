@@ -416,10 +416,12 @@ TEST_F(EditorHost, TheProcessorsTimerWaitsForTheRunLoopAndSharesIt)
 
     void* view = openView();
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(loop.timers.size(), 2u);
-    std::vector<uint64_t> periods{loop.timers[0].ms, loop.timers[1].ms};
-    std::sort(periods.begin(), periods.end());
-    EXPECT_EQ(periods, (std::vector<uint64_t>{10, 100}));
+    // The processor's poll, the editor's refresh and the pattern selector's blink share the loop.
+    std::vector<uint64_t> periods;
+    for (const auto& t : loop.timers)
+        periods.push_back(t.ms);
+    EXPECT_NE(std::find(periods.begin(), periods.end(), 10u), periods.end());
+    EXPECT_NE(std::find(periods.begin(), periods.end(), 100u), periods.end());
     ASSERT_TRUE(loop.runUntil([&] { return std::all_of(loop.timers.begin(), loop.timers.end(),
                                                        [](const RunLoop::Timer& t) { return t.ticks >= 2; }); },
                               3000));

@@ -1,8 +1,8 @@
 // The editor view in-process under a private X server: zoom and content scale changes ask the
 // host for the new size through its frame, and the window follows the host's answer.
-#include "BlankEditor.h"
 #include "CFrame.h"
 #include "ModuleRunLoop.h"
+#include "VSTGUIEditor.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,36 @@
 using namespace Steinberg;
 
 namespace {
+
+// An editor with an empty frame: zoom is the view base's business, not the editor's.
+class BlankEditor : public Vst::VSTGUIEditor {
+public:
+    BlankEditor() : VSTGUIEditor(nullptr, nullptr)
+    {
+        rect.right = 910;
+        rect.bottom = 610;
+    }
+    bool open(void* parent, const VSTGUI::PlatformType& type) override
+    {
+        if (frame)
+            return false;
+        frame = new VSTGUI::CFrame(VSTGUI::CRect(0, 0, rect.getWidth(), rect.getHeight()), this);
+        if (!frame->open(parent, type)) {
+            frame->forget();
+            frame = nullptr;
+            return false;
+        }
+        return true;
+    }
+    void close() override
+    {
+        if (!frame)
+            return;
+        VSTGUI::CFrame* f = frame;
+        frame = nullptr;
+        f->close();
+    }
+};
 
 // The host's frame and run loop in one object, as some hosts make it.
 class HostFrame : public FObject, public IPlugFrame, public Linux::IRunLoop {
@@ -95,7 +125,7 @@ protected:
         XMapWindow(display, parent);
         XSync(display, False);
         host = new HostFrame;
-        editor = new Vst::BlankEditor(nullptr);
+        editor = new BlankEditor();
         editor->setFrame(host);
         ASSERT_EQ(editor->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultTrue);
     }
@@ -134,7 +164,7 @@ protected:
     Display* display = nullptr;
     unsigned long parent = 0;
     HostFrame* host = nullptr;
-    Vst::BlankEditor* editor = nullptr;
+    BlankEditor* editor = nullptr;
 };
 
 } // namespace
