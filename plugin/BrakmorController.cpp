@@ -1,5 +1,7 @@
 #include "BrakmorController.h"
 
+#include "BlankEditor.h"
+
 #include "EngineTypes.h"
 #include "IHostApplication.h"
 #include "MessagePayloads.h"
@@ -185,10 +187,11 @@ tresult BrakmorController::setParamNormalized(ParamID tag, ParamValue value)
     return kResultOk;
 }
 
-IPlugView* BrakmorController::createView(FIDString)
+IPlugView* BrakmorController::createView(FIDString name)
 {
-    // No editor view is built into this module yet.
-    return nullptr;
+    if (!name || std::strcmp(name, "editor") != 0)
+        return nullptr;
+    return new BlankEditor(this);
 }
 
 tresult BrakmorController::getMidiControllerAssignment(int32 busIndex, int16, CtrlNumber midiControllerNumber,

@@ -1,0 +1,287 @@
+#include "CDrawContext.h"
+
+#include "CBitmap.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+namespace VSTGUI {
+
+CDrawContext::CDrawContext(cairo_t* c, double scaleFactor) : cr(c), baseScale(scaleFactor)
+{
+    state.font = kSystemFont;
+    cairo_save(cr);
+    applyAntialias();
+}
+
+CDrawContext::~CDrawContext()
+{
+    while (!stack.empty())
+        restoreGlobalState();
+    cairo_restore(cr);
+}
+
+void CDrawContext::setSourceColor(const CColor& c)
+{
+    cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0,
+                          c.alpha / 255.0 * state.globalAlpha);
+}
+
+void CDrawContext::applyAntialias()
+{
+    bool aa = (state.drawMode.modeIgnoringIntegralMode() & kAntiAliasing) != 0;
+    cairo_set_antialias(cr, aa ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& offset, float alpha)
+{
+    if (bitmap)
+        bitmap->draw(this, dest, offset, alpha);
+}
+
+namespace {
+
+PangoLayout* makeLayout(cairo_t* cr, const CFontDesc* font, CCoord size, int32_t style, const char* text,
+                        bool antialias)
+{
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    // Layout in view pixels, independent of the zoom: no hinting of metrics.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+    cairo_font_options_destroy(options);
+    pango_layout_context_changed(layout);
+
+    CFontDesc adjusted(*(font ? font : kSystemFont));
+    if (size > 0)
+        adjusted.setSize(size);
+    if (style >= 0)
+        adjusted.setStyle(style);
+    pango_layout_set_font_description(layout, adjusted.getPangoDescription());
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_text(layout, text, -1);
+    return layout;
+}
+
+} // namespace
+
+void CDrawContext::drawString(UTF8StringPtr string, const CRect& rect, const CHoriTxtAlign hAlign, bool antialias)
+{
+    if (!string || !*string)
+        return;
+    PangoLayout* layout = makeLayout(cr, state.font, state.fontSize, state.fontStyle, string, antialias);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    double w = logical.width / double(PANGO_SCALE);
+    double h = logical.height / double(PANGO_SCALE);
+    double x = rect.left;
+    if (hAlign == kCenterText)
+        x = rect.left + (rect.getWidth() - w) / 2;
+    else if (hAlign == kRightText)
+        x = rect.right - w;
+    double y = rect.top + (rect.getHeight() - h) / 2;
+    setSourceColor(state.fontColor);
+    cairo_move_to(cr, x - logical.x / double(PANGO_SCALE), y - logical.y / double(PANGO_SCALE));
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+}
+
+CCoord CDrawContext::getStringWidth(UTF8StringPtr string)
+{
+    if (!string || !*string)
+        return 0;
+    PangoLayout* layout = makeLayout(cr, state.font, state.fontSize, state.fontStyle, string, true);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    return logical.width / double(PANGO_SCALE);
+}
+
+void CDrawContext::drawRect(const CRect& rect, const CDrawStyle drawStyle)
+{
+    if (drawStyle != kDrawStroked) {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+        setSourceColor(state.fillColor);
+        cairo_fill(cr);
+    }
+    if (drawStyle != kDrawFilled) {
+        // The line lies inside the rectangle, so that a view clipped to it shows all of it.
+        double half = state.lineWidth / 2;
+        cairo_new_path(cr);
+        cairo_rectangle(cr, rect.left + half, rect.top + half, rect.getWidth() - state.lineWidth,
+                        rect.getHeight() - state.lineWidth);
+        cairo_set_line_width(cr, state.lineWidth);
+        setSourceColor(state.frameColor);
+        cairo_stroke(cr);
+    }
+}
+
+void CDrawContext::drawPolygon(const PointList& points, const CDrawStyle drawStyle)
+{
+    if (points.size() < 2)
+        return;
+    auto trace = [&] {
+        cairo_new_path(cr);
+        cairo_move_to(cr, points[0].x, points[0].y);
+        for (size_t i = 1; i < points.size(); ++i)
+            cairo_line_to(cr, points[i].x, points[i].y);
+        cairo_close_path(cr);
+    };
+    if (drawStyle != kDrawStroked) {
+        trace();
+        setSourceColor(state.fillColor);
+        cairo_fill(cr);
+    }
+    if (drawStyle != kDrawFilled) {
+        trace();
+        cairo_set_line_width(cr, state.lineWidth);
+        setSourceColor(state.frameColor);
+        cairo_stroke(cr);
+    }
+}
+
+void CDrawContext::drawLine(const CPoint& start, const CPoint& end)
+{
+    cairo_new_path(cr);
+    cairo_move_to(cr, start.x, start.y);
+    cairo_line_to(cr, end.x, end.y);
+    cairo_set_line_width(cr, state.lineWidth);
+    setSourceColor(state.frameColor);
+    cairo_stroke(cr);
+}
+
+CGraphicsPath* CDrawContext::createGraphicsPath()
+{
+    return new CGraphicsPath();
+}
+
+void CDrawContext::drawGraphicsPath(CGraphicsPath* path, PathDrawMode mode)
+{
+    if (!path)
+        return;
+    cairo_new_path(cr);
+    path->apply(cr);
+    if (mode == kPathStroked) {
+        cairo_set_line_width(cr, state.lineWidth);
+        setSourceColor(state.frameColor);
+        cairo_stroke(cr);
+    } else {
+        cairo_set_fill_rule(cr, mode == kPathFilledEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        setSourceColor(state.fillColor);
+        cairo_fill(cr);
+    }
+}
+
+void CDrawContext::setFillColor(const CColor& color)
+{
+    state.fillColor = color;
+}
+
+void CDrawContext::setFrameColor(const CColor& color)
+{
+    state.frameColor = color;
+}
+
+void CDrawContext::setFontColor(const CColor& color)
+{
+    state.fontColor = color;
+}
+
+void CDrawContext::setFont(const CFontRef font, const CCoord& size, const int32_t& style)
+{
+    if (!font)
+        return;
+    state.font = font;
+    state.fontSize = size > 0 ? size : -1;
+    state.fontStyle = style;
+}
+
+void CDrawContext::setLineWidth(CCoord width)
+{
+    state.lineWidth = width;
+}
+
+void CDrawContext::setDrawMode(CDrawMode mode)
+{
+    state.drawMode = mode;
+    applyAntialias();
+}
+
+void CDrawContext::setGlobalAlpha(float newAlpha)
+{
+    state.globalAlpha = state.inheritedAlpha * std::clamp(newAlpha, 0.f, 1.f);
+}
+
+void CDrawContext::setClipRect(const CRect& clip)
+{
+    cairo_new_path(cr);
+    cairo_rectangle(cr, clip.left, clip.top, clip.getWidth(), clip.getHeight());
+    cairo_clip(cr);
+}
+
+CRect CDrawContext::getClipRect() const
+{
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    return CRect(x1, y1, x2, y2);
+}
+
+void CDrawContext::saveGlobalState()
+{
+    stack.push_back(state);
+    state.inheritedAlpha = state.globalAlpha;
+    cairo_save(cr);
+}
+
+void CDrawContext::restoreGlobalState()
+{
+    if (stack.empty())
+        return;
+    state = stack.back();
+    stack.pop_back();
+    cairo_restore(cr);
+    applyAntialias();
+}
+
+double CDrawContext::getScaleFactor() const
+{
+    return baseScale * state.transform.m11;
+}
+
+CPoint CDrawContext::getOffset() const
+{
+    return CPoint(state.transform.dx, state.transform.dy);
+}
+
+CDrawContext::Transform::Transform(CDrawContext& c, const CGraphicsTransform& t)
+    : context(c), oldTransform(c.state.transform)
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(c.cr, &m);
+    oldMatrix[0] = m.xx;
+    oldMatrix[1] = m.yx;
+    oldMatrix[2] = m.xy;
+    oldMatrix[3] = m.yy;
+    oldMatrix[4] = m.x0;
+    oldMatrix[5] = m.y0;
+    cairo_translate(c.cr, t.dx, t.dy);
+    cairo_scale(c.cr, t.m11, t.m22);
+    CGraphicsTransform& cur = c.state.transform;
+    cur.dx += cur.m11 * t.dx;
+    cur.dy += cur.m22 * t.dy;
+    cur.m11 *= t.m11;
+    cur.m22 *= t.m22;
+}
+
+CDrawContext::Transform::~Transform()
+{
+    cairo_matrix_t m{oldMatrix[0], oldMatrix[1], oldMatrix[2], oldMatrix[3], oldMatrix[4], oldMatrix[5]};
+    cairo_set_matrix(context.cr, &m);
+    context.state.transform = oldTransform;
+}
+
+} // namespace VSTGUI

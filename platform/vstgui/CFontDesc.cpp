@@ -1,0 +1,88 @@
+#include "CFontDesc.h"
+
+#include <algorithm>
+#include <cctype>
+#include <pango/pango.h>
+
+namespace VSTGUI {
+
+namespace {
+
+std::string lowered(const std::string& s)
+{
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+} // namespace
+
+CFontDesc::CFontDesc(UTF8StringPtr n, const CCoord& s, const int32_t st) : name(n ? n : ""), size(s), style(st) {}
+
+CFontDesc::CFontDesc(const CFontDesc& font)
+    : CBaseObject(font), name(font.name), size(font.size), style(font.style)
+{
+}
+
+CFontDesc::~CFontDesc()
+{
+    invalidateDescription();
+}
+
+void CFontDesc::setName(UTF8StringPtr newName)
+{
+    name = newName ? newName : "";
+    invalidateDescription();
+}
+
+void CFontDesc::setSize(CCoord newSize)
+{
+    size = newSize;
+    invalidateDescription();
+}
+
+void CFontDesc::setStyle(int32_t newStyle)
+{
+    style = newStyle;
+    invalidateDescription();
+}
+
+void CFontDesc::invalidateDescription()
+{
+    if (description)
+        pango_font_description_free(description);
+    description = nullptr;
+}
+
+const PangoFontDescription* CFontDesc::getPangoDescription() const
+{
+    if (description)
+        return description;
+    description = pango_font_description_new();
+    std::string key = lowered(name);
+    bool bold = (style & kBoldFace) != 0;
+    if (key == "tahoma") {
+        pango_font_description_set_family(description, "DejaVu Sans");
+    } else if (key == "impact") {
+        // A heavy condensed face whatever the style asks.
+        pango_font_description_set_family(description, "DejaVu Sans");
+        pango_font_description_set_stretch(description, PANGO_STRETCH_SEMI_CONDENSED);
+        bold = true;
+    } else if (key == "arial" || key.empty()) {
+        pango_font_description_set_family(description, "Liberation Sans");
+    } else {
+        pango_font_description_set_family(description, name.c_str());
+    }
+    pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description, (style & kItalicFace) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    double px = size > 0 ? size : 12;
+    pango_font_description_set_absolute_size(description, px * PANGO_SCALE);
+    return description;
+}
+
+const CFontRef kSystemFont = new CFontDesc("Arial", 12);
+const CFontRef kNormalFontBig = new CFontDesc("Arial", 14);
+const CFontRef kNormalFont = new CFontDesc("Arial", 12);
+const CFontRef kNormalFontSmall = new CFontDesc("Arial", 11);
+
+} // namespace VSTGUI
