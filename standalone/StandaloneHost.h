@@ -54,6 +54,8 @@ public:
     void sendMidiToPlugin() override;
     int32_t forwardMidiOut(const VstEvents* list);
     const VstTimeInfo* getTimeInfo() const { return timeInfo; }
+    // What the last fillVstEvents gathered.
+    const VstEvents* vstEvents() const { return reinterpret_cast<const VstEvents*>(&events); }
 
     // AudioDeviceHost
     bool hasPlugin() const override { return plugin != nullptr; }
