@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <string>
 
 namespace VSTGUI {
 
@@ -42,6 +43,24 @@ void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& 
 
 namespace {
 
+// Text that is not UTF-8 (an 8-bit name read from an old file) is taken as Latin-1, byte by
+// byte, so that it shows as written instead of being refused.
+std::string displayable(const char* text)
+{
+    if (g_utf8_validate(text, -1, nullptr))
+        return text;
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if (*p < 0x80) {
+            out += char(*p);
+        } else {
+            out += char(0xC0 | (*p >> 6));
+            out += char(0x80 | (*p & 0x3F));
+        }
+    }
+    return out;
+}
+
 PangoLayout* makeLayout(cairo_t* cr, const CFontDesc* font, CCoord size, int32_t style, const char* text,
                         bool antialias)
 {
@@ -62,7 +81,7 @@ PangoLayout* makeLayout(cairo_t* cr, const CFontDesc* font, CCoord size, int32_t
         adjusted.setStyle(style);
     pango_layout_set_font_description(layout, adjusted.getPangoDescription());
     pango_layout_set_single_paragraph_mode(layout, TRUE);
-    pango_layout_set_text(layout, text, -1);
+    pango_layout_set_text(layout, displayable(text).c_str(), -1);
     return layout;
 }
 

@@ -62,7 +62,10 @@ const PangoFontDescription* CFontDesc::getPangoDescription() const
     std::string key = lowered(name);
     bool bold = (style & kBoldFace) != 0;
     if (key == "tahoma") {
+        // Tahoma is the narrow sibling of the face DejaVu Sans follows: its condensed cut keeps
+        // the labels within the widths the layout gives them.
         pango_font_description_set_family(description, "DejaVu Sans");
+        pango_font_description_set_stretch(description, PANGO_STRETCH_SEMI_CONDENSED);
     } else if (key == "impact") {
         // A heavy condensed face whatever the style asks.
         pango_font_description_set_family(description, "DejaVu Sans");
@@ -75,7 +78,7 @@ const PangoFontDescription* CFontDesc::getPangoDescription() const
     }
     pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(description, (style & kItalicFace) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    double px = size > 0 ? size : 12;
+    double px = size > 0 ? std::min(size, 1000.0) : 12;
     pango_font_description_set_absolute_size(description, px * PANGO_SCALE);
     return description;
 }

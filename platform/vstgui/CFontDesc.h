@@ -1,7 +1,7 @@
 #pragma once
 // A font by name, size (pixels of the 100 % view) and style. Names the system lacks are
-// mapped to metric-compatible Debian fonts: Tahoma to DejaVu Sans, Impact to DejaVu Sans
-// Condensed Bold, Arial to Liberation Sans; any other goes to fontconfig as it is.
+// mapped to Debian fonts of like metrics: Tahoma to DejaVu Sans Condensed, Impact to DejaVu
+// Sans Condensed Bold, Arial to Liberation Sans; any other goes to fontconfig as it is.
 #include "CBaseObject.h"
 #include "VstGuiTypes.h"
 

@@ -328,6 +328,13 @@ void CFrame::updateMouseViews(const CPoint& where, const CButtonState& buttons)
     exitMouseViews(keep, where, buttons);
     for (size_t i = keep; i < chain.size(); ++i) {
         CView* v = chain[i];
+        // A handler of the entries before may have taken this view, or its parent, out of the
+        // tree; the views still tracked are alive (each holds a reference).
+        if (mouseViews.size() != i)
+            break;
+        auto* parent = i == 0 ? static_cast<CViewContainer*>(this) : dynamic_cast<CViewContainer*>(mouseViews[i - 1]);
+        if (!parent || !parent->isChild(v))
+            break;
         v->remember();
         mouseViews.push_back(v);
         CPoint p(where);
@@ -335,9 +342,6 @@ void CFrame::updateMouseViews(const CPoint& where, const CButtonState& buttons)
         v->onMouseEntered(p, buttons);
         for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
             o->onMouseEntered(v, this);
-        // An entered handler may have changed the tree; the next move sorts it out.
-        if (mouseViews.size() <= i || mouseViews[i] != v)
-            break;
     }
 }
 

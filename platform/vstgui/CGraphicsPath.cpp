@@ -40,7 +40,7 @@ void CGraphicsPath::apply(cairo_t* cr) const
             cairo_rectangle(cr, r.left, r.top, r.getWidth(), r.getHeight());
             break;
         case Kind::RoundRect: {
-            double rad = std::clamp(e.radius, 0.0, std::min(r.getWidth(), r.getHeight()) / 2);
+            double rad = std::max(0.0, std::min(e.radius, std::min(r.getWidth(), r.getHeight()) / 2));
             cairo_new_sub_path(cr);
             cairo_arc(cr, r.right - rad, r.top + rad, rad, -M_PI / 2, 0);
             cairo_arc(cr, r.right - rad, r.bottom - rad, rad, 0, M_PI / 2);

@@ -33,10 +33,11 @@ constexpr Rgb kOffEdge(150, 152, 155);
 constexpr Rgb kGlyph(86, 88, 90);
 
 struct Skin {
-    Rgb base, panel, panelEdge, tray, grid;
+    Rgb base, panel, panelEdge, tray, grid, display;
 };
-constexpr Skin kLight{{227, 227, 227}, {238, 238, 238}, {206, 206, 206}, {214, 214, 214}, {230, 230, 230}};
-constexpr Skin kDark{{29, 29, 27}, {42, 42, 40}, {58, 58, 56}, {36, 36, 34}, {48, 48, 46}};
+// The name display shows label grey text in the light skin and black in the dark one.
+constexpr Skin kLight{{227, 227, 227}, {238, 238, 238}, {206, 206, 206}, {214, 214, 214}, {230, 230, 230}, {255, 255, 255}};
+constexpr Skin kDark{{29, 29, 27}, {42, 42, 40}, {58, 58, 56}, {36, 36, 34}, {48, 48, 46}, {146, 148, 151}};
 
 void set(cairo_t* cr, const Rgb& c, double a = 1.0)
 {
@@ -126,7 +127,7 @@ void paintBackground(cairo_t* cr, const Skin& s)
     set(cr, s.base);
     cairo_paint(cr);
     // Header: name display, transport tray, sync selector tray.
-    box(cr, 110, 14, 188, 40, 5, kWhite, kOffEdge);
+    box(cr, 110, 14, 188, 40, 5, s.display, kOffEdge);
     tray(cr, s, 376, 8, 236, 52);
     tray(cr, s, 644, 4, 104, 68);
     // Pattern, distortion and delay blocks.

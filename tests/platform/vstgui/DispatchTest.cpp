@@ -240,6 +240,11 @@ struct ZoomCase {
     double screenScale;
 };
 
+void PrintTo(const ZoomCase& c, std::ostream* os)
+{
+    *os << "zoom " << c.zoom << " screen " << c.screenScale;
+}
+
 class Zoomed : public Dispatch, public ::testing::WithParamInterface<ZoomCase> {};
 
 TEST_P(Zoomed, PointsReachViewsInPixelsOfTheFullSizeView)

@@ -115,6 +115,11 @@ struct VariantCase {
     double expectedShade; // 1 for the 1x image, 0.8 for 1.5x, 0.6 for 2x
 };
 
+void PrintTo(const VariantCase& c, std::ostream* os)
+{
+    *os << "zoom " << c.zoom << " screen " << c.screenScale;
+}
+
 class Variants : public Drawing, public ::testing::WithParamInterface<VariantCase> {};
 
 TEST_P(Variants, TheSmallestVariantAtLeastAsLargeAsTheScaleIsDrawn)
@@ -243,6 +248,11 @@ struct FontCase {
     bool condensed;
 };
 
+void PrintTo(const FontCase& c, std::ostream* os)
+{
+    *os << c.name << (c.style & kBoldFace ? " bold" : "");
+}
+
 class Fonts : public ::testing::TestWithParam<FontCase> {};
 
 TEST_P(Fonts, NamesMapToInstalledMetricCompatibleFonts)
@@ -264,8 +274,8 @@ TEST_P(Fonts, NamesMapToInstalledMetricCompatibleFonts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mapping, Fonts,
-                         ::testing::Values(FontCase{"Tahoma", kNormalFace, "DejaVu Sans", false, false},
-                                           FontCase{"TAHOMA", kBoldFace, "DejaVu Sans", true, false},
+                         ::testing::Values(FontCase{"Tahoma", kNormalFace, "DejaVu Sans", false, true},
+                                           FontCase{"TAHOMA", kBoldFace, "DejaVu Sans", true, true},
                                            FontCase{"Impact", kNormalFace, "DejaVu Sans", true, true},
                                            FontCase{"Arial", kNormalFace, "Liberation Sans", false, false},
                                            FontCase{"Arial", kBoldFace, "Liberation Sans", true, false}));
@@ -307,6 +317,29 @@ TEST_F(Drawing, LabelsPlaceTheirTextByAlignment)
         }
         expectColour(window->getPixel(102, y0 + 1), CColor(0, 0, 64), 0);
     }
+}
+
+TEST_F(Drawing, TextThatIsNotUtf8IsDrawnAsLatin1)
+{
+    auto* latin1 = new CTextLabel(CRect(100, 100, 400, 130), "Caf\xE9 \xC0 la cr\xE8me");
+    auto* utf8 = new CTextLabel(CRect(100, 200, 400, 230), "Caf\u00E9 \u00C0 la cr\u00E8me");
+    for (CTextLabel* l : {latin1, utf8}) {
+        l->setFontColor(kWhiteCColor);
+        l->setTransparency(true);
+        l->setHoriAlign(kLeftText);
+        frame->addView(l);
+    }
+    // Both lines look the same, pixel for pixel.
+    int differences = 0, ink = 0;
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 100; x < 400; ++x) {
+            CColor a = window->getPixel(x, 100 + y), b = window->getPixel(x, 200 + y);
+            differences += a != b;
+            ink += a.red > 128;
+        }
+    }
+    EXPECT_GT(ink, 50);
+    EXPECT_EQ(differences, 0);
 }
 
 } // namespace
