@@ -39,6 +39,8 @@ const Id kEditController = id(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
 const Id kPlugFrame = id(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
 const Id kRunLoop = id(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
 const Id kPlugView = id(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
+const Id kComponent = id(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
+const Id kProcessorCid = {{'b', 'T', 'S', 'V', 'm', 'k', 'b', '3', 'r', 'a', 'k', 'm', 'o', 'r', 0, 0}};
 const Id kControllerCid = {{'b', 'E', 'S', 'V', 'm', 'k', 'b', '3', 'r', 'a', 'k', 'm', 'o', 'r', 0, 0}};
 
 bool same(const void* a, const Id& b)
@@ -346,7 +348,7 @@ TEST_F(EditorHost, ViewAttachesRunsOnTheHostLoopResizesAndUnregistersEverything)
 
     ASSERT_EQ(call<tresult>(view, kSetFrame, &frame), kOk);
     ASSERT_EQ(call<tresult>(view, kAttached, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kOk);
-    ASSERT_EQ(loop.watches.size(), 1u) << "the X connection runs through the host's loop";
+    ASSERT_EQ(loop.watches.size(), 2u) << "the X connection and its wake-up run through the host's loop";
     ASSERT_EQ(loop.timers.size(), 1u) << "the 100 ms refresh";
     EXPECT_EQ(loop.timers[0].ms, 100u);
     ASSERT_FALSE(frame.requests.empty());
@@ -394,4 +396,32 @@ TEST_F(EditorHost, FiftyOpenAndCloseCyclesLeaveNothingBehind)
         ASSERT_TRUE(loop.watches.empty() && loop.timers.empty()) << "cycle " << i;
     }
     EXPECT_TRUE(children().empty());
+}
+
+TEST_F(EditorHost, TheProcessorsTimerWaitsForTheRunLoopAndSharesIt)
+{
+    frame.loop = &loop;
+    void* processor = nullptr;
+    ASSERT_EQ((call<tresult, const void*, const void*, void**>(factory, 6, kProcessorCid.b, kComponent.b, &processor)),
+              kOk);
+    ASSERT_EQ((call<tresult, void*>(processor, 3, nullptr)), kOk); // initialize, no run loop in the context
+    EXPECT_TRUE(loop.timers.empty()) << "nothing ticks before the host has given a run loop";
+
+    void* view = openView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(loop.timers.size(), 2u);
+    std::vector<uint64_t> periods{loop.timers[0].ms, loop.timers[1].ms};
+    std::sort(periods.begin(), periods.end());
+    EXPECT_EQ(periods, (std::vector<uint64_t>{10, 100}));
+    ASSERT_TRUE(loop.runUntil([&] { return std::all_of(loop.timers.begin(), loop.timers.end(),
+                                                       [](const RunLoop::Timer& t) { return t.ticks >= 2; }); },
+                              3000));
+    closeView(view);
+    ASSERT_EQ(loop.timers.size(), 1u) << "the processor's poll stays";
+    EXPECT_EQ(loop.timers[0].ms, 10u);
+    EXPECT_TRUE(loop.watches.empty());
+
+    call<tresult>(processor, 4); // terminate
+    EXPECT_EQ(call<uint32_t>(processor, 2), 0u);
+    EXPECT_TRUE(loop.timers.empty());
 }

@@ -59,6 +59,16 @@ bool VSTGUIEditor::requestResize(int32 width, int32 height)
     return onSize(&r) == kResultOk;
 }
 
+bool VSTGUIEditor::setZoomFactor(double zoom)
+{
+    VSTGUI::CFrame* f = getFrame();
+    if (!f || !f->setZoom(zoom))
+        return false;
+    const VSTGUI::CRect size = f->getViewSize();
+    return requestResize(static_cast<int32>(size.getWidth() * scaleFactor + 0.5),
+                         static_cast<int32>(size.getHeight() * scaleFactor + 0.5));
+}
+
 void VSTGUIEditor::beginEdit(int32_t index)
 {
     if (controller)

@@ -33,6 +33,8 @@ public:
     VSTGUI::CVSTGUITimer* getTimer() const { return timer; }
     // Asks the host for a new size (it answers with onSize), or takes it at once without a host frame.
     bool requestResize(int32 width, int32 height);
+    // Zooms the frame and asks the host for the window size that goes with it.
+    bool setZoomFactor(double zoom);
 
     // VSTGUIEditorInterface: a control's gesture reaches the controller.
     void beginEdit(int32_t index) override;

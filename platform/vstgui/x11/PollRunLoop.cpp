@@ -39,11 +39,11 @@ bool PollRunLoop::registerTimer(uint64_t ms, ITimerHandler* handler)
     int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd < 0)
         return false;
-    itimerspec spec{};
-    spec.it_interval.tv_sec = static_cast<time_t>(ms / 1000);
-    spec.it_interval.tv_nsec = static_cast<long>((ms % 1000) * 1000000);
-    spec.it_value = spec.it_interval;
-    timerfd_settime(fd, 0, &spec, nullptr);
+    itimerspec period{};
+    period.it_interval.tv_sec = static_cast<time_t>(ms / 1000);
+    period.it_interval.tv_nsec = static_cast<long>((ms % 1000) * 1000000);
+    period.it_value = period.it_interval;
+    timerfd_settime(fd, 0, &period, nullptr);
     timers.push_back({fd, handler});
     return true;
 }

@@ -100,6 +100,10 @@ Frame::Frame(Platform& p, IPlatformFrameCallback* f, const CRect& size, XID pare
     depth = own.depth;
     visual = own.visual;
     gc = XCreateGC(display, window, 0, nullptr);
+    // 24-bit true colour, as almost every X server has: our image's pixels fit it unchanged.
+    directCopy = (depth == 24 || depth == 32) && own.visual->red_mask == 0xFF0000 &&
+                 own.visual->green_mask == 0xFF00 && own.visual->blue_mask == 0xFF &&
+                 __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
     // Hosts that embed by XEmbed look for this before they show the window.
     Atom xembedInfo = XInternAtom(display, "_XEMBED_INFO", False);
@@ -117,6 +121,7 @@ Frame::Frame(Platform& p, IPlatformFrameCallback* f, const CRect& size, XID pare
         XFree(hints);
     }
     makeBackBuffer();
+    invalidArea = CRect(0, 0, width, height);
     dropTarget = std::make_unique<DropTarget>(display, window, frame);
     platform.addFrame(window, this);
     XMapWindow(display, window);
@@ -141,22 +146,31 @@ Frame::~Frame()
 
 void Frame::makeBackBuffer()
 {
-    freeBackBuffer();
-    backPixmap = XCreatePixmap(display, window, unsigned(width), unsigned(height), unsigned(depth));
-    backSurface = cairo_xlib_surface_create(display, backPixmap, static_cast<Visual*>(visual), width, height);
-    invalidArea = CRect(0, 0, width, height);
+    // Views draw into an image of our own; only finished pictures are copied to the window,
+    // and no glyph or picture of ours lives on the server.
+    if (backSurface)
+        cairo_surface_destroy(backSurface);
+    backSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (directCopy)
+        return;
+    if (windowSurface) {
+        cairo_xlib_surface_set_size(windowSurface, width, height);
+    } else {
+        windowSurface = cairo_xlib_surface_create(display, window, static_cast<Visual*>(visual), width, height);
+        platform.keepCairoDevice(cairo_surface_get_device(windowSurface));
+    }
 }
 
 void Frame::freeBackBuffer()
 {
+    if (windowSurface) {
+        cairo_surface_finish(windowSurface);
+        cairo_surface_destroy(windowSurface);
+        windowSurface = nullptr;
+    }
     if (backSurface) {
-        cairo_surface_finish(backSurface);
         cairo_surface_destroy(backSurface);
         backSurface = nullptr;
-    }
-    if (backPixmap) {
-        XFreePixmap(display, backPixmap);
-        backPixmap = 0;
     }
 }
 
@@ -186,7 +200,9 @@ bool Frame::setSize(const CRect& newSize)
     }
     XResizeWindow(display, window, unsigned(width), unsigned(height));
     makeBackBuffer();
+    // Everything is new: paint it all, and make sure the server hears of it now.
     invalidRect(CRect(0, 0, width, height));
+    XFlush(display);
     return true;
 }
 
@@ -199,14 +215,9 @@ bool Frame::invalidRect(const CRect& rect)
     r.bound(CRect(0, 0, width, height));
     if (r.isEmpty())
         return true;
-    const bool wasEmpty = invalidArea.isEmpty();
     invalidArea.unite(r);
-    // An expose of our own brings the paint back to the event loop, however the request came
-    // (a timer, a host call); the window has no background, so the server clears nothing.
-    if (wasEmpty) {
-        XClearArea(display, window, 0, 0, 1, 1, True);
-        XFlush(display);
-    }
+    // The paint happens in the event loop, however the request came (a timer, a host call).
+    platform.wake();
     return true;
 }
 
@@ -225,9 +236,28 @@ void Frame::paint(const CRect& area)
     frame->platformDrawRect(cr, area);
     cairo_destroy(cr);
     cairo_surface_flush(backSurface);
-    // Only finished pictures reach the window.
-    XCopyArea(display, backPixmap, window, static_cast<GC>(gc), int(area.left), int(area.top),
-              unsigned(area.getWidth()), unsigned(area.getHeight()), int(area.left), int(area.top));
+    if (directCopy) {
+        // The image's pixels are the window's own format: hand them over as they are.
+        XImage* image = XCreateImage(display, static_cast<Visual*>(visual), unsigned(depth), ZPixmap, 0,
+                                     reinterpret_cast<char*>(cairo_image_surface_get_data(backSurface)),
+                                     unsigned(width), unsigned(height), 32,
+                                     cairo_image_surface_get_stride(backSurface));
+        if (image) {
+            image->byte_order = LSBFirst;
+            XPutImage(display, window, static_cast<GC>(gc), image, int(area.left), int(area.top), int(area.left),
+                      int(area.top), unsigned(area.getWidth()), unsigned(area.getHeight()));
+            image->data = nullptr; // the surface's
+            XDestroyImage(image);
+        }
+    } else {
+        cairo_t* out = cairo_create(windowSurface);
+        cairo_set_operator(out, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(out, backSurface, 0, 0);
+        cairo_rectangle(out, area.left, area.top, area.getWidth(), area.getHeight());
+        cairo_fill(out);
+        cairo_destroy(out);
+        cairo_surface_flush(windowSurface);
+    }
     XFlush(display);
 }
 
@@ -297,6 +327,10 @@ bool Frame::doDrag(IDataPackage* source)
 
 void Frame::handleEvent(XEvent& e)
 {
+    if (dragSource && e.type == ButtonPress) {
+        // A target that never finished the last drop: give up on it.
+        dragSource.reset();
+    }
     if (dragSource) {
         bool used = dragSource->handle(e);
         if (dragSource->isDone())
@@ -313,11 +347,13 @@ void Frame::handleEvent(XEvent& e)
                               .bound(CRect(0, 0, width, height)));
         break;
     case ConfigureNotify:
-        // A host or window manager that sizes us: follow it.
-        if (e.xconfigure.width != width || e.xconfigure.height != height) {
+        // A window manager that sizes the top-level window: follow it. An embedded window's
+        // size comes from us alone (the host asks through the view).
+        if (topLevel && (e.xconfigure.width != width || e.xconfigure.height != height)) {
             width = std::max(1, e.xconfigure.width);
             height = std::max(1, e.xconfigure.height);
             makeBackBuffer();
+            invalidArea = CRect(0, 0, width, height);
         }
         break;
     case ButtonPress: {

@@ -54,9 +54,10 @@ private:
     IPlatformFrameCallback* frame;
     Display* display;
     XID window = 0;
-    XID backPixmap = 0;
+    cairo_surface_t* backSurface = nullptr;   // what the views paint
+    cairo_surface_t* windowSurface = nullptr; // the window, written only from the back buffer
     void* gc = nullptr;
-    cairo_surface_t* backSurface = nullptr;
+    bool directCopy = false; // the back buffer's pixels go to the window with XPutImage
     int width;
     int height;
     int depth = 0;

@@ -3,8 +3,11 @@
 #include "X11Frame.h"
 
 #include <X11/Xlib.h>
+#include <cairo.h>
 
 #include <cstdio>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace VSTGUI::X11 {
 
@@ -35,10 +38,12 @@ public:
 private:
     void onTimer() override
     {
+        // The callback may destroy this timer.
+        Platform& owner = platform;
         callback->fire();
         // Whatever the timer drew or asked of the server, handle the answers now: events
         // already read into the connection's queue would not wake the run loop.
-        platform.processEvents();
+        owner.processEvents();
     }
 
     Platform& platform;
@@ -65,7 +70,13 @@ bool Platform::openDisplay()
                      displayName.empty() ? "named by $DISPLAY" : displayName.c_str());
         return false;
     }
-    if (!runLoop->registerEventHandler(ConnectionNumber(display), this)) {
+    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd < 0 || !runLoop->registerEventHandler(ConnectionNumber(display), this) ||
+        !runLoop->registerEventHandler(wakeFd, &waker)) {
+        runLoop->unregisterEventHandler(this);
+        if (wakeFd >= 0)
+            ::close(wakeFd);
+        wakeFd = -1;
         XCloseDisplay(display);
         display = nullptr;
         return false;
@@ -78,6 +89,15 @@ void Platform::closeDisplay()
     if (!display)
         return;
     runLoop->unregisterEventHandler(this);
+    runLoop->unregisterEventHandler(&waker);
+    ::close(wakeFd);
+    wakeFd = -1;
+    // cairo keeps glyphs and pictures per connection: let them go before the connection does.
+    if (cairoDevice) {
+        cairo_device_finish(cairoDevice);
+        cairo_device_destroy(cairoDevice);
+        cairoDevice = nullptr;
+    }
     XCloseDisplay(display);
     display = nullptr;
 }
@@ -108,6 +128,12 @@ std::unique_ptr<IPlatformTimer> Platform::createTimer(IPlatformTimerCallback* ca
     return std::make_unique<RunLoopTimer>(*this, callback);
 }
 
+void Platform::keepCairoDevice(cairo_device_t* device)
+{
+    if (!cairoDevice && device)
+        cairoDevice = cairo_device_reference(device);
+}
+
 void Platform::addFrame(XID window, Frame* frame)
 {
     frames[window] = frame;
@@ -129,10 +155,20 @@ Frame* Platform::frameOf(XID window) const
     return it == frames.end() ? nullptr : it->second;
 }
 
+void Platform::wake()
+{
+    if (wakeFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
+    }
+}
+
 void Platform::processEvents()
 {
     if (!display)
         return;
+    uint64_t count = 0;
+    [[maybe_unused]] ssize_t n = ::read(wakeFd, &count, sizeof count);
     Display* d = display;
     while (display == d && XPending(d) > 0) {
         XEvent e;

@@ -10,6 +10,7 @@
 
 typedef struct _XDisplay Display;
 typedef unsigned long XID;
+typedef struct _cairo_device cairo_device_t;
 
 namespace VSTGUI::X11 {
 
@@ -33,6 +34,9 @@ public:
     size_t openFrames() const { return frames.size(); }
     // Handles every event the connection holds (the run loop calls it when the fd is readable).
     void processEvents();
+    // Has processEvents run soon from the run loop (a paint is due, or events wait in the
+    // connection's queue where the descriptor cannot show them).
+    void wake();
 
 private:
     friend class Frame;
@@ -42,10 +46,20 @@ private:
     void addFrame(XID window, Frame* frame);
     void removeFrame(XID window);
     Frame* frameOf(XID window) const;
+    void keepCairoDevice(cairo_device_t* device);
+
+    struct Waker : IEventHandler {
+        explicit Waker(Platform& p) : platform(p) {}
+        void onEvent() override { platform.processEvents(); }
+        Platform& platform;
+    };
 
     IRunLoop* runLoop;
+    Waker waker{*this};
+    int wakeFd = -1;
     std::string displayName;
     Display* display = nullptr;
+    cairo_device_t* cairoDevice = nullptr;
     std::map<XID, Frame*> frames;
 };
 

@@ -237,6 +237,9 @@ bool DropTarget::handle(XEvent& e)
         return false;
     const auto& l = e.xclient.data.l;
     const XID type = e.xclient.message_type;
+    // Other client messages (the window manager's) are not ours to take.
+    if (type != atoms.enter && type != atoms.position && type != atoms.leave && type != atoms.drop)
+        return false;
     if (type == atoms.enter) {
         source = XID(l[0]);
         version = int((unsigned long)l[1] >> 24);

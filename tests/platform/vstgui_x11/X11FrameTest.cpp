@@ -3,6 +3,9 @@
 #include "TestViews.h"
 #include "X11Fixture.h"
 
+#include "X11Frame.h"
+
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -126,9 +129,10 @@ TEST_F(EmbeddedFrame, ZoomResizesTheWindowAndScalesTheDrawing)
     int w = 0, h = 0;
     ASSERT_TRUE(runUntil([&] { return client->size(window, w, h) && w == 300 && h == 225; }));
     // The fader's bar is 1.5 times as far from the top: its half mark moves from y 70 to 105.
-    ASSERT_TRUE(runUntil([&] { return near(client->grab(window).at(52, 170), kOrange); }));
+    const bool redrawn = runUntil([&] { return near(client->grab(window).at(52, 170), kOrange); });
     Screenshot shot = client->grab(window);
     shot.writePNG(outputPath("x11-frame-zoom150.png"));
+    ASSERT_TRUE(redrawn) << "see x11-frame-zoom150.png";
     EXPECT_TRUE(near(shot.at(52, 95), kGrey));
     EXPECT_TRUE(near(shot.at(290, 215), kBackground));
 
@@ -182,7 +186,7 @@ TEST_F(X11Fixture, FiftyOpenCloseCyclesLeaveNoWindowsHandlersOrConnections)
         frame->addView(new Fader(CRect(10, 10, 40, 100)));
         frame->enableTooltips(true);
         ASSERT_TRUE(frame->open(reinterpret_cast<void*>(parent), PlatformType::kX11EmbedWindowID));
-        ASSERT_EQ(loop.eventHandlerCount(), 1u);
+        ASSERT_EQ(loop.eventHandlerCount(), 2u) << "the X connection and the wake-up";
         runFor(5);
         frame->close();
         ASSERT_EQ(loop.eventHandlerCount(), 0u) << "cycle " << i;
@@ -199,6 +203,22 @@ TEST_F(X11Fixture, TopLevelWindowOfItsOwn)
     ASSERT_TRUE(frame->open(nullptr, PlatformType::kDefaultNative));
     ASSERT_EQ(platform->openFrames(), 1u);
     EXPECT_FALSE(frame->open(nullptr)) << "a frame opens once";
+    auto* window = dynamic_cast<X11::Frame*>(frame->getPlatformFrame());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isTopLevel());
+    ASSERT_TRUE(runUntil([&] { return near(client->grab(window->getWindow()).at(60, 40), CColor(0, 0, 255)); }));
+
+    // The window manager's close button reaches the program, which decides what to do.
+    Display* d = client->getDisplay();
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window->getWindow();
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    XSendEvent(d, window->getWindow(), False, NoEventMask, &e);
+    XFlush(d);
+    EXPECT_TRUE(runUntil([&] { return window->wasCloseRequested(); }));
     frame->close();
     EXPECT_EQ(platform->openFrames(), 0u);
     // An embedded frame needs a parent.
