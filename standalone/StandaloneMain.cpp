@@ -143,6 +143,9 @@ private:
     int fd = -1;
 };
 
+// The plug-in object lives as long as the process.
+Brakmor* plugin = nullptr;
+
 void endHost(std::unique_ptr<StandaloneHost>& host)
 {
     std::thread([] {
@@ -160,8 +163,7 @@ int main(int argc, char** argv)
     QuitSignals::block();
     const CommandLine line = readCommandLine(argc, argv);
 
-    // Never deleted: the process ends with it.
-    auto* plugin = new Brakmor(hostCallback);
+    plugin = new Brakmor(hostCallback);
     AEffect* effect = plugin->getAeffect();
     plugin->setParameter(StandaloneHost::kSyncTypeParam, float(StandaloneHost::readStoredSyncType()));
     if (!line.patternPath.empty())
@@ -191,6 +193,7 @@ int main(int argc, char** argv)
     auto* window = frame->open(nullptr) ? dynamic_cast<X11::Frame*>(frame->getPlatformFrame()) : nullptr;
     if (!window || !window->isValid()) {
         std::fprintf(stderr, "The window could not be opened (is there a display?).\n");
+        frame->close();
         // The devices must not play on with nothing to stop them.
         endHost(host);
         return 1;
@@ -217,6 +220,9 @@ int main(int argc, char** argv)
     loop.unregisterEventHandler(&signals);
     host->setKeyboardCapture(false);
     host->setKeyboardHook(nullptr);
+    StandaloneHost::setMainWindow(0);
+    frame->close();
+    setPlatformFactory(nullptr);
     endHost(host);
     return 0;
 }
