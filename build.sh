@@ -64,6 +64,10 @@ test)
     (cd build && ctest --output-on-failure -j "$jobs")
     configure_build build-asan -DBRAKMOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs")
+    # ThreadSanitizer: only the cross-thread tests are built and run.
+    cmake -S . -B build-tsan -G Ninja -DBRAKMOR_TSAN=ON -DBRAKMOR_BENCH=OFF >/dev/null
+    cmake --build build-tsan -j "$jobs" --target threads_tests
+    (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -L threads -j "$jobs")
     ;;
 *)
     echo "usage: $0 run|test" >&2

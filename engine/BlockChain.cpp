@@ -23,6 +23,7 @@ void BrakmorSynth::endBlock()
 void BrakmorSynth::processBlock(float* left, float* right, int32_t n)
 {
     beginBlock();
+    boundTransport();
     if (!left || n <= 0) {
         endBlock();
         return;

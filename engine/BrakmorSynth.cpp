@@ -171,6 +171,21 @@ int32_t BrakmorSynth::glideSamples(float slideTime) const
 }
 
 namespace {
+// The highest value each parameter takes: 1, except where a larger one still means
+// something (a scaled distortion model, a trigger or request past the last one: none).
+double parameterCeiling(uint32_t id)
+{
+    switch (id) {
+    case kDistoSelect:
+        return 1.25;
+    case kPatternTrigger:
+    case kRandomCustom:
+        return 2.0;
+    default:
+        return 1.0;
+    }
+}
+
 bool isOn(double x, double threshold)
 {
     return x >= threshold;
@@ -183,6 +198,11 @@ void BrakmorSynth::setParameter(uint32_t id, double x)
     // voice's table lookups.
     if (id >= kNumParams || !std::isfinite(x))
         return;
+    // Files may carry values outside 0..1 (a scaled distortion model, an old sound line);
+    // bounded here, none can drive the voice or the effects out of range.
+    x = std::clamp(x, -1.0, parameterCeiling(id));
+    if (id != kPatternTrigger)
+        x = std::max(x, 0.0);
     const float f = float(x);
     const bool on = isOn(x, onThreshold);
 
@@ -310,6 +330,7 @@ void BrakmorSynth::setParameter(uint32_t id, double x)
     case kInternalTempo: {
         double t = x * 260.0 + 40.0;
         if (std::isfinite(t) && t > 0.0) {
+            t = std::clamp(t, kLowestTempo, kHighestTempo);
             internalTempo = t;
             if (syncType == kInternal)
                 delayTempo(t);
@@ -423,8 +444,8 @@ void BrakmorSynth::startStopRamp()
 }
 
 // The note-off pass runs on the audio thread at the next block start, where the queue is
-// filled: a note that sounds gets its note-off moved so that, with the new transposition
-// added by the host side, it reaches the note that was sent.
+// filled: a note that sounds gets its note-off for the very note that was sent, which the
+// host side passes on untransposed.
 void BrakmorSynth::setMidiOutTranspose(float x)
 {
     param[kMidiOutTranspose] = x;
@@ -438,9 +459,11 @@ void BrakmorSynth::followMidiOutTranspose()
         return;
     sentTranspose = newT;
     for (int32_t k = 0; k < MidiOutQueue::kNotes; ++k) {
-        if (midiOut.noteIsOn[k]) {
-            midiOut.noteOff(k + oldT - newT, 0);
+        // A slide's note waiting for its deferred note-off ends here too, and only once.
+        if (midiOut.noteIsOn[k] || midiOut.deferredOff[k]) {
+            midiOut.noteOffAsSent(k + oldT, 0);
             midiOut.noteIsOn[k] = 0;
+            midiOut.deferredOff[k] = 0;
         }
     }
 }

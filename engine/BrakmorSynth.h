@@ -29,9 +29,11 @@
 #include "Wavetables.h"
 
 // The sound engine of one plug-in instance: parameters, pattern bank, sequencer, voice,
-// MIDI queues, effects. Threads: processBlock and the clock run on the audio thread;
-// the pattern edits, restartTransport, stopTransport and state loading on the
-// user-interface thread; setParameter on either.
+// MIDI queues, effects. One thread writes it at a time: while audio runs that is the audio
+// thread, and the host side turns the user-interface thread's calls into commands it
+// applies at a block start (EngineCommands.h); otherwise the user-interface thread calls it
+// directly. Only the note rings (midiInNoteOn/Off, takeKeyboardNotes), the published
+// wavetable and the relaxed flags are shared between the two.
 class BrakmorSynth {
 public:
     BrakmorSynth();
@@ -74,6 +76,16 @@ public:
     void shiftPatternLeft();
     void shiftPatternRight();
     void installPatternData(const PatternMessage& message);
+    // The same in two halves, for an engine the audio thread owns: the pattern is built
+    // aside (null when the message is refused), then swapped into the slot the message's
+    // index names; p is left holding the pattern it replaced, to be freed by the caller once
+    // the audio thread has let go. False when no slot is named.
+    std::unique_ptr<Pattern> buildPattern(const PatternMessage& message) const;
+    bool swapInPattern(int32_t index, std::unique_ptr<Pattern>& p) noexcept;
+    int32_t patternSlot(int32_t index) const;
+    // Copies what the user-interface side reads (parameters, patterns, transport, play
+    // state) into another engine; its patterns must have their names' room.
+    void copyStateTo(BrakmorSynth& to) const noexcept;
     // Puts a new pattern into bank slot i; the old one is freed once no block can read it.
     void replacePattern(int32_t i, std::unique_ptr<Pattern> p);
     // Frees replaced patterns that the audio thread can no longer read (user-interface side).
@@ -89,10 +101,12 @@ public:
 
     // Pattern files written from the current pattern (user-interface thread). The own
     // "303" writer is part of this library; the others are in brakmor_patternfiles.
-    void savePatternFile(const std::string& path);
-    void exportAbl3Pattern(const std::string& path);
-    void exportPhoscyonPattern(const std::string& path);
-    void exportMidiFile(const std::string& path);
+    // Each is written beside the target and renamed over it only when complete; false when
+    // nothing was written.
+    bool savePatternFile(const std::string& path);
+    bool exportAbl3Pattern(const std::string& path);
+    bool exportPhoscyonPattern(const std::string& path);
+    bool exportMidiFile(const std::string& path);
     // Makes the first 1024 sample values of a WAV file the oscillator's table
     // (brakmor_patternfiles).
     void importWavetable(const std::string& path);
@@ -104,6 +118,9 @@ public:
     static double expTable[513];
     static double resonanceTable[65];
     static double expLookup(double x);
+    // The tempi the clock follows; a host's tempo outside is taken as the nearest.
+    static constexpr double kLowestTempo = 1.0;
+    static constexpr double kHighestTempo = 1000.0;
     static int32_t fineTuneIndex(double fineTune);
 
     // 1. Audio set-up. The host side sets numChannels before each block.
@@ -139,7 +156,9 @@ public:
     Relaxed<int32_t> currentIndex{0};
     std::atomic<int32_t> requestedIndex{0};
     std::atomic<uint8_t> requestPending{0};
-    std::unique_ptr<Pattern> clipboard;
+    // Made with the engine so that a copy on the audio thread allocates nothing.
+    std::unique_ptr<Pattern> clipboard = std::make_unique<Pattern>(Pattern::kMaxSteps);
+    bool clipboardHeld = false;
     Relaxed<uint8_t> stepPositionsDirty{1};
     Relaxed<uint8_t> clearPlayingStepRequest{0};
     Relaxed<uint8_t> randomizeRequest{0};
@@ -266,6 +285,7 @@ public:
 
 private:
     double validTempo(double tempo) const;
+    void boundTransport();
     double validRate(double rate) const;
 
     struct RetiredPattern {

@@ -6,7 +6,8 @@
 float ClipCurve::lookup(double input) const
 {
     const double pos = (input - minimum) * scale;
-    if (!(pos >= 0.0))
+    // Truncated toward zero: within one step below the minimum the first segment goes on.
+    if (!(pos > -1.0))
         return samples[0];
     if (pos >= count - 1)
         return samples[count - 1];

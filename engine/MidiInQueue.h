@@ -21,18 +21,27 @@ struct MidiInEvent {
 // a block never sees an earlier block's notes.
 struct MidiInQueue {
     static constexpr int32_t kSlots = 64;
+    static constexpr int32_t kKeys = 128;
 
     MidiInEvent events[kSlots];
     int32_t count = 0; // events appended in this block
     int32_t read = 0;  // next event the render plays
+    // Note-offs that found the queue full, by key: played at the end of the block, after
+    // everything queued, so no key is left down.
+    uint8_t lateOff[kKeys] = {};
+    int32_t lateScan = 0;
+    MidiInEvent late;
 
-    // Events beyond the capacity are dropped: overwriting an early one could lose a
-    // note-off and leave a key stuck.
+    // A note-on beyond the capacity is dropped; a note-off never is.
     bool append(const MidiInEvent& e)
     {
-        if (count >= kSlots)
+        if (count < kSlots) {
+            events[count++] = e;
+            return true;
+        }
+        if (e.type != MidiInEvent::kNoteOff || e.note < 0 || e.note >= kKeys)
             return false;
-        events[count++] = e;
+        lateOff[e.note] = 1;
         return true;
     }
 
@@ -49,15 +58,28 @@ struct MidiInQueue {
     // The next unplayed event whatever its offset (the end of the block flushes them).
     const MidiInEvent* next()
     {
-        return read < count ? &events[read++] : nullptr;
+        if (read < count)
+            return &events[read++];
+        while (lateScan < kKeys) {
+            const int32_t k = lateScan++;
+            if (lateOff[k]) {
+                lateOff[k] = 0;
+                late = MidiInEvent{MidiInEvent::kNoteOff, k, count > 0 ? events[count - 1].offset : 0, 0};
+                return &late;
+            }
+        }
+        return nullptr;
     }
 
     void clear()
     {
         for (MidiInEvent& e : events)
             e = MidiInEvent{};
+        for (uint8_t& k : lateOff)
+            k = 0;
         count = 0;
         read = 0;
+        lateScan = 0;
     }
 };
 

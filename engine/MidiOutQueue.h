@@ -8,8 +8,9 @@ struct MidiOutEvent {
     static constexpr uint8_t kNoteOff = 0x80;
 
     uint32_t message = 0; // status | note << 8 | velocity << 16
-    uint32_t reserved = 0;
+    uint32_t reserved = 0; // kAsSent: the note goes out as it is, not transposed
     int32_t offset = 0;
+    static constexpr uint32_t kAsSent = 1;
 
     uint8_t status() const { return message & 0xFF; }
     uint8_t note() const { return (message >> 8) & 0xFF; }
@@ -29,7 +30,7 @@ struct MidiOutQueue {
     uint8_t deferredOff[kNotes] = {};
     uint8_t allNotesOff = 0;
 
-    void push(uint8_t status, int32_t note, int32_t velocity, int32_t offset)
+    void push(uint8_t status, int32_t note, int32_t velocity, int32_t offset, uint32_t flags = 0)
     {
         if (note < 0 || note >= kNotes)
             return;
@@ -38,13 +39,20 @@ struct MidiOutQueue {
             return;
         velocity = std::clamp(velocity, 0, 127);
         events[write].message = uint32_t(status) | uint32_t(note) << 8 | uint32_t(velocity) << 16;
-        events[write].reserved = 0;
+        events[write].reserved = flags;
         events[write].offset = offset;
         write = next;
-        noteIsOn[note] = status == MidiOutEvent::kNoteOn ? 1 : 0;
+        if (flags != MidiOutEvent::kAsSent)
+            noteIsOn[note] = status == MidiOutEvent::kNoteOn ? 1 : 0;
     }
     void noteOn(int32_t note, int32_t velocity, int32_t offset) { push(MidiOutEvent::kNoteOn, note, velocity, offset); }
     void noteOff(int32_t note, int32_t offset) { push(MidiOutEvent::kNoteOff, note, 0, offset); }
+    // The note-off of a note that went out as sentNote (already transposed); it touches no
+    // note-is-on entry, which belong to the untransposed notes.
+    void noteOffAsSent(int32_t sentNote, int32_t offset)
+    {
+        push(MidiOutEvent::kNoteOff, std::clamp(sentNote, 0, kNotes - 1), 0, offset, MidiOutEvent::kAsSent);
+    }
 
     void clear()
     {
@@ -79,7 +87,8 @@ struct MidiOutQueue {
         int32_t t = transposeOf(transposeValue);
         for (int32_t i = 0; i < write; ++i) {
             const MidiOutEvent& e = events[i];
-            send(e.status(), std::clamp(int32_t(e.note()) + t, 0, 127), int32_t(e.velocity()), e.offset);
+            const int32_t note = e.reserved == MidiOutEvent::kAsSent ? int32_t(e.note()) : int32_t(e.note()) + t;
+            send(e.status(), std::clamp(note, 0, 127), int32_t(e.velocity()), e.offset);
         }
         write = 0;
     }

@@ -7,6 +7,8 @@
 Pattern::Pattern(int32_t len)
 {
     setLength(len);
+    // Names are copied into patterns on the audio thread: room for the longest is made here.
+    name.reserve(kNameCapacity);
     for (int i = 0; i < kMaxSteps; ++i)
         steps[i].position = i * 0.25;
 }

@@ -29,6 +29,7 @@ struct PatternStep {
 class Pattern {
 public:
     static constexpr int kMaxSteps = 64;
+    static constexpr size_t kNameCapacity = 255;
 
     explicit Pattern(int32_t length);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "BrakmorSynth.h"
+#include "StepBounds.h"
 #include "WinRand.h"
 
 namespace {
@@ -75,8 +76,7 @@ void BrakmorSynth::clearAllPatterns()
 
 void BrakmorSynth::copyPattern(int32_t index)
 {
-    if (!clipboard)
-        clipboard = std::make_unique<Pattern>(Pattern::kMaxSteps);
+    clipboardHeld = true;
     const Pattern* src = patternAt(index);
     if (!src)
         return;
@@ -85,7 +85,7 @@ void BrakmorSynth::copyPattern(int32_t index)
 
 void BrakmorSynth::pastePattern(int32_t index)
 {
-    if (!clipboard)
+    if (!clipboardHeld)
         return;
     Pattern* dst = patternAt(index);
     if (!dst)
@@ -183,31 +183,54 @@ void BrakmorSynth::shiftPatternRight()
     patternChanged = 1;
 }
 
-void BrakmorSynth::installPatternData(const PatternMessage& message)
+std::unique_ptr<Pattern> BrakmorSynth::buildPattern(const PatternMessage& message) const
 {
     if (message.length < 1 || message.length > Pattern::kMaxSteps)
-        return;
+        return nullptr;
     auto p = std::make_unique<Pattern>(message.length);
     p->setName(message.name.empty() ? std::string("Default") : message.name);
     for (int32_t i = 0; i < message.length; ++i) {
         const PatternMessageStep& m = message.steps[i];
         p->setPosition(i, i * stepLength);
-        p->setNote(i, m.note);
+        p->setNote(i, boundedNote(m.note));
         p->setSlide(i, m.slide != 0);
         p->setAccent(i, m.accent != 0);
-        p->setFineTune(i, float(m.fineTune));
-        p->setFineTime(i, float(m.fineTime));
-        p->setPan(i, float(m.pan));
+        p->setFineTune(i, float(boundedFine(m.fineTune)));
+        p->setFineTime(i, float(boundedFine(m.fineTime)));
+        p->setPan(i, float(boundedFine(m.pan)));
     }
-    int32_t slot = -2;
-    if (message.index == -1 || message.index == currentIndex)
-        slot = currentIndex;
-    else if (message.index >= 0 && message.index < PatternBank::kCount)
-        slot = message.index;
+    return p;
+}
+
+int32_t BrakmorSynth::patternSlot(int32_t index) const
+{
+    if (index == -1 || index == currentIndex)
+        return currentIndex;
+    if (index >= 0 && index < PatternBank::kCount)
+        return index;
+    return -1;
+}
+
+void BrakmorSynth::installPatternData(const PatternMessage& message)
+{
+    auto p = buildPattern(message);
+    if (!p)
+        return;
+    const int32_t slot = patternSlot(message.index);
     if (slot < 0)
         return;
     replacePattern(slot, std::move(p));
     stepPositionsDirty = 1;
+}
+
+bool BrakmorSynth::swapInPattern(int32_t index, std::unique_ptr<Pattern>& p) noexcept
+{
+    const int32_t slot = patternSlot(index);
+    if (slot < 0 || !p)
+        return false;
+    p = bank->setPattern(slot, std::move(p));
+    stepPositionsDirty = 1;
+    return true;
 }
 
 void BrakmorSynth::replacePattern(int32_t i, std::unique_ptr<Pattern> p)

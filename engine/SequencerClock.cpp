@@ -7,14 +7,31 @@ namespace {
 constexpr double kStepBeats = 0.25;
 }
 
+// Bounded so that every sample count the clock derives from them fits its integers.
 double BrakmorSynth::validTempo(double tempo) const
 {
-    return std::isfinite(tempo) && tempo > 0.0 ? tempo : double(lastHostTempo);
+    if (!(std::isfinite(tempo) && tempo > 0.0))
+        return double(lastHostTempo);
+    return std::clamp(tempo, kLowestTempo, kHighestTempo);
 }
 
 double BrakmorSynth::validRate(double rate) const
 {
-    return std::isfinite(rate) && rate > 0.0 ? rate : sampleRate;
+    if (!(std::isfinite(rate) && rate > 0.0))
+        return sampleRate;
+    return std::clamp(rate, 1000.0, 1.0e6);
+}
+
+// Positions beyond some two thousand million beats mean nothing to a pattern; bounded, they
+// stay exact sample counts at every tempo and rate.
+void BrakmorSynth::boundTransport()
+{
+    static constexpr double kFarthest = 2147483648.0;
+    auto bound = [](double& beats) { beats = std::isfinite(beats) ? std::clamp(beats, -kFarthest, kFarthest) : 0.0; };
+    bound(transport.musicalPosition);
+    bound(transport.barPosition);
+    bound(transport.cycleStart);
+    bound(transport.cycleEnd);
 }
 
 void BrakmorSynth::updateStepPositions()
@@ -66,17 +83,18 @@ void BrakmorSynth::realign(double musicalPosition, double spb, double length)
 void BrakmorSynth::detectJump(double spb)
 {
     const TransportInfo& t = transport;
-    int64_t delta = t.projectTime - lastProjectTime;
+    // The host's sample positions may be anything: the difference wraps instead of overflowing.
+    int64_t delta = int64_t(uint64_t(t.projectTime) - uint64_t(lastProjectTime));
     const bool tempoChanged = double(lastHostTempo) != t.tempo;
     if (t.cycleActive) {
         if (t.projectTime == int64_t(t.cycleStart * spb))
             delta = lastBlockLength;
         double wrapped = t.cycleEnd * spb - double(lastProjectTime) + double(t.projectTime) - t.cycleStart * spb;
-        if (std::llabs(int64_t(wrapped) - lastBlockLength) <= 2)
+        if (std::fabs(std::trunc(wrapped) - lastBlockLength) <= 2.0)
             delta = lastBlockLength;
     }
-    const int64_t jump = delta - lastBlockLength;
-    if (std::llabs(jump) > 6 && !tempoChanged && delta != 0 && !nobypassdetect && currentPattern)
+    const int64_t jump = int64_t(uint64_t(delta) - uint64_t(int64_t(lastBlockLength)));
+    if ((jump > 6 || jump < -6) && !tempoChanged && delta != 0 && !nobypassdetect && currentPattern)
         realign(t.musicalPosition, spb, currentPattern->length);
     if (presonus && tempoChanged && jump == 0)
         presonusRealignRequest = 1;

@@ -1,14 +1,16 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "BrakmorSynth.h"
+#include "SettingValue.h"
 #include "WinRegistry.h"
 
 namespace {
 
 const char* const kSettingsKey = "Software\\Veldrinax\\Brakmor\\settings";
 
-// Reads an 8-byte double; anything else (missing, other size, not a number) keeps value.
+// Reads an 8-byte double; anything else (missing, other size, not a usable number) keeps value.
 void readDouble(win::HKEY key, const char* name, double& value)
 {
     unsigned char bytes[8];
@@ -18,7 +20,7 @@ void readDouble(win::HKEY key, const char* name, double& value)
         return;
     double v;
     std::memcpy(&v, bytes, sizeof v);
-    if (std::isfinite(v))
+    if (usableSetting(v))
         value = v;
 }
 
@@ -47,7 +49,8 @@ void BrakmorSynth::loadUserSettings()
         for (const auto& s : kSettings) {
             double v = param[s.id];
             readDouble(key, s.name, v);
-            param[s.id] = float(v);
+            // Normalised values like every parameter's; a larger one reaches integer conversions.
+            param[s.id] = float(std::clamp(v, 0.0, 1.0));
         }
         glideLength = glideSamples(param[kSlideTime]);
 

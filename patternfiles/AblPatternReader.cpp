@@ -48,7 +48,12 @@ public:
         pending.fill(kNotSet);
     }
 
-    void setLength(int32_t n) { length = n; }
+    // The first step line fixes the length; a meta line after it changes nothing.
+    void setLength(int32_t n)
+    {
+        if (!message)
+            length = n;
+    }
 
     void setPending(int id, double v)
     {
@@ -81,6 +86,8 @@ public:
 
     void addStep(int32_t note, bool slide, bool accent)
     {
+        if (stepIndex >= message->length || stepIndex >= PatternMessage::kNumSteps)
+            return;
         PatternMessageStep& step = message->steps[stepIndex];
         step.position = stepIndex * 0.25;
         step.note = note;

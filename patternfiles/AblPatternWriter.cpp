@@ -3,15 +3,13 @@
 
 #include "BrakmorSynth.h"
 #include "CLocaleNumbers.h"
+#include "FileReplace.h"
 
-void BrakmorSynth::exportAbl3Pattern(const std::string& path)
+bool BrakmorSynth::exportAbl3Pattern(const std::string& path)
 {
     const Pattern* pattern = editPattern();
     if (!pattern || path.empty())
-        return;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return;
+        return false;
 
     const int32_t length = std::min<int32_t>(pattern->length, Pattern::kMaxSteps);
     std::string text = "; ABL3 Meta tag: " + std::to_string(length) + "\r\n";
@@ -35,6 +33,5 @@ void BrakmorSynth::exportAbl3Pattern(const std::string& path)
             text += std::to_string(v) + " ";
         text += "\r\n";
     }
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    return replaceFileWith(path, text.data(), text.size());
 }

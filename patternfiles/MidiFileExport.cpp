@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "BrakmorSynth.h"
+#include "FileReplace.h"
 #include "MidiFileWriter.h"
 
 namespace {
@@ -29,14 +30,11 @@ double gateBase(bool accent)
 
 } // namespace
 
-void BrakmorSynth::exportMidiFile(const std::string& path)
+bool BrakmorSynth::exportMidiFile(const std::string& path)
 {
     const Pattern* pattern = editPattern();
     if (path.empty() || !pattern)
-        return;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return;
+        return false;
 
     MidiFileWriter writer;
     writer.writeTrackName(pattern->name);
@@ -116,6 +114,5 @@ void BrakmorSynth::exportMidiFile(const std::string& path)
     writer.endTrack();
 
     const std::vector<uint8_t>& bytes = writer.bytes();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    return replaceFileWith(path, bytes.data(), bytes.size());
 }

@@ -4,7 +4,10 @@
 #include "ProcessorStateStream.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <thread>
 
 namespace Steinberg::Vst {
 
@@ -56,24 +59,115 @@ uint32 Brakmor::getProcessContextRequirements()
 
 tresult Brakmor::setActive(TBool state)
 {
-    if (state) {
-        engine->prepare(processSetup.sampleRate, std::clamp(processSetup.maxSamplesPerBlock, 1, kMaxEngineBlock));
-        prepared = true;
-    } else {
+    try {
+        if (state) {
+            engine->prepare(processSetup.sampleRate, std::clamp(processSetup.maxSamplesPerBlock, 1, kMaxEngineBlock));
+            prepared = true;
+            active = true;
+            processing.store(true, std::memory_order_release);
+            return kResultOk;
+        }
+        if (active) {
+            // Nothing asked before the stop may be lost: what is still queued is applied here.
+            processing.store(false, std::memory_order_release);
+            settle();
+            active = false;
+        }
         engine->randomizeRequest = 0;
+        return kResultOk;
+    } catch (...) {
+        return kResultFalse;
     }
-    return kResultOk;
+}
+
+void Brakmor::change(std::unique_ptr<EngineCommand> command)
+{
+    if (!command)
+        return;
+    if (!active) {
+        command->apply(*engine);
+        command->finish();
+        return;
+    }
+    commands.post(std::move(command));
+}
+
+// Takes the engine when the audio thread does not hold it and applies the queued commands
+// here; the audio thread renders silence for a block that starts meanwhile.
+bool Brakmor::applyCommandsHere()
+{
+    int expected = kNobody;
+    if (!engineOwner.compare_exchange_strong(expected, kUserThread, std::memory_order_acquire))
+        return false;
+    commands.applyAll(*engine);
+    commands.release();
+    engineOwner.store(kNobody, std::memory_order_release);
+    return true;
+}
+
+// The audio thread serves the queue within a block or two while the host plays; a host
+// that has stopped calling process gets the commands applied on this thread instead.
+void Brakmor::waitFor(const bool& done)
+{
+    using namespace std::chrono;
+    const double blockSeconds = engine->sampleRate > 0.0 ? engine->maxBlock / engine->sampleRate : 0.0;
+    const auto patience = milliseconds(std::max(20, int(blockSeconds * 4000.0)));
+    const auto start = steady_clock::now();
+    while (true) {
+        commands.collect();
+        if (done)
+            return;
+        const bool audioStopped = !processing.load(std::memory_order_acquire);
+        if ((audioStopped || steady_clock::now() - start >= patience) && applyCommandsHere())
+            continue;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+}
+
+void Brakmor::settle()
+{
+    if (!active)
+        return;
+    bool done = false;
+    commands.post(makeEngineCommand([](BrakmorSynth&) {}, [&done] { done = true; }));
+    waitFor(done);
+}
+
+const BrakmorSynth& Brakmor::readable()
+{
+    if (!active)
+        return *engine;
+    if (!snapshot)
+        snapshot = std::make_unique<BrakmorSynth>();
+    bool done = false;
+    BrakmorSynth* to = snapshot.get();
+    commands.post(makeEngineCommand([to](BrakmorSynth& synth) { synth.copyStateTo(*to); }, [&done] { done = true; }));
+    waitFor(done);
+    return *snapshot;
 }
 
 // A refused state changes nothing; a save that could not write every byte says so.
 tresult Brakmor::setState(IBStream* state)
 {
-    return loadComponentState(*engine, state) ? kResultOk : kResultFalse;
+    try {
+        auto data = readComponentState(state);
+        if (!data)
+            return kResultFalse;
+        auto ready = std::make_shared<const PreparedState>(prepareState(std::move(*data), true));
+        change([ready](BrakmorSynth& synth) { applyPreparedState(synth, *ready); });
+        return kResultOk;
+    } catch (...) {
+        return kResultFalse;
+    }
 }
 
 tresult Brakmor::getState(IBStream* state)
 {
-    return saveComponentState(*engine, state) ? kResultOk : kResultFalse;
+    try {
+        return saveComponentState(readable(), state) ? kResultOk : kResultFalse;
+    } catch (...) {
+        return kResultFalse;
+    }
 }
 
 tresult Brakmor::canProcessSampleSize(int32 symbolicSampleSize)
@@ -81,8 +175,14 @@ tresult Brakmor::canProcessSampleSize(int32 symbolicSampleSize)
     return symbolicSampleSize == kSample32 ? kResultTrue : kResultFalse;
 }
 
+// Rates outside what any audio interface runs at are refused, and change nothing: the
+// engine's buffers grow with the inverse of the rate.
 tresult Brakmor::setupProcessing(ProcessSetup& setup)
 {
+    constexpr double kLowestRate = 8000.0;
+    constexpr double kHighestRate = 768000.0;
+    if (!(setup.sampleRate >= kLowestRate && setup.sampleRate <= kHighestRate))
+        return kResultFalse;
     processSetup.processMode = setup.processMode;
     processSetup.maxSamplesPerBlock = setup.maxSamplesPerBlock;
     processSetup.sampleRate = setup.sampleRate;
@@ -112,8 +212,32 @@ tresult Brakmor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, Sp
     return kResultOk;
 }
 
+void Brakmor::writeSilence(ProcessData& data)
+{
+    if (data.numOutputs <= 0 || !data.outputs || data.numSamples <= 0 || data.symbolicSampleSize != kSample32)
+        return;
+    for (int32 b = 0; b < data.numOutputs; ++b) {
+        AudioBusBuffers& bus = data.outputs[b];
+        if (!bus.channelBuffers32 || bus.numChannels <= 0)
+            continue;
+        for (int32 c = 0; c < bus.numChannels; ++c) {
+            if (bus.channelBuffers32[c])
+                std::memset(bus.channelBuffers32[c], 0, sizeof(float) * size_t(data.numSamples));
+        }
+        bus.silenceFlags = bus.numChannels >= 64 ? ~uint64(0) : (uint64(1) << bus.numChannels) - 1;
+    }
+}
+
 tresult Brakmor::process(ProcessData& data)
 {
+    int expected = kNobody;
+    if (!processing.load(std::memory_order_acquire) ||
+        !engineOwner.compare_exchange_strong(expected, kAudioThread, std::memory_order_acquire)) {
+        writeSilence(data);
+        return kResultOk;
+    }
+    // The user-interface thread's changes first, then the host's parameters and events.
+    commands.applyAll(*engine);
     if (data.processContext)
         readTransport(*data.processContext);
     if (data.inputParameterChanges)
@@ -121,18 +245,19 @@ tresult Brakmor::process(ProcessData& data)
     if (data.inputEvents)
         readEvents(*data.inputEvents);
 
-    if (data.numOutputs <= 0 || !data.outputs)
-        return kResultOk;
-
-    AudioBusBuffers& bus = data.outputs[0];
-    engine->numChannels = bus.numChannels;
-    bus.silenceFlags = 0;
-    if (data.symbolicSampleSize == kSample32)
-        render(bus, data.numSamples);
-
-    if (data.outputParameterChanges)
-        writeOutputParameters(*data.outputParameterChanges);
-    sendMidiOut(data.outputEvents);
+    if (data.numOutputs > 0 && data.outputs) {
+        AudioBusBuffers& bus = data.outputs[0];
+        engine->numChannels = bus.numChannels;
+        bus.silenceFlags = 0;
+        if (data.symbolicSampleSize == kSample32)
+            render(bus, data.numSamples);
+        if (data.outputParameterChanges)
+            writeOutputParameters(*data.outputParameterChanges);
+        sendMidiOut(data.outputEvents);
+    }
+    // The commands may hold what the block read (a replaced pattern): handed back only now.
+    commands.release();
+    engineOwner.store(kNobody, std::memory_order_release);
     return kResultOk;
 }
 
@@ -183,6 +308,8 @@ void Brakmor::readParameterChanges(IParameterChanges& changes)
         ParamValue value = 0.0;
         if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk || !std::isfinite(value))
             continue;
+        // A host's value is normalised; anything outside would reach the voice's tables.
+        value = std::clamp(value, 0.0, 1.0);
         engine->setParameter(id, value);
         if (id == kPitchBend)
             engine->applyPitchBend(value);

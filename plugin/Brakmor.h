@@ -3,8 +3,11 @@
 // process call into engine calls.
 #include "AudioEffect.h"
 #include "BrakmorSynth.h"
+#include "EngineCommands.h"
 #include "Timer.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 namespace Steinberg::Vst {
@@ -37,9 +40,11 @@ public:
 
     // IConnectionPoint: the commands of the controller and the editor (ProcessorMessages.cpp).
     tresult notify(IMessage* message) override;
+    tresult handleMessage(IMessage* message);
 
     // ITimerCallback: every 10 ms on the user-interface thread.
     void onTimer(Timer* timer) override;
+    void tick();
     void sendPatternData();
     void sendPlayStop(bool started);
 
@@ -51,6 +56,28 @@ public:
     bool exportBankFile(const std::string& path);
     // "ImportBank": false when the file did not open or was refused.
     bool importBankFile(const std::string& path);
+
+    // One thread writes the engine at a time. While the processor is active the audio
+    // thread owns it: a change asked on the user-interface thread becomes a command applied
+    // at the start of the next block, and what that thread reads comes from a copy the
+    // audio thread makes. While inactive the user-interface thread owns it and changes it
+    // at once.
+    template <class Apply>
+    void change(Apply apply)
+    {
+        if (!active) {
+            apply(*engine);
+            return;
+        }
+        commands.post(makeEngineCommand(std::move(apply)));
+    }
+    void change(std::unique_ptr<EngineCommand> command);
+    // The engine as the user-interface thread may read it: the engine itself while
+    // inactive, else a copy taken after every change asked so far.
+    const BrakmorSynth& readable();
+    // Waits until every change asked so far has been applied.
+    void settle();
+    bool isActive() const { return active; }
 
     BrakmorSynth& getEngine() { return *engine; }
     const ProcessSetup& getProcessSetup() const { return processSetup; }
@@ -68,8 +95,22 @@ private:
     void writeOutputParameters(IParameterChanges& changes);
     void sendMidiOut(IEventList* events);
 
+    void waitFor(const bool& done);
+    bool applyCommandsHere();
+    void writeSilence(ProcessData& data);
+
     BrakmorSynth* engine;
     Timer* timer;
+    EngineCommandQueue commands;
+    // Who holds the engine during a block: nobody, the audio thread, or the user-interface
+    // thread applying commands itself when the host has stopped calling process.
+    enum : int { kNobody, kAudioThread, kUserThread };
+    std::atomic<int> engineOwner{kNobody};
+    bool active = false;                  // user-interface side
+    std::atomic<bool> processing{false};  // the audio thread's view of it
+    std::unique_ptr<BrakmorSynth> snapshot;
+    bool patternDataPending = false;
+    bool patternDataAgain = false;
     bool askPreSonusPending = true;
     bool prepared = false; // the engine has buffers only after the first activation
 };

@@ -1,4 +1,5 @@
 #include "BrakmorController.h"
+#include "SettingValue.h"
 
 #include "BlankEditor.h"
 
@@ -131,14 +132,15 @@ void BrakmorController::createParameters()
 
 namespace {
 
-// An 8-byte binary value of the key; nothing when it is missing or of another size.
+// An 8-byte binary value of the key; nothing when it is missing, of another size, or no
+// usable number.
 std::optional<double> readSetting(win::HKEY key, const char* name)
 {
     double v = 0.0;
     win::DWORD type = 0;
     win::DWORD size = sizeof(v);
     if (win::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<win::BYTE*>(&v), &size) != win::ERROR_SUCCESS
-        || size != sizeof(v))
+        || size != sizeof(v) || !usableSetting(v))
         return std::nullopt;
     return v;
 }

@@ -1,4 +1,5 @@
 #include "MessagePayloads.h"
+#include "StepBounds.h"
 
 #include <algorithm>
 #include <bit>
@@ -74,9 +75,7 @@ private:
 
 double unitValue(double v)
 {
-    if (std::isnan(v))
-        return 0.5;
-    return std::clamp(v, 0.0, 1.0);
+    return boundedFine(v);
 }
 
 // Cut at a byte that does not continue a UTF-8 sequence, so the cut name stays valid text.
@@ -137,7 +136,7 @@ std::optional<PatternMessage> decodePatternMessage(const void* data, uint32_t si
         return std::nullopt;
     for (auto& s : m.steps) {
         const int32_t note = r.i32();
-        s.note = (note >= 0 && note <= 60) ? note : 0;
+        s.note = boundedNote(note);
         s.slide = r.u8() != 0;
         s.accent = r.u8() != 0;
         r.skip(2);

@@ -12,6 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,21 +125,23 @@ constexpr struct {
 };
 
 // The step edits. Nothing when none is present with its size.
-std::optional<tresult> stepEdit(BrakmorSynth& synth, IAttributeList* attributes)
+std::optional<tresult> stepEdit(Brakmor& self, IAttributeList* attributes)
 {
     for (const auto& e : kStepEdits) {
         const auto b = binary(attributes, e.name);
         const auto edit = b ? decodeStepEditMessage(b->data, b->size) : std::nullopt;
         if (!edit)
             continue;
-        PatternStep* s = editStep(synth, edit->step);
-        if (s && e.flag) {
-            s->*e.flag = (edit->value & 0xFF) != 0;
-            synth.patternChanged = 1;
-        } else if (s && edit->value >= 0 && edit->value <= 60) {
-            s->writeNote(edit->value);
-            synth.patternChanged = 1;
-        }
+        self.change([flag = e.flag, edit = *edit](BrakmorSynth& synth) {
+            PatternStep* s = editStep(synth, edit.step);
+            if (s && flag) {
+                s->*flag = (edit.value & 0xFF) != 0;
+                synth.patternChanged = 1;
+            } else if (s && edit.value >= 0 && edit.value <= 60) {
+                s->writeNote(edit.value);
+                synth.patternChanged = 1;
+            }
+        });
         return kResultOk;
     }
     for (const auto& e : kStepValues) {
@@ -144,9 +149,11 @@ std::optional<tresult> stepEdit(BrakmorSynth& synth, IAttributeList* attributes)
         const auto edit = b ? decodeStepValueMessage(b->data, b->size) : std::nullopt;
         if (!edit)
             continue;
-        PatternStep* s = editStep(synth, edit->step);
-        if (s && !std::isnan(edit->value))
-            s->*e.value = std::clamp(edit->value, 0.0f, 1.0f);
+        self.change([value = e.value, edit = *edit](BrakmorSynth& synth) {
+            PatternStep* s = editStep(synth, edit.step);
+            if (s && !std::isnan(edit.value))
+                s->*value = std::clamp(edit.value, 0.0f, 1.0f);
+        });
         return kResultOk;
     }
     return std::nullopt;
@@ -168,31 +175,53 @@ constexpr LaneCommand kLaneCommands[] = {
     {"RandomStep", &Pattern::randomizeSteps},        {"ClearStep", &Pattern::clearSteps},
 };
 
-tresult floatCommand(BrakmorSynth& synth, IAttributeList* attributes)
+// The lane commands named in one message, as bits in table order.
+void runLanes(uint32_t lanes, BrakmorSynth& synth)
 {
-    double value = 0.0;
-    bool ranLane = false;
-    for (const LaneCommand& lane : kLaneCommands) {
-        if (attributes->getFloat(lane.name, value) != kResultOk)
+    for (uint32_t i = 0; i < uint32_t(std::size(kLaneCommands)); ++i) {
+        if (!(lanes & (1u << i)))
             continue;
-        ranLane = true;
+        const LaneCommand& lane = kLaneCommands[i];
         if (Pattern* p = synth.editPattern())
             (p->*lane.operation)();
     }
+}
+
+tresult floatCommand(Brakmor& self, IAttributeList* attributes)
+{
+    double value = 0.0;
+    uint32_t lanes = 0;
+    static_assert(std::size(kLaneCommands) <= 32);
+    for (size_t i = 0; i < std::size(kLaneCommands); ++i) {
+        if (attributes->getFloat(kLaneCommands[i].name, value) == kResultOk)
+            lanes |= 1u << i;
+    }
     if (attributes->getFloat("play", value) == kResultOk) {
-        synth.restartTransport();
+        self.change([lanes](BrakmorSynth& synth) {
+            runLanes(lanes, synth);
+            synth.restartTransport();
+        });
         return kResultOk;
     }
     if (attributes->getFloat("stop", value) == kResultOk) {
-        synth.stopTransport(); // Internal and Arp only
+        self.change([lanes](BrakmorSynth& synth) {
+            runLanes(lanes, synth);
+            synth.stopTransport(); // Internal and Arp only
+        });
         return kResultOk;
     }
     if (attributes->getFloat("setpresonus", value) == kResultOk) {
-        synth.presonus = 1;
+        self.change([lanes](BrakmorSynth& synth) {
+            runLanes(lanes, synth);
+            synth.presonus = 1;
+        });
         return kResultOk;
     }
-    synth.patternChanged = 1;
-    return ranLane ? kResultOk : kResultFalse;
+    self.change([lanes](BrakmorSynth& synth) {
+        runLanes(lanes, synth);
+        synth.patternChanged = 1;
+    });
+    return lanes != 0 ? kResultOk : kResultFalse;
 }
 
 // The export's file name: the extension is added unless the path already ends in it.
@@ -203,80 +232,88 @@ std::string exportPath(const std::string& path, const std::string& extension)
     return tail == extension ? path : path + "." + extension;
 }
 
-std::optional<tresult> intCommand(const ComponentBase& self, BrakmorSynth& synth, IAttributeList* attributes)
+std::optional<tresult> intCommand(Brakmor& self, IAttributeList* attributes)
 {
     int64 value = 0;
     auto has = [&](const char* name) { return attributes->getInt(name, value) == kResultOk; };
 
     if (has("SetRandomFlags")) {
         if (value >= INT32_MIN && value <= INT32_MAX)
-            synth.randomFlags = static_cast<int32_t>(value);
+            self.change([flags = static_cast<int32_t>(value)](BrakmorSynth& synth) { synth.randomFlags = flags; });
         return kResultOk;
     }
     if (has("GetRandomFlags")) {
-        sendInt(self, "RandomFlags", synth.randomFlags);
+        sendInt(self, "RandomFlags", self.readable().randomFlags);
         return kResultOk;
     }
     if (has("clear")) {
         if (const auto index = patternIndex(value)) {
-            if (*index == -1)
-                synth.clearPattern();
-            else
-                synth.bank->getPattern(*index)->clear();
+            self.change([index = *index](BrakmorSynth& synth) {
+                if (index == -1)
+                    synth.clearPattern();
+                else
+                    synth.bank->getPattern(index)->clear();
+            });
         }
         return kResultOk;
     }
     if (has("copy")) {
-        if (const auto index = patternIndex(value))
-            synth.copyPattern(*index);
+        if (const auto index = patternIndex(value)) {
+            self.change([index = *index](BrakmorSynth& synth) { synth.copyPattern(index); });
+        }
         return kResultOk;
     }
     if (has("paste")) {
         if (const auto index = patternIndex(value))
-            synth.pastePattern(*index);
+            self.change([index = *index](BrakmorSynth& synth) { synth.pastePattern(index); });
         return kResultOk;
     }
     if (has("random")) {
         if (const auto index = patternIndex(value)) {
-            if (*index == -1)
-                synth.randomizeRequest = 1; // served by the audio thread at its next block
-            else if (!synth.randomizeRequest)
-                synth.randomizePattern(*index);
+            self.change([index = *index](BrakmorSynth& synth) {
+                if (index == -1)
+                    synth.randomizeRequest = 1; // served by the clock at its next block
+                else if (!synth.randomizeRequest)
+                    synth.randomizePattern(index);
+            });
         }
         return kResultOk;
     }
     if (has("clearall")) {
-        synth.clearAllPatterns();
+        self.change([](BrakmorSynth& synth) { synth.clearAllPatterns(); });
         return kResultOk;
     }
     if (has("randomall")) {
-        synth.randomizeAllPatterns();
+        self.change([](BrakmorSynth& synth) { synth.randomizeAllPatterns(); });
         return kResultOk;
     }
     for (const bool up : {false, true}) {
         if (!has(up ? "transposeup" : "transposedown"))
             continue;
-        if (Pattern* p = synth.editPattern()) {
-            if (up)
-                p->transposeUp();
-            else
-                p->transposeDown();
-            synth.patternChanged = 1;
-        }
+        self.change([up](BrakmorSynth& synth) {
+            if (Pattern* p = synth.editPattern()) {
+                if (up)
+                    p->transposeUp();
+                else
+                    p->transposeDown();
+                synth.patternChanged = 1;
+            }
+        });
         return kResultOk;
     }
     if (has("shiftleft")) {
-        synth.shiftPatternLeft();
+        self.change([](BrakmorSynth& synth) { synth.shiftPatternLeft(); });
         return kResultOk;
     }
     if (has("shiftright")) {
-        synth.shiftPatternRight();
+        self.change([](BrakmorSynth& synth) { synth.shiftPatternRight(); });
         return kResultOk;
     }
     return std::nullopt;
 }
 
-// The on-screen keyboard plays the MIDI In voice; the engine queues the note for the audio thread.
+// The on-screen keyboard plays the MIDI In voice; the engine's own ring takes the note to the
+// audio thread.
 tresult playKeyboardNote(BrakmorSynth& synth, const KeyboardNoteMessage& key)
 {
     if (key.note < 0 || key.note > 127)
@@ -288,31 +325,89 @@ tresult playKeyboardNote(BrakmorSynth& synth, const KeyboardNoteMessage& key)
     return kResultOk;
 }
 
-// Writes the current pattern (or, for "b303", the whole state) to the chosen file.
-tresult exportPattern(Brakmor& self, BrakmorSynth& synth, const PatternExportMessage& request)
+// Writes the current pattern (or, for "b303", the whole state) to the chosen file, from
+// the engine as the user-interface thread may read it.
+tresult exportPattern(Brakmor& self, const PatternExportMessage& request)
 {
     if (request.path.empty())
         return kResultOk;
     const std::string path = exportPath(request.path, request.extension);
     const std::string& ext = request.extension;
-    if (ext == "303") {
-        synth.savePatternFile(path);
-    } else if (ext == "pat") {
-        synth.exportAbl3Pattern(path);
-    } else if (ext == "phptr") {
-        synth.exportPhoscyonPattern(path);
-    } else if (ext == "mid") {
-        synth.exportMidiFile(path);
-    } else if (ext == "b303") {
-        if (!self.exportBankFile(path))
-            return kResultFalse;
+    if (ext == "b303")
+        return self.exportBankFile(path) ? kResultOk : kResultFalse;
+    if (ext != "303" && ext != "pat" && ext != "phptr" && ext != "mid")
+        return kResultOk;
+    // The writers read only; the own file's writer may also rename the pattern, which is
+    // then passed on to the engine.
+    BrakmorSynth& synth = const_cast<BrakmorSynth&>(self.readable());
+    const Pattern* before = synth.editPattern();
+    const std::string oldName = before ? before->name : std::string();
+    bool written = true;
+    if (ext == "303")
+        written = synth.savePatternFile(path);
+    else if (ext == "pat")
+        written = synth.exportAbl3Pattern(path);
+    else if (ext == "phptr")
+        written = synth.exportPhoscyonPattern(path);
+    else
+        written = synth.exportMidiFile(path);
+    if (self.isActive() && ext == "303") {
+        const Pattern* after = synth.editPattern();
+        if (after && after->name != oldName) {
+            std::string name = after->name;
+            self.change([name = std::move(name)](BrakmorSynth& engine) {
+                if (Pattern* p = engine.editPattern()) {
+                    p->name.assign(name, 0, Pattern::kNameCapacity);
+                    engine.patternChanged = 1;
+                }
+            });
+        }
     }
-    return kResultOk;
+    return written ? kResultOk : kResultFalse;
+}
+
+// Builds the pattern here and hands it to the engine whole; the one it replaces comes back
+// with the command and is freed here.
+void importPattern(Brakmor& self, const PatternMessage& message)
+{
+    if (!self.isActive()) {
+        self.getEngine().installPatternData(message);
+        return;
+    }
+    auto pattern = std::shared_ptr<std::unique_ptr<Pattern>>(
+        new std::unique_ptr<Pattern>(self.getEngine().buildPattern(message)));
+    if (!*pattern)
+        return;
+    self.change([pattern, index = message.index](BrakmorSynth& synth) { synth.swapInPattern(index, *pattern); });
+}
+
+void fillPatternMessage(const BrakmorSynth& synth, PatternMessage& message)
+{
+    message.index = synth.currentIndex;
+    message.playingStep = synth.stepIndex;
+    message.length = 0;
+    if (const Pattern* p = synth.bank->getPattern(synth.currentIndex)) {
+        message.length = p->length;
+        message.name.assign(p->name, 0, Pattern::kNameCapacity);
+        for (int32_t i = 0; i < p->length && i < PatternMessage::kNumSteps; ++i) {
+            const PatternStep& s = p->steps[i];
+            message.steps[i] = {s.note, s.slide, s.accent, s.position, s.fineTime, s.fineTune, s.pan};
+        }
+    }
 }
 
 } // namespace
 
 tresult Brakmor::notify(IMessage* message)
+{
+    try {
+        return handleMessage(message);
+    } catch (...) {
+        return kResultFalse;
+    }
+}
+
+tresult Brakmor::handleMessage(IMessage* message)
 {
     if (!message)
         return kInvalidArgument;
@@ -320,24 +415,23 @@ tresult Brakmor::notify(IMessage* message)
     IAttributeList* attributes = message->getAttributes();
     if (!attributes)
         return AudioEffect::notify(message);
-    BrakmorSynth& synth = *engine;
 
     if (isId(id, "BinaryMessage")) {
-        if (const auto result = stepEdit(synth, attributes))
+        if (const auto result = stepEdit(*this, attributes))
             return *result;
         if (const auto b = binary(attributes, "midiFromUI")) {
             if (const auto key = decodeKeyboardNoteMessage(b->data, b->size))
-                return playKeyboardNote(synth, *key);
+                return playKeyboardNote(*engine, *key);
         }
         if (const auto b = binary(attributes, "PatternImport"); b && b->size > 0) {
             const auto pattern = decodePatternMessage(b->data, b->size);
             if (pattern && pattern->length >= 1)
-                synth.installPatternData(*pattern);
+                importPattern(*this, *pattern);
             return kResultOk;
         }
         if (const auto b = binary(attributes, "PatternExport"); b && b->size > 0) {
             if (const auto request = decodePatternExportMessage(b->data, b->size))
-                return exportPattern(*this, synth, *request);
+                return exportPattern(*this, *request);
             return kResultOk;
         }
         if (binary(attributes, "needUpdateDisplay")) {
@@ -345,8 +439,9 @@ tresult Brakmor::notify(IMessage* message)
             return kResultOk;
         }
     } else if (isId(id, "ImportWavtable")) {
+        // The table is published whole by the engine and the old one freed on this thread.
         if (const auto path = readPath(attributes, "ImportWavtable"))
-            synth.importWavetable(*path);
+            engine->importWavetable(*path);
         return kResultOk;
     } else if (isId(id, "ImportBank")) {
         if (const auto path = readPath(attributes, "ImportBank"))
@@ -358,9 +453,9 @@ tresult Brakmor::notify(IMessage* message)
             return kResultOk;
         }
     } else if (isId(id, "FloatMessage")) {
-        return floatCommand(synth, attributes);
+        return floatCommand(*this, attributes);
     } else if (isId(id, "IntMessage")) {
-        if (const auto result = intCommand(*this, synth, attributes))
+        if (const auto result = intCommand(*this, attributes))
             return *result;
     }
     return AudioEffect::notify(message);
@@ -368,6 +463,15 @@ tresult Brakmor::notify(IMessage* message)
 
 void Brakmor::onTimer(Timer*)
 {
+    try {
+        tick();
+    } catch (...) {
+    }
+}
+
+void Brakmor::tick()
+{
+    commands.collect();
     BrakmorSynth& synth = *engine;
     // Each flag is consumed whether or not its message could be sent.
     if (synth.patternChanged.exchange(0))
@@ -397,26 +501,53 @@ void Brakmor::onTimer(Timer*)
         askPreSonusPending = false;
         sendInt(*this, "askpresonus", 1);
     }
-    synth.freeRetiredPatterns();
+    if (!active)
+        synth.freeRetiredPatterns();
 }
+
+namespace {
+
+// The editor's copy of the current pattern, taken by the audio thread and sent from here.
+class PatternDataCommand final : public EngineCommand {
+public:
+    explicit PatternDataCommand(std::function<void(const PatternMessage&)> send) : sendOut(std::move(send))
+    {
+        message.name.reserve(Pattern::kNameCapacity);
+    }
+    void apply(BrakmorSynth& synth) noexcept override { fillPatternMessage(synth, message); }
+    void finish() override { sendOut(message); }
+
+private:
+    std::function<void(const PatternMessage&)> sendOut;
+    PatternMessage message;
+};
+
+} // namespace
 
 void Brakmor::sendPatternData()
 {
-    BrakmorSynth& synth = *engine;
-    PatternMessage message;
-    message.index = synth.currentIndex;
-    message.playingStep = synth.stepIndex;
-    message.length = 0;
-    if (const Pattern* p = synth.editPattern()) {
-        message.length = p->length;
-        message.name = p->name;
-        for (int32_t i = 0; i < p->length && i < PatternMessage::kNumSteps; ++i) {
-            const PatternStep& s = p->steps[i];
-            message.steps[i] = {s.note, s.slide, s.accent, s.position, s.fineTime, s.fineTune, s.pan};
-        }
+    auto send = [this](const PatternMessage& message) {
+        const auto bytes = encodePatternMessage(message);
+        sendBinary(*this, "PatternData", bytes.data(), static_cast<uint32>(bytes.size()));
+    };
+    if (!active) {
+        PatternMessage message;
+        fillPatternMessage(*engine, message);
+        send(message);
+        return;
     }
-    const auto bytes = encodePatternMessage(message);
-    sendBinary(*this, "PatternData", bytes.data(), static_cast<uint32>(bytes.size()));
+    // One copy in flight at a time; a change meanwhile asks for another once it is back.
+    if (patternDataPending) {
+        patternDataAgain = true;
+        return;
+    }
+    patternDataPending = true;
+    commands.post(std::make_unique<PatternDataCommand>([this, send](const PatternMessage& message) {
+        patternDataPending = false;
+        send(message);
+        if (std::exchange(patternDataAgain, false))
+            sendPatternData();
+    }));
 }
 
 void Brakmor::sendPlayStop(bool started)

@@ -1,4 +1,5 @@
 #include "ProcessorState.h"
+#include "StepBounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,14 +8,12 @@ using Steinberg::IBStreamer;
 
 int32_t storedNote(int64_t raw)
 {
-    return raw >= 0 && raw <= 60 ? static_cast<int32_t>(raw) : 0;
+    return boundedNote(raw);
 }
 
 double storedFine(double raw)
 {
-    if (std::isnan(raw))
-        return 0.5;
-    return static_cast<double>(static_cast<float>(std::clamp(raw, 0.0, 1.0)));
+    return static_cast<double>(static_cast<float>(boundedFine(raw)));
 }
 
 StoredStep storedStep(int64_t note, bool slide, bool accent, double fineTune, double fineTime, double pan)

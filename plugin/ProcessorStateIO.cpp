@@ -15,10 +15,14 @@ tresult Brakmor::loadLegacyChunk(IBStream* stream)
     if (!stream)
         return kResultFalse;
     IBStreamer in(stream, kLittleEndian);
-    const auto chunk = readLegacyChunk(in);
+    auto chunk = readLegacyChunk(in);
     if (!chunk)
         return kResultFalse;
-    applyLegacyChunk(*engine, *chunk, false);
+    ComponentStateData data;
+    data.legacy = true;
+    data.chunk = std::move(*chunk);
+    auto ready = std::make_shared<const PreparedState>(prepareState(std::move(data), false));
+    change([ready](BrakmorSynth& synth) { applyPreparedState(synth, *ready); });
     return kResultOk;
 }
 
@@ -29,30 +33,54 @@ void Brakmor::readNksfFile(const std::string& path)
         setChunkData(bytes->data(), static_cast<int32>(bytes->size()));
 }
 
+namespace {
+
+// The chunk goes to the engine; the parameters it leaves go on to the controller.
+class ProgramChunkCommand final : public EngineCommand {
+public:
+    ProgramChunkCommand(Brakmor& to, ProgramChunkData data) : processor(to), chunk(std::move(data)) {}
+    void apply(BrakmorSynth& synth) noexcept override { values = applyProgramChunk(synth, chunk); }
+    void finish() override
+    {
+        IPtr<IMessage> message = owned(processor.allocateMessage());
+        if (!message)
+            return;
+        message->setMessageID("BinaryMessage");
+        const auto bytes = encodeControllerParamsMessage(values);
+        if (IAttributeList* attributes = message->getAttributes())
+            attributes->setBinary("UpdateControllerParams", bytes.data(), static_cast<uint32>(bytes.size()));
+        processor.sendMessage(message);
+    }
+
+private:
+    Brakmor& processor;
+    ProgramChunkData chunk;
+    ControllerParamsMessage values;
+};
+
+} // namespace
+
 void Brakmor::setChunkData(const void* data, int32 size)
 {
-    const auto chunk = parseProgramChunk(data, size);
+    auto chunk = parseProgramChunk(data, size);
     if (!chunk)
         return;
-    const ControllerParamsMessage values = applyProgramChunk(*engine, *chunk);
-    IPtr<IMessage> message = owned(allocateMessage());
-    if (!message)
-        return;
-    message->setMessageID("BinaryMessage");
-    const auto bytes = encodeControllerParamsMessage(values);
-    if (IAttributeList* attributes = message->getAttributes())
-        attributes->setBinary("UpdateControllerParams", bytes.data(), static_cast<uint32>(bytes.size()));
-    sendMessage(message);
+    change(std::unique_ptr<EngineCommand>(new ProgramChunkCommand(*this, std::move(*chunk))));
 }
 
 bool Brakmor::exportBankFile(const std::string& path)
 {
-    return saveBankFile(path, *engine);
+    return saveBankFile(path, readable());
 }
 
 bool Brakmor::importBankFile(const std::string& path)
 {
-    return loadBankFile(path, *engine);
+    auto state = readBankFile(path);
+    if (!state)
+        return false;
+    auto ready = std::make_shared<const PreparedState>(std::move(*state));
+    change([ready](BrakmorSynth& synth) { applyPreparedState(synth, *ready); });
+    return true;
 }
 
 } // namespace Steinberg::Vst

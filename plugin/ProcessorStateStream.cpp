@@ -85,6 +85,27 @@ void applyComponentState(BrakmorSynth& synth, const ComponentStateData& state)
         applyProcessorState(synth, state.current);
 }
 
+PreparedState prepareState(ComponentStateData data, bool fromVstState)
+{
+    PreparedState prepared;
+    prepared.data = std::move(data);
+    prepared.fromVstState = fromVstState;
+    if (prepared.data.legacy)
+        prepared.legacyValues = legacyParameters(prepared.data.chunk, fromVstState);
+    return prepared;
+}
+
+void applyPreparedState(BrakmorSynth& synth, const PreparedState& state)
+{
+    if (!state.data.legacy) {
+        applyProcessorState(synth, state.data.current);
+        return;
+    }
+    applyStoredPatterns(synth, state.data.chunk.patterns, false);
+    for (const ParameterValue& p : state.legacyValues)
+        synth.setParameter(p.id, p.value);
+}
+
 std::vector<ParameterValue> controllerParameters(const ComponentStateData& state)
 {
     if (state.legacy)
@@ -132,22 +153,36 @@ bool saveBankFile(const std::string& path, const BrakmorSynth& synth, bool delay
     return ok;
 }
 
-bool loadBankFile(const std::string& path, BrakmorSynth& synth)
+std::optional<PreparedState> readBankFile(const std::string& path)
 {
     IPtr<FileStream> file = FileStream::open(path, "rb");
     if (!file)
-        return false;
+        return std::nullopt;
     char first = 0;
     int32 got = 0;
     if (file->read(&first, 1, &got) != kResultOk || got != 1 || file->seek(0, IBStream::kIBSeekSet) != kResultOk)
-        return false;
+        return std::nullopt;
     if (static_cast<signed char>(first) < 3) {
         IBStreamer in(file, kLittleEndian);
         auto chunk = readLegacyChunk(in);
         if (!chunk)
-            return false;
-        applyLegacyChunk(synth, *chunk, false);
-        return true;
+            return std::nullopt;
+        ComponentStateData data;
+        data.legacy = true;
+        data.chunk = std::move(*chunk);
+        return prepareState(std::move(data), false);
     }
-    return loadComponentState(synth, file);
+    auto state = readComponentState(file);
+    if (!state)
+        return std::nullopt;
+    return prepareState(std::move(*state), true);
+}
+
+bool loadBankFile(const std::string& path, BrakmorSynth& synth)
+{
+    const auto state = readBankFile(path);
+    if (!state)
+        return false;
+    applyPreparedState(synth, *state);
+    return true;
 }

@@ -18,6 +18,18 @@ std::optional<ComponentStateData> readComponentState(Steinberg::IBStream* stream
 
 // The processor's side: patterns, flags and parameters.
 void applyComponentState(BrakmorSynth& synth, const ComponentStateData& state);
+
+// A state read and checked beforehand, applied later without allocating (by the audio
+// thread when it owns the engine).
+struct PreparedState {
+    ComponentStateData data;
+    bool fromVstState = true;                 // how an older chunk's parameters are read
+    std::vector<ParameterValue> legacyValues; // an older chunk's parameters, worked out
+};
+PreparedState prepareState(ComponentStateData data, bool fromVstState);
+void applyPreparedState(BrakmorSynth& synth, const PreparedState& state);
+// The reading half of loadBankFile.
+std::optional<PreparedState> readBankFile(const std::string& path);
 // The controller's side: the parameter values it sets, in order.
 std::vector<ParameterValue> controllerParameters(const ComponentStateData& state);
 

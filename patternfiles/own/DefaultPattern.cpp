@@ -3,6 +3,7 @@
 #include "BrakmorSynth.h"
 #include "PatternFile.h"
 #include "PatternNames.h"
+#include "StepBounds.h"
 #include "UserPatternFolder.h"
 
 namespace {
@@ -28,7 +29,7 @@ void BrakmorSynth::LoadDefaultPattern()
     for (int32_t i = 0; i < length; ++i) {
         const PatternFileStep& step = file->steps[i];
         pattern->setPosition(i, i * 0.25);
-        pattern->setNote(i, step.note);
+        pattern->setNote(i, boundedNote(step.note));
         pattern->setSlide(i, step.slide != 0);
         pattern->setAccent(i, step.accent != 0);
     }
@@ -44,9 +45,9 @@ void BrakmorSynth::LoadDefaultPattern()
     const std::vector<float> values = file->checkedParams("BrakmorSynth::LoadDefaultPattern");
     if (file->hasFineValues()) {
         for (int32_t i = 0; i < length; ++i) {
-            pattern->setFineTune(i, static_cast<float>(file->steps[i].fineTune));
-            pattern->setFineTime(i, static_cast<float>(file->steps[i].fineTime));
-            pattern->setPan(i, static_cast<float>(file->steps[i].pan));
+            pattern->setFineTune(i, static_cast<float>(boundedFine(file->steps[i].fineTune)));
+            pattern->setFineTime(i, static_cast<float>(boundedFine(file->steps[i].fineTime)));
+            pattern->setPan(i, static_cast<float>(boundedFine(file->steps[i].pan)));
         }
     }
 

@@ -2,19 +2,17 @@
 #include <cstdio>
 
 #include "BrakmorSynth.h"
+#include "FileReplace.h"
 #include "PatternFile.h"
 #include "PatternNames.h"
 
-void BrakmorSynth::savePatternFile(const std::string& path)
+bool BrakmorSynth::savePatternFile(const std::string& path)
 {
     if (path.empty())
-        return;
+        return false;
     Pattern* pattern = editPattern();
     if (!pattern)
-        return;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return;
+        return false;
 
     PatternFile file;
     file.version = PatternFile::kWrittenVersion;
@@ -44,11 +42,12 @@ void BrakmorSynth::savePatternFile(const std::string& path)
     file.legacy = getParameter(kLegacy);
 
     const std::vector<uint8_t> bytes = file.toBytes();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    if (!replaceFileWith(path, bytes.data(), bytes.size()))
+        return false;
 
     if (file.name != pattern->name) {
         pattern->setName(file.name);
         patternChanged = 1;
     }
+    return true;
 }

@@ -10,7 +10,40 @@ namespace Steinberg::Vst {
 
 ComponentBase::ComponentBase() = default;
 
-ComponentBase::~ComponentBase() = default;
+ComponentBase::~ComponentBase()
+{
+    dropPeer();
+    const std::vector<IOwnComponent*> left = holders;
+    for (IOwnComponent* h : left)
+        h->peerDestroyed(this);
+}
+
+void ComponentBase::watchPeer(IOwnComponent* holder)
+{
+    holders.push_back(holder);
+}
+
+void ComponentBase::unwatchPeer(IOwnComponent* holder)
+{
+    std::erase(holders, holder);
+}
+
+void ComponentBase::peerDestroyed(IOwnComponent* gone)
+{
+    if (ownPeer == gone) {
+        ownPeer = nullptr;
+        peerConnection = nullptr;
+    }
+}
+
+void ComponentBase::dropPeer()
+{
+    if (ownPeer)
+        ownPeer->unwatchPeer(this);
+    ownPeer = nullptr;
+    heldPeer.reset();
+    peerConnection = nullptr;
+}
 
 tresult ComponentBase::initialize(FUnknown* context)
 {
@@ -27,7 +60,7 @@ tresult ComponentBase::terminate()
     hostContext.reset();
     // The host should have disconnected us; if not, let the peer go now.
     if (IPtr<IConnectionPoint> peer = peerConnection) {
-        peerConnection.reset();
+        dropPeer();
         peer->disconnect(this);
     }
     return kResultOk;
@@ -39,14 +72,22 @@ tresult ComponentBase::connect(IConnectionPoint* other)
         return kInvalidArgument;
     if (peerConnection)
         return kResultFalse;
+    IOwnComponent* own = nullptr;
+    if (other->queryInterface(IOwnComponent::iid, reinterpret_cast<void**>(&own)) == kResultOk && own) {
+        own->release(); // held plainly: it tells us when it goes
+        ownPeer = own;
+        own->watchPeer(this);
+    } else {
+        heldPeer = other;
+    }
     peerConnection = other;
     return kResultOk;
 }
 
 tresult ComponentBase::disconnect(IConnectionPoint* other)
 {
-    if (peerConnection && peerConnection.get() == other) {
-        peerConnection.reset();
+    if (peerConnection && peerConnection == other) {
+        dropPeer();
         return kResultOk;
     }
     return kResultFalse;

@@ -140,3 +140,37 @@ TEST(BrakmorSynthParams, DistoSelectMapsToFiveUnits)
 }
 
 } // namespace
+
+namespace {
+
+// Files may carry values outside 0..1 (a scaled distortion model, an old sound line with
+// any number): every one leaves the output finite and bounded.
+TEST(BrakmorSynthBounds, ValuesFromFilesKeepTheOutputFiniteAndBounded)
+{
+    const uint32_t ids[] = {kVolume,     kTuning, kCutOff, kResonance, kEnvMod, kDecay, kAccent, kWaveform,
+                            kDistoSelect, kDistoParam1, kDistoParam2, kGate, kGroove, kSlideTime, kInternalTempo,
+                            kDelayFeedback, kDelayVolume, kDelayTime, kRandomCustom};
+    for (const double v : {1.125, 1e9, -1e9, 1e300}) {
+        for (const uint32_t id : ids) {
+            BrakmorSynth s;
+            s.prepare(44100.0, 256);
+            s.setParameter(kDisto, 1.0);
+            s.setParameter(kDelay, 1.0);
+            s.setParameter(kSyncType, 1.0 / 3); // the internal clock
+            s.restartTransport();
+            s.setParameter(id, v);
+            std::vector<float> l(256), r(256);
+            double peak = 0.0;
+            for (int b = 0; b < 150; ++b) {
+                s.processBlock(l.data(), r.data(), 256);
+                for (float x : l) {
+                    ASSERT_TRUE(std::isfinite(x)) << id << " " << v;
+                    peak = std::max(peak, double(std::fabs(x)));
+                }
+            }
+            EXPECT_LT(peak, 4.0) << id << " " << v;
+        }
+    }
+}
+
+} // namespace

@@ -96,7 +96,8 @@ TEST(ClockFaults, SyncTypeWithinTheSameModeChangesNothing)
     EXPECT_FLOAT_EQ(rig.synth.getParameter(kSyncType), 0.6f);
 }
 
-TEST(ClockFaults, TransposedNoteOffOutsideTheNoteRangeIsDropped)
+// A note sent above the top of the range went out as 127; its note-off goes there too.
+TEST(ClockFaults, TransposedNoteOffReachesThePitchTheNoteWentOutWith)
 {
     EngineRig rig;
     rig.synth.setParameter(kMidiOutTranspose, 1.0);
@@ -107,7 +108,7 @@ TEST(ClockFaults, TransposedNoteOffOutsideTheNoteRangeIsDropped)
     rig.renderBlock(64);
     EXPECT_EQ(rig.synth.midiOut.noteIsOn[120], 0);
     EXPECT_EQ(rig.synth.midiOut.noteIsOn[5], 0);
-    const std::vector<MidiEventAt> expected = {{64, false, 5 + 48 - 24, 0}};
+    const std::vector<MidiEventAt> expected = {{64, false, 5 + 48 - 24, 0}, {64, false, 127, 0}};
     EXPECT_EQ(toString(rig.midi), toString(expected));
 }
 
@@ -185,6 +186,99 @@ TEST(SequencerClockHost, PreSonusFlagRealignsAtTheNextStepAfterATempoChange)
         // Step 6 starts in the block at 33664, whose host position 33664 / 26460 beats lies in
         // step 5: realigned, step 6 comes again next; otherwise step 7.
         EXPECT_EQ(notes[1], presonus ? 54 : 55);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Host transports no host should send but some do: tiny and huge tempi, positions far
+// away, sample positions at the ends of their range. The clock keeps to its integers
+// (the sanitized build checks every conversion) and the output stays finite.
+TEST(ClockFaults, AbsurdTransportsKeepTheClockArithmeticInRange)
+{
+    constexpr double kMax = std::numeric_limits<double>::max();
+    constexpr int64_t kFar = std::numeric_limits<int64_t>::max();
+    const struct {
+        double tempo;
+        double beats;
+        int64_t samples;
+        double rate;
+    } cases[] = {
+        {1e-6, 0.0, 0, 44100.0},     {1e-300, 3.0, 4096, 44100.0}, {1e300, 0.0, 0, 44100.0},
+        {120.0, 1e300, 0, 44100.0},  {120.0, -1e300, 0, 44100.0},  {120.0, 2.0, kFar - 10, 44100.0},
+        {120.0, 2.0, -kFar, 44100.0}, {1e-6, 1e15, kFar, 11025.0}, {kMax, kMax, 0, 11025.0},
+    };
+    for (const auto& c : cases) {
+        for (const bool cycle : {false, true}) {
+            EngineRig rig(c.rate);
+            fillRising(*rig.synth.editPattern());
+            rig.useSync(kHostSync);
+            rig.hostPlaying = true;
+            rig.render(4096, 256);
+            for (int b = 0; b < 8; ++b) {
+                TransportInfo& t = rig.synth.transport;
+                t.playing = true;
+                t.tempo = c.tempo;
+                t.musicalPosition = c.beats + b;
+                t.projectTime = int64_t(uint64_t(c.samples) + uint64_t(b * 256));
+                t.cycleActive = cycle;
+                t.cycleStart = c.beats;
+                t.cycleEnd = c.beats * 2 + 8;
+                std::vector<float> l(256), r(256);
+                rig.synth.processBlock(l.data(), r.data(), 256);
+                for (float v : l)
+                    ASSERT_TRUE(std::isfinite(v)) << c.tempo << " " << c.beats;
+            }
+            EXPECT_GE(double(rig.synth.lastHostTempo), BrakmorSynth::kLowestTempo);
+            EXPECT_LE(double(rig.synth.lastHostTempo), BrakmorSynth::kHighestTempo);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// During a slide two notes sound; moving the output transposition by their interval just
+// then must still end both, each with the pitch it went out with.
+TEST(ClockFaults, TranspositionMovedDuringASlideEndsEveryNote)
+{
+    for (const int interval : {5, -5}) {
+        EngineRig rig;
+        Pattern& p = *rig.synth.editPattern();
+        p.setLength(4);
+        const int notes[4] = {20, 20 + interval, 20, 20 + interval};
+        for (int i = 0; i < 4; ++i) {
+            p.setNote(i, notes[i]);
+            p.setSlide(i, true);
+            p.setAccent(i, false);
+        }
+        rig.useSync(kHostSync);
+        rig.hostPlaying = true;
+        bool moved = false;
+        for (int b = 0; b < 2000 && !moved; ++b) {
+            rig.render(16, 16);
+            int on = 0;
+            for (uint8_t k : rig.synth.midiOut.noteIsOn)
+                on += k;
+            if (on == 2) {
+                // transposeOf(v) = ceil(v * 48) - 24
+                rig.synth.setParameter(kMidiOutTranspose, (24.0 - interval) / 48.0);
+                moved = true;
+            }
+        }
+        ASSERT_TRUE(moved) << "no two notes sounded together";
+        rig.render(4410, 64);
+        rig.hostPlaying = false;
+        rig.render(44100, 64);
+        // Every note-on has its note-off, pitch for pitch.
+        int balance[128] = {};
+        for (const MidiEventAt& e : rig.midi)
+            balance[e.note] += e.on ? 1 : -1;
+        for (int k = 0; k < 128; ++k)
+            EXPECT_EQ(balance[k], 0) << "note " << k << " interval " << interval;
     }
 }
 

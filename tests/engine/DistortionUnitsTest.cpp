@@ -63,6 +63,11 @@ TEST(ClipCurves, LookupBlendsAndHoldsItsEnds)
 {
     const ClipCurve& c = clipcurves::positive;
     EXPECT_FLOAT_EQ(c.lookup(-5.0), c.samples[0]);
+    // Within one step below the minimum the index truncates to 0 and the first segment
+    // goes on; a full step below, the first sample holds.
+    EXPECT_NEAR(c.lookup(0.006 - 0.5 / 101.97), 1.5 * c.samples[0] - 0.5 * c.samples[1], 1e-6);
+    EXPECT_NEAR(c.lookup(0.0), c.samples[0] - 0.006 * 101.97 * (c.samples[1] - c.samples[0]), 1e-6);
+    EXPECT_FLOAT_EQ(c.lookup(0.006 - 1.0 / 101.97), c.samples[0]);
     EXPECT_FLOAT_EQ(c.lookup(0.006), c.samples[0]);
     EXPECT_FLOAT_EQ(c.lookup(0.006 + 99 / 101.97), c.samples[99]);
     EXPECT_FLOAT_EQ(c.lookup(50.0), c.samples[99]);

@@ -232,10 +232,11 @@ TEST(MidiInQueue, NoEventIsStuckOrLostWhateverTheScript)
     heldAfterDrop.push_back(on(60, 300));
     heldAfterDrop.push_back(on(62, 301));
     for (int k = 0; k < 6; ++k)
-        heldAfterDrop.push_back(off(60, 400)); // beyond the 64 slots: dropped
+        heldAfterDrop.push_back(off(62, 400)); // beyond the 64 slots, still played
+    heldAfterDrop.push_back(on(64, 401));     // a note-on beyond them is dropped
     const QueueCase cases[] = {
         {"seventy events", seventy, -1, true},
-        {"overflow keeps the first", heldAfterDrop, 62, false},
+        {"overflow keeps every note-off", heldAfterDrop, 60, false},
         {"unsorted", {on(48, 300), off(48, 100), on(52, 200)}, 52, false},
         {"past the block", {on(48, 900), on(50, 5000)}, 50, false},
         {"negative offset", {on(48, -5), off(48, -1)}, -1, true},

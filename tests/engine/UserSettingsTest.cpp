@@ -84,6 +84,27 @@ TEST_F(UserSettings, MissingOrMalformedValuesKeepTheirDefaults)
     EXPECT_EQ(s.randomFlags, 7);
 }
 
+// Values a float cannot hold would become infinities and then undefined conversions.
+TEST_F(UserSettings, ValuesBeyondAFloatAreMissing)
+{
+    setDouble("active", 1.0);
+    setDouble("slidetime", 1e300);
+    setDouble("transpose", -1e300);
+    setDouble("velthrshld", 1e39);
+    setDouble("accentvel", 3.0e38); // a float holds this one: taken as the top
+    BrakmorSynth s;
+    EXPECT_EQ(s.getParameter(kSlideTime), 0.0f);
+    EXPECT_EQ(s.getParameter(kMidiOutTranspose), 0.5f);
+    EXPECT_FLOAT_EQ(s.getParameter(kVelocityThreshold), 0.6725f);
+    EXPECT_EQ(s.getParameter(kVelocityAccent), 1.0f);
+    EXPECT_EQ(int32_t(s.glideLength), int32_t(s.samplesPerStep));
+
+    setDouble("active", 1e300); // not even the switch counts
+    setDouble("slidetime", 0.5);
+    BrakmorSynth inactive;
+    EXPECT_EQ(inactive.getParameter(kSlideTime), 0.0f);
+}
+
 TEST(UserSettingsAbsent, NoKeyGivesFactoryValues)
 {
     ScopedRegistry reg;

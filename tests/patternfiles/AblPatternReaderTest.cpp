@@ -181,3 +181,26 @@ TEST_F(AblReaderTest, LongLinesAndMutatedFilesAreSafe)
     }
     testing::internal::GetCapturedStdout();
 }
+
+// A length line after the first step line would let the steps run past the message's 64;
+// the first step line fixes the length.
+TEST_F(AblReaderTest, ALengthLineAfterTheStepsChangesNothing)
+{
+    for (const char* late : {"-1", "100", "2147483647", "3"}) {
+        SCOPED_TRACE(late);
+        std::string abl3Text = "; ABL3 Meta tag: 4\n0 0 0 0 0 1\n; ABL3 Meta tag: " + std::string(late) + "\n";
+        std::string abl2Text = "; ABL2 Meta tag: 4\nC-2100\n; ABL2 Meta tag: " + std::string(late) + "\n";
+        for (int i = 0; i < 80; ++i) {
+            abl3Text += "1 0 0 0 0 1\n";
+            abl2Text += "D-2100\n";
+        }
+        const auto p3 = abl3(abl3Text);
+        ASSERT_TRUE(p3);
+        EXPECT_EQ(p3->message.length, 4);
+        EXPECT_EQ(p3->message.steps[3].note, 26);
+        EXPECT_EQ(p3->message.steps[4].note, PatternMessageStep{}.note); // untouched
+        const auto p2 = abl2(abl2Text);
+        ASSERT_TRUE(p2);
+        EXPECT_EQ(p2->message.length, 4);
+    }
+}

@@ -1,5 +1,10 @@
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+
+#include <sys/resource.h>
+#include <tinyxml2.h>
 
 #include "AblPatternReader.h"
 #include "BrakmorPatternReader.h"
@@ -204,6 +209,48 @@ TEST_F(EngineFiles, DefaultPatternVersionsAndBadValues)
     EXPECT_EQ(refused.editPattern()->steps[1].note, 15);
 }
 
+// The user's default pattern is outside input like any file: its notes and fine values are
+// bounded as every reader's are, and it plays finite audio even at a low host rate.
+TEST_F(EngineFiles, DefaultPatternNotesAndFineValuesAreBounded)
+{
+    std::filesystem::create_directories(userFolder());
+    PatternFile f;
+    f.version = 3;
+    f.steps.resize(8);
+    const int8_t notes[8] = {-128, -1, 61, 127, 13, -93, 60, 0};
+    for (int i = 0; i < 8; ++i) {
+        f.steps[size_t(i)].note = notes[i];
+        f.steps[size_t(i)].slide = i % 2;
+    }
+    f.steps[1].fineTune = 1e300;
+    f.steps[2].fineTime = -1e300;
+    f.steps[3].pan = 1e300;
+    f.name = "wild";
+    f.params.assign(29, 0.5f);
+    f.legacy = 0.0f;
+    writeBytes(userDefault(), f.toBytes());
+
+    BrakmorSynth e;
+    const Pattern* p = e.editPattern();
+    ASSERT_EQ(p->length, 8);
+    const int32_t expected[8] = {0, 0, 0, 0, 13, 0, 60, 0};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(p->steps[size_t(i)].note, expected[i]) << i;
+    EXPECT_EQ(p->steps[1].fineTune, 1.0);
+    EXPECT_EQ(p->steps[2].fineTime, 0.0);
+    EXPECT_EQ(p->steps[3].pan, 1.0);
+
+    e.prepare(11025.0, 256);
+    e.setParameter(kSyncType, 1.0 / 3); // the internal clock
+    e.restartTransport();
+    std::vector<float> l(256), r(256);
+    for (int b = 0; b < 200; ++b) {
+        e.processBlock(l.data(), r.data(), 256);
+        for (float v : l)
+            ASSERT_TRUE(std::isfinite(v));
+    }
+}
+
 TEST_F(EngineFiles, MissingDataFolderIsNoError)
 {
     setenv("XDG_DATA_HOME", tmp.path("not/there").c_str(), 1);
@@ -287,4 +334,90 @@ TEST_F(EngineFiles, PhoscyonGoldenAndRoundTrip)
     }
     e.exportPhoscyonPattern(tmp.path("no/such/folder/x.phptr"));
     EXPECT_FALSE(std::filesystem::exists(tmp.path("no")));
+}
+
+namespace {
+
+// Well-formed XML text: valid UTF-8 and none of the control characters XML forbids.
+bool wellFormedText(const std::string& s)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(s.data());
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                return false;
+            ++i;
+            continue;
+        }
+        const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (len == 0 || i + len > s.size())
+            return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((b[i + k] & 0xC0) != 0x80)
+                return false;
+        i += len;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(EngineFiles, PhoscyonExportIsWellFormedWhateverTheName)
+{
+    const std::string names[] = {std::string("bell\x01\x1f" "end"), "\xff\xfe broken", "half \xe2\x82", "\xc0\x80 overlong",
+                                 "\xed\xa0\x80 surrogate", "fine \xe2\x82\xac & <x> \"q\""};
+    for (const std::string& name : names) {
+        BrakmorSynth e;
+        e.editPattern()->setName(name);
+        ASSERT_TRUE(e.exportPhoscyonPattern(tmp.path("x.phptr")));
+        const std::string text = readText(tmp.path("x.phptr"));
+        EXPECT_TRUE(wellFormedText(text)) << text;
+        tinyxml2::XMLDocument doc;
+        ASSERT_EQ(doc.LoadFile(tmp.path("x.phptr").c_str()), tinyxml2::XML_SUCCESS);
+        const char* read = doc.FirstChildElement("Pattern")->Attribute("name");
+        ASSERT_NE(read, nullptr);
+        if (name.rfind("fine", 0) == 0) {
+            EXPECT_EQ(std::string(read), name); // valid text goes out as it is
+        }
+    }
+}
+
+// A write that fails part-way leaves the file that was there, leaves the pattern's name
+// alone, and says so.
+TEST_F(EngineFiles, AFailedExportLeavesTheOldFileAndName)
+{
+    using Export = bool (BrakmorSynth::*)(const std::string&);
+    const struct {
+        const char* file;
+        Export write;
+    } exports[] = {{"Old.303", &BrakmorSynth::savePatternFile},
+                   {"Old.pat", &BrakmorSynth::exportAbl3Pattern},
+                   {"Old.phptr", &BrakmorSynth::exportPhoscyonPattern},
+                   {"Old.mid", &BrakmorSynth::exportMidiFile}};
+    const std::string before(4000, 'k');
+    for (const auto& x : exports) {
+        SCOPED_TRACE(x.file);
+        BrakmorSynth e;
+        const std::string path = tmp.path(x.file);
+        writeText(path, before);
+        const std::string name = e.editPattern()->name;
+        // Writes past 16 bytes fail, as on a full disk.
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit small = old;
+        small.rlim_cur = 16;
+        auto* const previous = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool written = (e.*x.write)(path);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(readText(path), before);
+        EXPECT_EQ(e.editPattern()->name, name);
+        EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+        // And with room, it is replaced whole.
+        EXPECT_TRUE((e.*x.write)(path));
+        EXPECT_NE(readText(path), before);
+    }
 }

@@ -1,0 +1,161 @@
+#include "PushButton.h"
+
+#include "BitmapRef.h"
+#include "ButtonGroup.h"
+#include "CDrawContext.h"
+
+using namespace VSTGUI;
+
+PushButton::PushButton(const CRect& size, BrakmorEditor* ownerEditor, int32_t buttonId)
+    : CView(size), id(buttonId), owner(ownerEditor)
+{
+}
+
+PushButton::PushButton(const PushButton& b)
+    : CView(b),
+      id(b.id),
+      currentBitmap(b.currentBitmap),
+      isOn(b.isOn),
+      isToggle(b.isToggle),
+      latched(b.latched),
+      disabled(b.disabled),
+      externalToggle(b.externalToggle),
+      dimmed(b.dimmed),
+      group(b.group),
+      pressPoint(b.pressPoint),
+      onThreshold(b.onThreshold),
+      owner(b.owner),
+      valueCallback(b.valueCallback),
+      rightClickCallback(b.rightClickCallback),
+      pressCallback(b.pressCallback),
+      lastValue(b.lastValue)
+{
+    assignBitmap(offBitmap, b.offBitmap);
+    assignBitmap(pressedBitmap, b.pressedBitmap);
+    assignBitmap(onBitmap, b.onBitmap);
+}
+
+PushButton::~PushButton()
+{
+    assignBitmap(offBitmap, nullptr);
+    assignBitmap(pressedBitmap, nullptr);
+    assignBitmap(onBitmap, nullptr);
+}
+
+void PushButton::setOffBitmap(CBitmap* bitmap)
+{
+    assignBitmap(offBitmap, bitmap);
+    currentBitmap = offBitmap;
+}
+
+void PushButton::setPressedBitmap(CBitmap* bitmap)
+{
+    assignBitmap(pressedBitmap, bitmap);
+}
+
+void PushButton::setOnBitmap(CBitmap* bitmap)
+{
+    assignBitmap(onBitmap, bitmap);
+}
+
+void PushButton::setDimmed(bool state)
+{
+    if (state == dimmed)
+        return;
+    dimmed = state;
+    invalid();
+}
+
+void PushButton::draw(CDrawContext* context)
+{
+    if (!currentBitmap)
+        return;
+    context->saveGlobalState();
+    context->setDrawMode(kAntiAliasing);
+    if (dimmed)
+        context->setGlobalAlpha(0.5f);
+    context->drawBitmap(currentBitmap, getViewSize(), CPoint(0, 0), 1.f);
+    context->restoreGlobalState();
+    setDirty(false);
+}
+
+CMouseEventResult PushButton::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    pressPoint = where;
+    if (buttons.isLeftButton()) {
+        if (latched || disabled)
+            return kMouseEventNotHandled;
+        currentBitmap = pressedBitmap;
+        leftPressed = true;
+        if (!isToggle) {
+            lastValue = 1.f;
+            callIfSet(valueCallback, id, 1.f);
+        }
+        invalid();
+        callIfSet(pressCallback);
+    }
+    if (buttons.isRightButton())
+        rightPressed = true;
+    return kMouseEventHandled;
+}
+
+CMouseEventResult PushButton::onMouseUp(CPoint& where, const CButtonState& buttons)
+{
+    if (buttons.isLeftButton() || leftPressed) {
+        if (latched || disabled)
+            return kMouseEventNotHandled;
+        float value;
+        if (isToggle && !externalToggle) {
+            isOn = !isOn;
+            currentBitmap = isOn ? onOrPressed() : offBitmap;
+            if (group)
+                group->select(this, isOn);
+            value = isOn ? 1.f : 0.f;
+        } else if (isToggle) {
+            // The owner decides the state; until it answers, the press shows as on.
+            if (currentBitmap != offBitmap)
+                currentBitmap = onOrPressed();
+            value = isOn ? 1.f : 0.f;
+        } else {
+            currentBitmap = offBitmap;
+            value = 0.f;
+        }
+        lastValue = value;
+        callIfSet(valueCallback, id, value);
+        invalid();
+    }
+    if (rightPressed)
+        callIfSet(rightClickCallback, id, pressPoint);
+    leftPressed = rightPressed = false;
+    return kMouseEventHandled;
+}
+
+CMouseEventResult PushButton::onMouseEntered(CPoint& where, const CButtonState& buttons)
+{
+    return latched ? kMouseEventNotHandled : kMouseEventHandled;
+}
+
+CMouseEventResult PushButton::onMouseExited(CPoint& where, const CButtonState& buttons)
+{
+    return latched ? kMouseEventNotHandled : kMouseEventHandled;
+}
+
+void PushButton::setValue(float x)
+{
+    if (x == lastValue)
+        return;
+    if (!isToggle) {
+        currentBitmap = x < onThreshold ? offBitmap : pressedBitmap;
+        invalid();
+        lastValue = x;
+        return;
+    }
+    if (latched)
+        return;
+    isOn = x >= onThreshold;
+    currentBitmap = isOn ? onOrPressed() : offBitmap;
+    if (group)
+        group->select(this, isOn);
+    invalid();
+    lastValue = x;
+}
