@@ -44,16 +44,17 @@ const CColor kSyncActive(255, 170, 0, 255);
 
 enum FontIndex { kTahoma12, kTahoma12Bold, kTahoma14Bold, kTahoma15Bold, kTahoma10, kImpact14, kImpact12, kSelector };
 
-// Made once and kept for the module's life: views only point at them.
+// Made once and kept for the module's life: views only point at them. Static objects, not
+// heap ones, so that unloading the module frees them.
 CFontRef font(int index)
 {
-    static CFontDesc* const fonts[] = {
-        new CFontDesc("Tahoma", 12),          new CFontDesc("Tahoma", 12, kBoldFace),
-        new CFontDesc("Tahoma", 14, kBoldFace), new CFontDesc("Tahoma", 15, kBoldFace),
-        new CFontDesc("Tahoma", 10),          new CFontDesc("Impact", 14),
-        new CFontDesc("Impact", 12),          new CFontDesc("Tahoma", 15, kBoldFace),
+    static CFontDesc fonts[] = {
+        CFontDesc("Tahoma", 12),          CFontDesc("Tahoma", 12, kBoldFace),
+        CFontDesc("Tahoma", 14, kBoldFace), CFontDesc("Tahoma", 15, kBoldFace),
+        CFontDesc("Tahoma", 10),          CFontDesc("Impact", 14),
+        CFontDesc("Impact", 12),          CFontDesc("Tahoma", 15, kBoldFace),
     };
-    return fonts[index];
+    return &fonts[index];
 }
 
 const char* const kPageStrings[4] = {"STEPS 1 - 16", "STEPS 17 - 32", "STEPS 33 - 48", "STEPS 49 - 64"};
