@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds Brakmor and runs the main job or the tests.
-#   ./build.sh run    build, then render the factory pattern to build/brakmor-render.wav
+#   ./build.sh run    build, install, then start the program (with a display) or render the
+#                     factory pattern to build/brakmor-render.wav (without one)
 #   ./build.sh test   build (plain and sanitized), then run the whole test suite
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -40,11 +41,23 @@ run)
     mkdir -p "$HOME/.lxvst"
     ln -sfn "$HOME/.vst3/Brakmor.vst3/Contents/$(uname -m)-linux/Brakmor.so" "$HOME/.lxvst/Brakmor.so"
     echo "Linked the VST 2 form: $HOME/.lxvst/Brakmor.so"
+    mkdir -p "$HOME/.local/bin"
+    install -m 755 build/standalone/Brakmor "$HOME/.local/bin/Brakmor"
+    echo "Installed the program: $HOME/.local/bin/Brakmor"
+    # With a display the program starts; it exits with 1 only when it could not open its window.
+    if [ -n "${DISPLAY:-}" ]; then
+        status=0
+        "$HOME/.local/bin/Brakmor" "${@:2}" || status=$?
+        [ "$status" -ne 1 ] && exit "$status"
+        echo "No window could be opened on display $DISPLAY."
+        set -- run
+    fi
     if [ $# -gt 1 ]; then
         ./build/tools/brakmor-render "${@:2}"
     else
         ./build/tools/brakmor-render -o build/brakmor-render.wav
     fi
+    echo "To play Brakmor live, start $HOME/.local/bin/Brakmor on a desktop (DISPLAY set)."
     ;;
 test)
     configure_build build

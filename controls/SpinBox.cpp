@@ -78,6 +78,14 @@ void SpinBox::setEnabled(bool state)
     setDirty(true);
 }
 
+void SpinBox::showNumber(int32_t n)
+{
+    number = std::clamp(n, 0, 999);
+    updateText();
+    lastReported = -1.f;
+    invalid();
+}
+
 void SpinBox::updateText()
 {
     text = intToString(number);

@@ -31,6 +31,9 @@ public:
     void setValue(float x) override;
 
     int32_t getNumber() const { return number; }
+    // Shows a number from outside (the host's tempo) even while disabled; the next setValue
+    // is never skipped as a repeat.
+    void showNumber(int32_t n);
     const std::string& getText() const { return text; }
     bool isEnabled() const { return enabled; }
     int32_t getMinNumber() const { return minNumber; }

@@ -1,6 +1,9 @@
 #include "BrakmorController.h"
 #include "SettingValue.h"
 
+#include "BrakmorEditor.h"
+#include "BrakmorEditorView.h"
+
 #include "EngineTypes.h"
 #include "IHostApplication.h"
 #include "MessagePayloads.h"
@@ -187,10 +190,12 @@ tresult BrakmorController::setParamNormalized(ParamID tag, ParamValue value)
     return kResultOk;
 }
 
-IPlugView* BrakmorController::createView(FIDString)
+IPlugView* BrakmorController::createView(FIDString name)
 {
-    // No editor view is built into this module yet.
-    return nullptr;
+    if (!name || std::strcmp(name, "editor") != 0)
+        return nullptr;
+    ViewRect size{0, 0, BrakmorEditor::kWidth, BrakmorEditor::kHeight};
+    return new BrakmorEditorView(this, &size);
 }
 
 tresult BrakmorController::getMidiControllerAssignment(int32 busIndex, int16, CtrlNumber midiControllerNumber,
@@ -233,6 +238,16 @@ void BrakmorController::applyControllerParams(const void* data, uint32 size)
         if (v >= 0.0 && v <= 1.0)
             hidden.values[i] = v;
     }
+    if (editorOpen()) {
+        editor->sizeDirty = true;
+        editor->darkModeDirty = true;
+        editor->alwaysImportDirty = true;
+    }
+}
+
+bool BrakmorController::editorOpen() const
+{
+    return editor && editor->isOpen();
 }
 
 tresult BrakmorController::notify(IMessage* message)
@@ -247,11 +262,25 @@ tresult BrakmorController::notify(IMessage* message)
     if (isId(id, "BinaryMessage")) {
         const void* data = nullptr;
         uint32 size = 0;
-        // The editor would show these; with no editor open they are dropped once checked.
-        if (attributes->getBinary("PatternData", data, size) == kResultOk && decodePatternMessage(data, size))
+        // For the open editor; dropped when none is open.
+        if (attributes->getBinary("PatternData", data, size) == kResultOk) {
+            if (const auto pattern = decodePatternMessage(data, size)) {
+                if (editorOpen())
+                    editor->updatePatternDisplay(*pattern);
+                return kResultOk;
+            }
+        }
+        if (attributes->getBinary("MidiNote", data, size) == kResultOk) {
+            MidiNoteRecord notes[64];
+            const int count = decodeMidiNotes(data, size, notes, 64);
+            for (int i = 0; i < count && editorOpen(); ++i) {
+                if (notes[i].type == 1)
+                    editor->onMidiNote(144, notes[i].note);
+                else if (notes[i].type == 2)
+                    editor->onMidiNote(128, notes[i].note);
+            }
             return kResultOk;
-        if (attributes->getBinary("MidiNote", data, size) == kResultOk)
-            return kResultOk;
+        }
         if (attributes->getBinary("UpdateControllerParams", data, size) == kResultOk
             && size == Payload::kControllerParamsSize) {
             applyControllerParams(data, size);
@@ -269,9 +298,12 @@ tresult BrakmorController::notify(IMessage* message)
         }
     } else if (isId(id, "IntMessage")) {
         int64 value = 0;
-        // "DistoChanged" and "RandomFlags" are for the editor alone.
         if (attributes->getInt("askpresonus", value) == kResultOk && preSonusHost)
             sendSetPreSonus();
+        if (attributes->getInt("DistoChanged", value) == kResultOk && editorOpen())
+            editor->onDistoChanged(int32_t(std::clamp<int64>(value, 0, 4)));
+        if (attributes->getInt("RandomFlags", value) == kResultOk && editorOpen())
+            editor->onRandomFlags(int32_t(value));
     }
     return EditControllerEx1::notify(message);
 }

@@ -62,6 +62,7 @@ private:
     void sendSetPreSonus();
     void applyControllerParams(const void* data, uint32 size);
     void askRandomFlags();
+    bool editorOpen() const;
 
     BrakmorEditor* editor = nullptr;
     HiddenParams hidden;

@@ -144,14 +144,24 @@ bool AudioDevice::openDefault()
 {
     sampleRate = kDefaultRate;
     bufferSize = kDefaultBufferSize;
+    // A default device that runs at another rate (a JACK server at 48 kHz) is opened at its own.
+    if (const PaDeviceInfo* info = pa.getDeviceInfo(pa.getDefaultOutputDevice())) {
+        PaStreamParameters out{};
+        out.device = pa.getDefaultOutputDevice();
+        out.channelCount = 2;
+        out.sampleFormat = kStreamFormat;
+        out.suggestedLatency = info->defaultLowOutputLatency;
+        if (pa.isFormatSupported(nullptr, &out, kDefaultRate) != paFormatIsSupported && info->defaultSampleRate > 0)
+            sampleRate = int32_t(info->defaultSampleRate);
+    }
     if (host && host->hasPlugin()) {
         host->suspend();
         host->setBlockSize(kDefaultBufferSize);
-        host->setSampleRate(float(kDefaultRate));
+        host->setSampleRate(float(sampleRate));
     }
     if (host)
-        host->setTimeInfoSampleRate(kDefaultRate);
-    const PaError err = pa.openDefaultStream(&stream, 0, 2, kStreamFormat, kDefaultRate, kDefaultBufferSize,
+        host->setTimeInfoSampleRate(sampleRate);
+    const PaError err = pa.openDefaultStream(&stream, 0, 2, kStreamFormat, sampleRate, kDefaultBufferSize,
                                              audioCallback, host);
     if (err != paNoError) {
         stream = nullptr;

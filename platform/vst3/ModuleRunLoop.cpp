@@ -43,7 +43,63 @@ bool ModuleRunLoop::offer(FUnknown* context)
         }
         found->registerTimer(pending.handler, pending.milliseconds);
     }
+    for (;;) {
+        Watch pending{};
+        {
+            std::lock_guard lock(mutex);
+            auto it = std::find_if(watches.begin(), watches.end(), [](const Watch& w) { return !w.registered; });
+            if (it == watches.end())
+                break;
+            it->registered = true;
+            pending = *it;
+        }
+        found->registerEventHandler(pending.handler, pending.fd);
+    }
     return true;
+}
+
+void ModuleRunLoop::addEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd)
+{
+    Linux::IRunLoop* loop = nullptr;
+    {
+        std::lock_guard lock(mutex);
+        loop = runLoop;
+        watches.push_back({handler, fd, loop != nullptr});
+        if (loop)
+            loop->addRef();
+    }
+    if (loop) {
+        loop->registerEventHandler(handler, fd);
+        loop->release();
+    }
+}
+
+void ModuleRunLoop::removeEventHandler(Linux::IEventHandler* handler)
+{
+    Linux::IRunLoop* loop = nullptr;
+    bool wasRegistered = false;
+    {
+        std::lock_guard lock(mutex);
+        auto it = std::find_if(watches.begin(), watches.end(), [&](const Watch& w) { return w.handler == handler; });
+        if (it == watches.end())
+            return;
+        wasRegistered = it->registered;
+        watches.erase(it);
+        loop = runLoop;
+        if (loop)
+            loop->addRef();
+    }
+    if (loop) {
+        if (wasRegistered)
+            loop->unregisterEventHandler(handler);
+        loop->release();
+    }
+}
+
+size_t ModuleRunLoop::eventHandlerCount()
+{
+    std::lock_guard lock(mutex);
+    return watches.size();
 }
 
 Linux::IRunLoop* ModuleRunLoop::get()
@@ -94,6 +150,7 @@ void ModuleRunLoop::reset()
 {
     Linux::IRunLoop* loop = nullptr;
     std::vector<Linux::ITimerHandler*> registered;
+    std::vector<Linux::IEventHandler*> registeredWatches;
     {
         std::lock_guard lock(mutex);
         loop = runLoop;
@@ -103,11 +160,18 @@ void ModuleRunLoop::reset()
                 registered.push_back(e.handler);
             e.registered = false;
         }
+        for (Watch& w : watches) {
+            if (w.registered)
+                registeredWatches.push_back(w.handler);
+            w.registered = false;
+        }
     }
     if (!loop)
         return;
     for (Linux::ITimerHandler* handler : registered)
         loop->unregisterTimer(handler);
+    for (Linux::IEventHandler* handler : registeredWatches)
+        loop->unregisterEventHandler(handler);
     loop->release();
 }
 

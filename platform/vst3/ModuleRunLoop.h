@@ -22,6 +22,11 @@ public:
     void addTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds);
     void removeTimer(Linux::ITimerHandler* handler);
 
+    // Descriptor watches, registered now or as soon as a run loop arrives.
+    void addEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd);
+    void removeEventHandler(Linux::IEventHandler* handler);
+    size_t eventHandlerCount();
+
     // Unregisters every timer and lets the run loop go (module exit); timers wait again.
     void reset();
 
@@ -39,6 +44,12 @@ private:
     std::mutex mutex;
     Linux::IRunLoop* runLoop = nullptr; // one reference held
     std::vector<Entry> timers;
+    struct Watch {
+        Linux::IEventHandler* handler;
+        Linux::FileDescriptor fd;
+        bool registered;
+    };
+    std::vector<Watch> watches;
 };
 
 } // namespace Steinberg

@@ -83,9 +83,17 @@ const PangoFontDescription* CFontDesc::getPangoDescription() const
     return description;
 }
 
-const CFontRef kSystemFont = new CFontDesc("Arial", 12);
-const CFontRef kNormalFontBig = new CFontDesc("Arial", 14);
-const CFontRef kNormalFont = new CFontDesc("Arial", 12);
-const CFontRef kNormalFontSmall = new CFontDesc("Arial", 11);
+namespace {
+// Objects of the module, not of the heap: a plug-in that is unloaded takes them along.
+CFontDesc systemFont("Arial", 12);
+CFontDesc normalFontBig("Arial", 14);
+CFontDesc normalFont("Arial", 12);
+CFontDesc normalFontSmall("Arial", 11);
+} // namespace
+
+const CFontRef kSystemFont = &systemFont;
+const CFontRef kNormalFontBig = &normalFontBig;
+const CFontRef kNormalFont = &normalFont;
+const CFontRef kNormalFontSmall = &normalFontSmall;
 
 } // namespace VSTGUI

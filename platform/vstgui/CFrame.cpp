@@ -2,6 +2,8 @@
 
 #include "CBitmap.h"
 #include "CDrawContext.h"
+#include "CVSTGUITimer.h"
+#include "TooltipView.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -18,6 +20,12 @@ CFrame::CFrame(const CRect& r, VSTGUIEditorInterface* ed)
 
 CFrame::~CFrame()
 {
+    if (tooltipTimer) {
+        tooltipTimer->stop();
+        tooltipTimer->forget();
+        tooltipTimer = nullptr;
+    }
+    tooltipView = nullptr;
     removeAll(true);
     for (CView* v : mouseViews)
         v->forget();
@@ -41,6 +49,9 @@ bool CFrame::open(void* parent, PlatformType type)
 
 void CFrame::close()
 {
+    if (tooltipTimer)
+        tooltipTimer->stop();
+    tooltipView = nullptr;
     mouseObservers.clear();
     removeAll(true);
     platformFrame.reset();
@@ -104,6 +115,99 @@ void CFrame::enableTooltips(bool state, uint32_t delayTimeInMs)
 {
     tooltips = state;
     tooltipDelay = delayTimeInMs;
+    if (!state) {
+        hideTooltip();
+        if (tooltipTimer)
+            tooltipTimer->stop();
+    }
+}
+
+void CFrame::restartTooltipTimer()
+{
+    hideTooltip();
+    if (!tooltips || tooltipDelay == 0 || !platformFrame)
+        return;
+    if (!tooltipTimer)
+        tooltipTimer = new CVSTGUITimer(this, tooltipDelay);
+    tooltipTimer->stop();
+    tooltipTimer->setFireTime(tooltipDelay);
+    tooltipTimer->start();
+}
+
+void CFrame::showTooltip()
+{
+    // The innermost view under the mouse that has a text.
+    for (auto it = mouseViews.rbegin(); it != mouseViews.rend(); ++it) {
+        const std::string& text = (*it)->getTooltipText();
+        if (text.empty())
+            continue;
+        tooltipView = new TooltipView(text, lastMousePoint, getViewSize().getWidth() / zoom,
+                                      getViewSize().getHeight() / zoom);
+        addView(tooltipView);
+        tooltipView->invalid();
+        return;
+    }
+}
+
+void CFrame::hideTooltip()
+{
+    if (!tooltipView)
+        return;
+    CView* v = tooltipView;
+    tooltipView = nullptr;
+    v->invalid();
+    removeView(v, true);
+}
+
+CMessageResult CFrame::notify(CBaseObject* sender, IdStringPtr message)
+{
+    if (sender == tooltipTimer && tooltipTimer) {
+        tooltipTimer->stop();
+        if (!tooltipView)
+            showTooltip();
+        return kMessageNotified;
+    }
+    return CViewContainer::notify(sender, message);
+}
+
+int32_t CFrame::dispatchKey(VstKeyCode& keyCode, bool down)
+{
+    remember();
+    int32_t result = -1;
+    std::vector<CView*> targets(mouseViews.rbegin(), mouseViews.rend());
+    for (uint32_t i = getNbViews(); i-- > 0;)
+        if (std::find(targets.begin(), targets.end(), getView(i)) == targets.end())
+            targets.push_back(getView(i));
+    for (CView* v : targets)
+        v->remember();
+    for (CView* v : targets) {
+        if (result == -1 && v->isAttached())
+            result = down ? v->onKeyDown(keyCode) : v->onKeyUp(keyCode);
+    }
+    for (CView* v : targets)
+        v->forget();
+    forget();
+    return result;
+}
+
+int32_t CFrame::onKeyDown(VstKeyCode& keyCode)
+{
+    return dispatchKey(keyCode, true);
+}
+
+int32_t CFrame::onKeyUp(VstKeyCode& keyCode)
+{
+    return dispatchKey(keyCode, false);
+}
+
+bool CFrame::platformOnKeyDown(VstKeyCode& keyCode)
+{
+    return onKeyDown(keyCode) == 1;
+}
+
+bool CFrame::platformOnKeyUp(VstKeyCode& keyCode)
+{
+    return onKeyUp(keyCode) == 1;
 }
 
 void CFrame::idle()
@@ -123,6 +227,16 @@ void CFrame::idleView(CView* view)
         for (uint32_t i = 0; i < container->getNbViews(); ++i)
             idleView(container->getView(i));
     }
+}
+
+DragResult CFrame::doDragAndDrop(IDataPackage* source, const CPoint& offset, CBitmap* dragBitmap)
+{
+    if (!platformFrame || !source || source->getCount() == 0)
+        return kDragError;
+    remember();
+    DragResult result = platformFrame->doDrag(source, offset, dragBitmap);
+    forget();
+    return result;
 }
 
 void CFrame::beginEdit(int32_t index)
@@ -261,12 +375,17 @@ void CFrame::onViewRemoved(CView* view)
     }
     if (dragContainer == view)
         dragContainer = nullptr;
+    if (tooltipView == view)
+        tooltipView = nullptr;
 }
 
 CMouseEventResult CFrame::platformOnMouseDown(CPoint& windowPoint, const CButtonState& buttons)
 {
     CPoint where = toView(windowPoint);
     remember();
+    hideTooltip();
+    if (tooltipTimer)
+        tooltipTimer->stop();
     updateMouseViews(where, buttons);
     CMouseEventResult result = kMouseEventNotHandled;
     bool consumed = false;
@@ -290,6 +409,13 @@ CMouseEventResult CFrame::platformOnMouseMoved(CPoint& windowPoint, const CButto
 {
     CPoint where = toView(windowPoint);
     remember();
+    if (where != lastMousePoint || !tooltipView) {
+        lastMousePoint = where;
+        if (buttons.getButtonState() == 0)
+            restartTooltipTimer();
+        else
+            hideTooltip();
+    }
     updateMouseViews(where, buttons);
     CMouseEventResult result = kMouseEventNotHandled;
     bool consumed = false;
@@ -323,6 +449,9 @@ CMouseEventResult CFrame::platformOnMouseUp(CPoint& windowPoint, const CButtonSt
 CMouseEventResult CFrame::platformOnMouseExited(CPoint& windowPoint, const CButtonState& buttons)
 {
     remember();
+    hideTooltip();
+    if (tooltipTimer)
+        tooltipTimer->stop();
     exitMouseViews(0, toView(windowPoint), buttons);
     forget();
     return kMouseEventHandled;

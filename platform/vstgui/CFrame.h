@@ -13,6 +13,8 @@
 
 namespace VSTGUI {
 
+class CVSTGUITimer;
+
 class CFrame : public CViewContainer, public IPlatformFrameCallback {
 public:
     CFrame(const CRect& size, VSTGUIEditorInterface* editor);
@@ -36,9 +38,19 @@ public:
     void enableTooltips(bool state, uint32_t delayTimeInMs = 1000);
     bool tooltipsEnabled() const { return tooltips; }
     uint32_t getTooltipDelay() const { return tooltipDelay; }
+    // The tooltip shown now, or null.
+    CView* getTooltipView() const { return tooltipView; }
+
+    // Keys go to the views under the mouse, innermost first, then to the topmost children.
+    int32_t onKeyDown(VstKeyCode& keyCode) override;
+    int32_t onKeyUp(VstKeyCode& keyCode) override;
+    CMessageResult notify(CBaseObject* sender, IdStringPtr message) override;
 
     // Redraws the views marked dirty.
     void idle();
+
+    // Drags data out of the window (see IPlatformFrame::doDrag); kDragError while closed.
+    DragResult doDragAndDrop(IDataPackage* source, const CPoint& offset = CPoint(0, 0), CBitmap* dragBitmap = nullptr);
 
     // Called by controls; passed on to the editor.
     void beginEdit(int32_t index);
@@ -62,11 +74,14 @@ public:
     CMouseEventResult platformOnMouseExited(CPoint& where, const CButtonState& buttons) override;
     bool platformOnMouseWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                               const CButtonState& buttons) override;
+    bool platformOnKeyDown(VstKeyCode& keyCode) override;
+    bool platformOnKeyUp(VstKeyCode& keyCode) override;
     DragOperation platformOnDragEnter(DragEventData data) override;
     DragOperation platformOnDragMove(DragEventData data) override;
     void platformOnDragLeave(DragEventData data) override;
     bool platformOnDrop(DragEventData data) override;
     void platformScaleFactorChanged(double newScaleFactor) override;
+    void platformIdle() override { idle(); }
 
 protected:
     ~CFrame() override;
@@ -80,6 +95,10 @@ private:
     void idleView(CView* view);
     CViewContainer* dropContainerAt(const CPoint& where, CPoint& local) const;
     DragOperation dragTo(DragEventData& data);
+    int32_t dispatchKey(VstKeyCode& keyCode, bool down);
+    void restartTooltipTimer();
+    void showTooltip();
+    void hideTooltip();
 
     VSTGUIEditorInterface* editor;
     std::unique_ptr<IPlatformFrame> platformFrame;
@@ -91,6 +110,9 @@ private:
     CViewContainer* dragContainer = nullptr;
     bool tooltips = false;
     uint32_t tooltipDelay = 1000;
+    CVSTGUITimer* tooltipTimer = nullptr;
+    CView* tooltipView = nullptr; // a child of the frame while shown
+    CPoint lastMousePoint;
 };
 
 } // namespace VSTGUI

@@ -6,6 +6,7 @@
 #include "CBaseObject.h"
 #include "CButtonState.h"
 #include "CRect.h"
+#include "VstKeyCode.h"
 
 #include <string>
 
@@ -41,6 +42,9 @@ public:
     virtual CMouseEventResult onMouseExited(CPoint& where, const CButtonState& buttons);
     virtual bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                          const CButtonState& buttons);
+    // Keys: 1 when handled, -1 when not.
+    virtual int32_t onKeyDown(VstKeyCode& keyCode) { return -1; }
+    virtual int32_t onKeyUp(VstKeyCode& keyCode) { return -1; }
     virtual bool hitTest(const CPoint& where, const CButtonState& buttons = -1);
 
     // Geometry.

@@ -1,5 +1,6 @@
 #include "HeadlessFrame.h"
 
+#include "CBitmap.h"
 #include "CFrame.h"
 
 #include <cairo.h>
@@ -57,6 +58,23 @@ bool HeadlessFrame::invalidRect(const CRect& rect)
     r.bound(CRect(0, 0, width, height));
     invalidArea.unite(r);
     return true;
+}
+
+DragResult HeadlessFrame::doDrag(IDataPackage* source, const CPoint& offset, CBitmap* dragBitmap)
+{
+    DragRecord record;
+    record.offset = offset;
+    if (dragBitmap)
+        record.bitmapName = dragBitmap->getResourceDescription().getName();
+    for (uint32_t i = 0; i < source->getCount(); ++i) {
+        const void* buffer = nullptr;
+        IDataPackage::Type type = IDataPackage::kError;
+        uint32_t size = source->getData(i, buffer, type);
+        const char* bytes = static_cast<const char*>(buffer);
+        record.items.emplace_back(type, bytes ? std::string(bytes, size) : std::string());
+    }
+    drags.push_back(std::move(record));
+    return nextDragResult;
 }
 
 void HeadlessFrame::setScaleFactor(double factor)

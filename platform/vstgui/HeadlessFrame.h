@@ -6,6 +6,7 @@
 #include "IPlatformFrame.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -27,6 +28,8 @@ public:
     bool getSize(CRect& size) const override;
     bool setSize(const CRect& newSize) override;
     bool invalidRect(const CRect& rect) override;
+    // Records the drag and answers the result set for the next drag (copied by default).
+    DragResult doDrag(IDataPackage* source, const CPoint& offset, CBitmap* dragBitmap) override;
     double getScaleFactor() const override { return scaleFactor; }
     // Acts as a screen of another density would.
     void setScaleFactor(double factor);
@@ -53,6 +56,15 @@ public:
     void doubleClick(CPoint where, CButtonState buttons = kLButton);
     // Press at from, moves in equal steps (the last one at to), release at to.
     void drag(CPoint from, CPoint to, int steps = 1, CButtonState buttons = kLButton);
+    // What the last drag out of the window carried.
+    struct DragRecord {
+        std::vector<std::pair<IDataPackage::Type, std::string>> items; // bytes as they were given
+        std::string bitmapName;                                        // resource of the drag image
+        CPoint offset;
+    };
+    const std::vector<DragRecord>& getDrags() const { return drags; }
+    void setDragResult(DragResult result) { nextDragResult = result; }
+
     // File paths dragged over the window and dropped at a point.
     bool dropFiles(CPoint where, const std::vector<std::string>& paths, CButtonState modifiers = 0);
 
@@ -65,6 +77,8 @@ private:
     double scaleFactor = 1.0;
     cairo_surface_t* surface = nullptr;
     CRect invalidArea;
+    std::vector<DragRecord> drags;
+    DragResult nextDragResult = kDragCopied;
 };
 
 } // namespace VSTGUI

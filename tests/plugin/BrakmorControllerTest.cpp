@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BrakmorController.h"
+#include "IPlugView.h"
 #include "EngineTypes.h"
 #include "MessagePayloads.h"
 #include "MessageTestHost.h"
@@ -226,7 +227,6 @@ TEST_F(ControllerTest, InterfacesClassNamesViewAndLifeCycle)
         EXPECT_TRUE(controller->isTypeOf(name)) << name;
     EXPECT_STREQ(controller->isA(), "BrakmorController");
 
-    EXPECT_EQ(controller->createView("editor"), nullptr);
     EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 0, 7), kResultFalse);
     EXPECT_EQ(controller->openHelp(0), kResultFalse);
     EXPECT_EQ(controller->openAboutBox(0), kResultFalse);

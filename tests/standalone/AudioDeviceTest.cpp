@@ -95,7 +95,7 @@ TEST_F(AudioDeviceTest, OpensTheDefaultDeviceWithoutAStoredName)
     d->setSampleRate(96000);
     d->setBufferSize(2048);
     ASSERT_TRUE(d->open("", 0, 2));
-    EXPECT_EQ(pa.calls, (std::vector<std::string>{"openDefaultStream 0 2 44100 256"}));
+    EXPECT_EQ(pa.calls, (std::vector<std::string>{"isFormatSupported 44100", "openDefaultStream 0 2 44100 256"}));
     EXPECT_EQ(pa.stream->format, paFloat32 | paNonInterleaved);
     EXPECT_EQ(pa.stream->user, static_cast<void*>(static_cast<AudioDeviceHost*>(&host)));
     EXPECT_EQ(host.calls, (std::vector<std::string>{"suspend", "setBlockSize 256", "setSampleRate 44100", "timeInfo 44100"}));
@@ -107,6 +107,17 @@ TEST_F(AudioDeviceTest, OpensTheDefaultDeviceWithoutAStoredName)
     EXPECT_EQ(d->getDefaultDeviceName(), "hdmi");
     EXPECT_TRUE(d->isOpen());
     EXPECT_FALSE(HostSettingsKey::readString("audiooutputdevicename"));
+}
+
+// A JACK server at 48 kHz as the default device cannot run at 44.1 kHz.
+TEST_F(AudioDeviceTest, TheDefaultDeviceOpensAtItsOwnRateWhenItCannotRunTheDefaultOne)
+{
+    pa.defaultOutput = jack;
+    auto d = makeDevice();
+    ASSERT_TRUE(d->open("", 0, 2));
+    EXPECT_EQ(pa.calls, (std::vector<std::string>{"isFormatSupported 44100", "openDefaultStream 0 2 48000 256"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"suspend", "setBlockSize 256", "setSampleRate 48000", "timeInfo 48000"}));
+    EXPECT_EQ(d->getSampleRate(), 48000);
 }
 
 TEST_F(AudioDeviceTest, ANameNoLongerListedFallsBackToTheDefaultAndKeepsTheStoredOne)

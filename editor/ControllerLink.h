@@ -1,0 +1,41 @@
+#pragma once
+// The editor's only road to the rest of the program: parameters, the host's name, commands to
+// the processor and the editor's hidden settings. The plug-in's link talks to the edit
+// controller; the standalone program gives the editor a link of its own.
+#include <cstdint>
+#include <string>
+
+class BrakmorEditor;
+
+class ControllerLink {
+public:
+    virtual ~ControllerLink() = default;
+
+    // 0..1; 0 when there is nothing to ask.
+    virtual double getParamNormalized(int32_t id) = 0;
+    // The value is stored, then reported to the host; true when the edit reached the host.
+    virtual bool setParam(int32_t id, double value) = 0;
+    // A control's gesture: edits between the two are not wrapped again.
+    virtual void beginEdit(int32_t id) = 0;
+    virtual void endEdit(int32_t id) = 0;
+    // 8-bit text, empty when the host gives none.
+    virtual std::string getHostName() = 0;
+
+    // One command each; the receiver handles it during the call, so the bytes need only live
+    // as long as the call.
+    virtual void sendBinaryMessage(const char* command, const void* data, uint32_t size) = 0;
+    virtual void sendIntMessage(const char* command, int64_t value) = 0;
+    virtual void sendFloatMessage(const char* command, float value) = 0;
+    // UTF-8 text.
+    virtual void sendStringMessage(const char* command, const std::string& text) = 0;
+
+    // 0 outside the list.
+    virtual double getHiddenParam(int32_t index) = 0;
+    // Refuses an index outside the list or a value outside 0..1; raises the open editor's
+    // matching refresh flag.
+    virtual bool setHiddenParam(int32_t index, double value) = 0;
+
+    // The editor opens and closes: it starts and stops hearing of parameter changes.
+    virtual void attachEditor(BrakmorEditor* editor) = 0;
+    virtual void detachEditor() = 0;
+};

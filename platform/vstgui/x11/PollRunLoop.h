@@ -1,0 +1,50 @@
+#pragma once
+// A run loop of our own for the standalone program and the tests: poll() over the watched
+// descriptors and one timerfd per timer, all on the calling thread.
+#include "X11RunLoop.h"
+
+#include <functional>
+#include <vector>
+
+namespace VSTGUI::X11 {
+
+class PollRunLoop : public IRunLoop {
+public:
+    PollRunLoop() = default;
+    ~PollRunLoop() override;
+    PollRunLoop(const PollRunLoop&) = delete;
+    PollRunLoop& operator=(const PollRunLoop&) = delete;
+
+    bool registerEventHandler(int fd, IEventHandler* handler) override;
+    bool unregisterEventHandler(IEventHandler* handler) override;
+    bool registerTimer(uint64_t intervalMilliseconds, ITimerHandler* handler) override;
+    bool unregisterTimer(ITimerHandler* handler) override;
+
+    // Waits at most timeoutMs (negative: no limit) for something to happen and handles it.
+    // False when there is nothing left to wait for.
+    bool runOnce(int timeoutMs);
+    // Runs until quit() or until nothing is watched.
+    void run();
+    // Runs for about the given time, or until the condition holds (checked after each round).
+    bool runUntil(const std::function<bool()>& done, int timeoutMs);
+    void quit() { quitting = true; }
+
+    size_t eventHandlerCount() const { return events.size(); }
+    size_t timerCount() const { return timers.size(); }
+
+private:
+    struct Watch {
+        int fd;
+        IEventHandler* handler;
+    };
+    struct TimerEntry {
+        int fd; // timerfd
+        ITimerHandler* handler;
+    };
+
+    std::vector<Watch> events;
+    std::vector<TimerEntry> timers;
+    bool quitting = false;
+};
+
+} // namespace VSTGUI::X11

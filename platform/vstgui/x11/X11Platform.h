@@ -1,0 +1,66 @@
+#pragma once
+// The X11 platform: frames are Xlib windows painted with cairo, timers run on the given run
+// loop. One display connection serves every open frame; it opens with the first frame and
+// closes with the last, and its descriptor is watched through the run loop only meanwhile.
+#include "PlatformFactory.h"
+#include "X11RunLoop.h"
+
+#include <map>
+#include <string>
+
+typedef struct _XDisplay Display;
+typedef unsigned long XID;
+typedef struct _cairo_device cairo_device_t;
+
+namespace VSTGUI::X11 {
+
+class Frame;
+
+class Platform : public IPlatformFactory, private IEventHandler {
+public:
+    // runLoop is borrowed and must outlive the platform. displayName null: $DISPLAY.
+    explicit Platform(IRunLoop* runLoop, const char* displayName = nullptr);
+    ~Platform() override;
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    // parent: an X11 window id for kX11EmbedWindowID; otherwise a top-level window is made.
+    std::unique_ptr<IPlatformFrame> createFrame(IPlatformFrameCallback* frame, const CRect& size, void* parent,
+                                                PlatformType type) override;
+    std::unique_ptr<IPlatformTimer> createTimer(IPlatformTimerCallback* callback) override;
+
+    IRunLoop* getRunLoop() const { return runLoop; }
+    Display* getDisplay() const { return display; }
+    size_t openFrames() const { return frames.size(); }
+    // Handles every event the connection holds (the run loop calls it when the fd is readable).
+    void processEvents();
+    // Has processEvents run soon from the run loop (a paint is due, or events wait in the
+    // connection's queue where the descriptor cannot show them).
+    void wake();
+
+private:
+    friend class Frame;
+    void onEvent() override { processEvents(); }
+    bool openDisplay();
+    void closeDisplay();
+    void addFrame(XID window, Frame* frame);
+    void removeFrame(XID window);
+    Frame* frameOf(XID window) const;
+    void keepCairoDevice(cairo_device_t* device);
+
+    struct Waker : IEventHandler {
+        explicit Waker(Platform& p) : platform(p) {}
+        void onEvent() override { platform.processEvents(); }
+        Platform& platform;
+    };
+
+    IRunLoop* runLoop;
+    Waker waker{*this};
+    int wakeFd = -1;
+    std::string displayName;
+    Display* display = nullptr;
+    cairo_device_t* cairoDevice = nullptr;
+    std::map<XID, Frame*> frames;
+};
+
+} // namespace VSTGUI::X11

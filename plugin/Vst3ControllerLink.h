@@ -1,0 +1,52 @@
+#pragma once
+// The editor's link inside the plug-in: parameters and settings of the edit controller, and
+// commands to the processor as messages over the controller's connection.
+#include "ControllerLink.h"
+#include "FObject.h"
+
+#include <set>
+
+namespace Steinberg::Vst {
+
+class BrakmorController;
+
+// Hears every change of the controller's parameters and shows it on the open editor.
+class ParameterListener : public FObject {
+public:
+    ParameterListener() = default;
+    void update(FUnknown* changedUnknown, int32 message) override;
+    BrakmorEditor* editor = nullptr;
+    OBJ_METHODS(ParameterListener, FObject)
+};
+
+class Vst3ControllerLink : public ControllerLink {
+public:
+    // The controller outlives the editor; no reference is held.
+    explicit Vst3ControllerLink(BrakmorController* controller);
+    ~Vst3ControllerLink() override;
+
+    double getParamNormalized(int32_t id) override;
+    bool setParam(int32_t id, double value) override;
+    void beginEdit(int32_t id) override;
+    void endEdit(int32_t id) override;
+    std::string getHostName() override;
+    void sendBinaryMessage(const char* command, const void* data, uint32_t size) override;
+    void sendIntMessage(const char* command, int64_t value) override;
+    void sendFloatMessage(const char* command, float value) override;
+    void sendStringMessage(const char* command, const std::string& text) override;
+    double getHiddenParam(int32_t index) override;
+    bool setHiddenParam(int32_t index, double value) override;
+    void attachEditor(BrakmorEditor* editor) override;
+    void detachEditor() override;
+
+private:
+    template <typename Fill>
+    void send(const char* messageId, Fill&& fill);
+    void listen(bool on);
+
+    BrakmorController* controller;
+    ParameterListener* listener;
+    std::set<int32_t> openGestures;
+};
+
+} // namespace Steinberg::Vst

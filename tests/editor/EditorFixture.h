@@ -1,0 +1,137 @@
+#pragma once
+// The editor on the headless frame with a link that records everything the editor sends and
+// answers parameter reads from a table the test sets.
+#include "BrakmorEditor.h"
+#include "CFrame.h"
+#include "ControllerLink.h"
+#include "EngineTypes.h"
+#include "HeadlessFrame.h"
+#include "MessagePayloads.h"
+#include "VSTGUIEditorInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace brakmor::test {
+
+class RecordingLink : public ControllerLink {
+public:
+    double getParamNormalized(int32_t id) override { return id >= 0 && id < 42 ? params[size_t(id)] : 0.0; }
+    bool setParam(int32_t id, double value) override
+    {
+        if (id >= 0 && id < 42)
+            params[size_t(id)] = value;
+        log.push_back("param " + std::to_string(id) + " " + fixed(value));
+        return true;
+    }
+    void beginEdit(int32_t id) override { log.push_back("begin " + std::to_string(id)); }
+    void endEdit(int32_t id) override { log.push_back("end " + std::to_string(id)); }
+    std::string getHostName() override { return "Test"; }
+    void sendBinaryMessage(const char* command, const void* data, uint32_t size) override
+    {
+        std::string entry = std::string("binary ") + command;
+        if (auto e = decodeStepEditMessage(data, size))
+            entry += " " + std::to_string(e->step) + " " + std::to_string(e->value);
+        else if (auto v = decodeStepValueMessage(data, size))
+            entry += " " + std::to_string(v->lane) + " " + std::to_string(v->step) + " " + fixed(v->value);
+        else if (auto k = decodeKeyboardNoteMessage(data, size))
+            entry += " " + std::to_string(k->status) + " " + std::to_string(k->note) + " " + std::to_string(k->velocity);
+        else
+            entry += " (" + std::to_string(size) + " bytes)";
+        log.push_back(entry);
+    }
+    void sendIntMessage(const char* command, int64_t value) override
+    {
+        log.push_back(std::string("int ") + command + " " + std::to_string(value));
+    }
+    void sendFloatMessage(const char* command, float value) override
+    {
+        log.push_back(std::string("float ") + command + " " + fixed(value));
+    }
+    void sendStringMessage(const char* command, const std::string& text) override
+    {
+        log.push_back(std::string("string ") + command + " " + text);
+    }
+    double getHiddenParam(int32_t index) override { return index >= 0 && index < 3 ? hidden[size_t(index)] : 0.0; }
+    bool setHiddenParam(int32_t index, double value) override
+    {
+        if (index < 0 || index >= 3 || value < 0 || value > 1)
+            return false;
+        hidden[size_t(index)] = value;
+        return true;
+    }
+    void attachEditor(BrakmorEditor* e) override { editor = e; }
+    void detachEditor() override { editor = nullptr; }
+
+    static std::string fixed(double v)
+    {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.2f", v);
+        return b;
+    }
+
+    std::array<double, 42> params{};
+    std::array<double, 3> hidden{};
+    std::vector<std::string> log;
+    BrakmorEditor* editor = nullptr;
+};
+
+// Gestures from the frame go to the link, as in the plug-in's view.
+struct GestureForwarder : VSTGUI::VSTGUIEditorInterface {
+    ControllerLink* link = nullptr;
+    void beginEdit(int32_t index) override { link->beginEdit(index); }
+    void endEdit(int32_t index) override { link->endEdit(index); }
+};
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto owned = std::make_unique<RecordingLink>();
+        link = owned.get();
+        link->params[kSyncType] = 1.0 / 3.0; // Internal
+        link->params[kInternalTempo] = (120.0 - 40.0) / 260.0;
+        link->params[kNbStep] = 15.0 / 63.0;
+        editor = std::make_unique<BrakmorEditor>(std::move(owned));
+        forwarder.link = link;
+        openEditor();
+    }
+    void TearDown() override { editor.reset(); }
+
+    void openEditor()
+    {
+        ASSERT_TRUE(editor->open(nullptr, VSTGUI::PlatformType::kDefaultNative, &forwarder));
+        window = VSTGUI::HeadlessFrame::of(editor->getFrame());
+        ASSERT_NE(window, nullptr);
+        link->log.clear();
+    }
+
+    // A pattern of the given length: every step a C of octave 2 unless set otherwise.
+    static PatternMessage pattern(int32_t length, int32_t playingStep = 1)
+    {
+        PatternMessage m;
+        m.length = length;
+        m.playingStep = playingStep;
+        m.name = "Test pattern";
+        for (int i = 0; i < PatternMessage::kNumSteps; ++i)
+            m.steps[i].note = 25;
+        return m;
+    }
+
+    static VSTGUI::CPoint centre(const VSTGUI::CView* v)
+    {
+        const VSTGUI::CRect& r = v->getViewSize();
+        return VSTGUI::CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+
+    RecordingLink* link = nullptr;
+    GestureForwarder forwarder;
+    std::unique_ptr<BrakmorEditor> editor;
+    VSTGUI::HeadlessFrame* window = nullptr;
+};
+
+} // namespace brakmor::test

@@ -1,0 +1,230 @@
+// Frames in real X11 windows under a private X server: embedding, synthetic input, redraws
+// seen in screenshots, zoom, keys, tooltips and the clean-up after many open/close cycles.
+#include "TestViews.h"
+#include "X11Fixture.h"
+
+#include "X11Frame.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+
+using namespace VSTGUI;
+
+namespace brakmor::test {
+
+namespace {
+
+struct Listener : IControlListener {
+    void valueChanged(CControl* control) override { values.push_back(control->getValue()); }
+    std::vector<float> values;
+};
+
+struct Editor : VSTGUIEditorInterface {
+    void beginEdit(int32_t index) override { ++begins; }
+    void endEdit(int32_t index) override { ++ends; }
+    int begins = 0;
+    int ends = 0;
+};
+
+bool near(const CColor& a, const CColor& b, int tolerance = 8)
+{
+    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
+           std::abs(a.blue - b.blue) <= tolerance;
+}
+
+const CColor kBackground(227, 227, 227);
+const CColor kOrange(255, 128, 0);
+const CColor kGrey(60, 60, 60);
+
+class EmbeddedFrame : public X11Fixture {
+protected:
+    void SetUp() override
+    {
+        X11Fixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        parent = client->makeWindow(0, 0, 400, 300);
+        frame = new CFrame(CRect(0, 0, 200, 150), &editor);
+        frame->setBackgroundColor(kBackground);
+        fader = new Fader(CRect(20, 20, 50, 120));
+        fader->setListener(&listener);
+        frame->addView(fader);
+        box = new CCheckBox(CRect(100, 20, 180, 40), &listener, 7, "On");
+        frame->addView(box);
+        ASSERT_TRUE(frame->open(reinterpret_cast<void*>(parent), PlatformType::kX11EmbedWindowID));
+        ASSERT_TRUE(runUntil([&] { return client->children(parent).size() == 1; }));
+        window = client->children(parent)[0];
+        ASSERT_TRUE(runUntil([&] { return near(client->grab(window).at(5, 5), kBackground); }));
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->close();
+        X11Fixture::TearDown();
+    }
+    // Root coordinates of a point of the frame's window.
+    void moveTo(int x, int y)
+    {
+        int ox = 0, oy = 0;
+        client->origin(window, ox, oy);
+        client->moveTo(ox + x, oy + y);
+    }
+
+    XID parent = 0;
+    XID window = 0;
+    CFrame* frame = nullptr;
+    Fader* fader = nullptr;
+    CCheckBox* box = nullptr;
+    Listener listener;
+    Editor editor;
+};
+
+} // namespace
+
+TEST_F(EmbeddedFrame, ClicksAndDragsChangeControlsAndTheWindowRedraws)
+{
+    Screenshot before = client->grab(window);
+    EXPECT_TRUE(near(before.at(35, 110), kGrey));
+    EXPECT_FALSE(box->isChecked());
+
+    moveTo(110, 30);
+    client->press();
+    client->release();
+    ASSERT_TRUE(runUntil([&] { return box->isChecked() && editor.ends == 1; }));
+    EXPECT_EQ(editor.begins, 1);
+
+    // Press low on the fader, drag to the top, let go.
+    moveTo(35, 110);
+    client->press();
+    for (int y = 100; y >= 20; y -= 20) {
+        moveTo(35, y);
+        runFor(20);
+    }
+    client->release();
+    ASSERT_TRUE(runUntil([&] { return editor.ends == 2; }));
+    EXPECT_EQ(editor.begins, 2);
+    EXPECT_NEAR(fader->getValue(), 1.0f, 0.02f);
+    EXPECT_GE(listener.values.size(), 3u);
+
+    ASSERT_TRUE(runUntil([&] { return near(client->grab(window).at(35, 110), kOrange); }));
+    Screenshot after = client->grab(window);
+    after.writePNG(outputPath("x11-frame-after-input.png"));
+    EXPECT_TRUE(near(after.at(35, 25), kOrange));
+    EXPECT_TRUE(near(after.at(5, 5), kBackground));
+    EXPECT_FALSE(near(after.at(110, 30), before.at(110, 30), 0)) << "the check box did not redraw";
+
+    // The wheel moves the fader down again.
+    moveTo(35, 60);
+    client->press(5);
+    client->release(5);
+    ASSERT_TRUE(runUntil([&] { return fader->getValue() < 0.95f; }));
+}
+
+TEST_F(EmbeddedFrame, ZoomResizesTheWindowAndScalesTheDrawing)
+{
+    fader->setValue(0.5f);
+    ASSERT_TRUE(frame->setZoom(1.5));
+    int w = 0, h = 0;
+    ASSERT_TRUE(runUntil([&] { return client->size(window, w, h) && w == 300 && h == 225; }));
+    // The fader's bar is 1.5 times as far from the top: its half mark moves from y 70 to 105.
+    const bool redrawn = runUntil([&] { return near(client->grab(window).at(52, 170), kOrange); });
+    Screenshot shot = client->grab(window);
+    shot.writePNG(outputPath("x11-frame-zoom150.png"));
+    ASSERT_TRUE(redrawn) << "see x11-frame-zoom150.png";
+    EXPECT_TRUE(near(shot.at(52, 95), kGrey));
+    EXPECT_TRUE(near(shot.at(290, 215), kBackground));
+
+    // Clicks land on the zoomed view: the check box sits at 150..270 x 30..60 now.
+    int ox = 0, oy = 0;
+    client->origin(window, ox, oy);
+    client->moveTo(ox + 165, oy + 45);
+    client->press();
+    client->release();
+    EXPECT_TRUE(runUntil([&] { return box->isChecked(); }));
+}
+
+TEST_F(EmbeddedFrame, KeysReachTheViewUnderTheMouse)
+{
+    auto* keys = new KeyView(CRect(0, 130, 200, 150));
+    frame->addView(keys);
+    moveTo(100, 140);
+    runFor(50);
+    client->key(XK_a);
+    client->key(XK_Escape);
+    ASSERT_TRUE(runUntil([&] { return keys->keys.size() == 2; }));
+    EXPECT_EQ(keys->keys[0].character, 'a');
+    EXPECT_EQ(keys->keys[1].virt, VKEY_ESCAPE);
+}
+
+TEST_F(EmbeddedFrame, TooltipShowsAfterTheMouseRestsForTheDelay)
+{
+    frame->enableTooltips(true, 1000);
+    box->setTooltipText("Turns it on");
+    moveTo(110, 30);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runUntil([&] { return frame->getTooltipView() != nullptr; }, 3000));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(950));
+    ASSERT_TRUE(runUntil([&] { return near(client->grab(window).at(int(frame->getTooltipView()->getViewSize().left) + 3,
+                                                                  int(frame->getTooltipView()->getViewSize().top) + 3),
+                                           CColor(255, 255, 225)); }));
+    client->grab(window).writePNG(outputPath("x11-frame-tooltip.png"));
+
+    // Moving away hides it.
+    moveTo(35, 140);
+    EXPECT_TRUE(runUntil([&] { return frame->getTooltipView() == nullptr; }));
+}
+
+TEST_F(X11Fixture, FiftyOpenCloseCyclesLeaveNoWindowsHandlersOrConnections)
+{
+    const XID parent = client->makeWindow(0, 0, 300, 200);
+    for (int i = 0; i < 50; ++i) {
+        auto* frame = new CFrame(CRect(0, 0, 200, 150), nullptr);
+        frame->setBackgroundColor(CColor(10, 200, 10));
+        frame->addView(new Fader(CRect(10, 10, 40, 100)));
+        frame->enableTooltips(true);
+        ASSERT_TRUE(frame->open(reinterpret_cast<void*>(parent), PlatformType::kX11EmbedWindowID));
+        ASSERT_EQ(loop.eventHandlerCount(), 2u) << "the X connection and the wake-up";
+        runFor(5);
+        frame->close();
+        ASSERT_EQ(loop.eventHandlerCount(), 0u) << "cycle " << i;
+        ASSERT_EQ(loop.timerCount(), 0u) << "cycle " << i;
+        ASSERT_EQ(platform->getDisplay(), nullptr) << "cycle " << i;
+    }
+    EXPECT_TRUE(client->children(parent).empty());
+}
+
+TEST_F(X11Fixture, TopLevelWindowOfItsOwn)
+{
+    auto* frame = new CFrame(CRect(0, 0, 120, 80), nullptr);
+    frame->setBackgroundColor(CColor(0, 0, 255));
+    ASSERT_TRUE(frame->open(nullptr, PlatformType::kDefaultNative));
+    ASSERT_EQ(platform->openFrames(), 1u);
+    EXPECT_FALSE(frame->open(nullptr)) << "a frame opens once";
+    auto* window = dynamic_cast<X11::Frame*>(frame->getPlatformFrame());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isTopLevel());
+    ASSERT_TRUE(runUntil([&] { return near(client->grab(window->getWindow()).at(60, 40), CColor(0, 0, 255)); }));
+
+    // The window manager's close button reaches the program, which decides what to do.
+    Display* d = client->getDisplay();
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window->getWindow();
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    XSendEvent(d, window->getWindow(), False, NoEventMask, &e);
+    XFlush(d);
+    EXPECT_TRUE(runUntil([&] { return window->wasCloseRequested(); }));
+    frame->close();
+    EXPECT_EQ(platform->openFrames(), 0u);
+    // An embedded frame needs a parent.
+    auto* orphan = new CFrame(CRect(0, 0, 10, 10), nullptr);
+    EXPECT_FALSE(orphan->open(nullptr, PlatformType::kX11EmbedWindowID));
+    orphan->forget();
+}
+
+} // namespace brakmor::test

@@ -1,0 +1,56 @@
+#pragma once
+// The tests' own X11 client: parent windows to embed frames in, synthetic input through
+// XTest, and screenshots of windows read back from the server.
+#include "CColor.h"
+
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+typedef unsigned long XID;
+
+namespace brakmor::test {
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels; // 0xRRGGBB
+
+    VSTGUI::CColor at(int x, int y) const;
+    bool writePNG(const std::string& path) const;
+};
+
+class X11TestClient {
+public:
+    explicit X11TestClient(const std::string& displayName);
+    ~X11TestClient();
+    X11TestClient(const X11TestClient&) = delete;
+    X11TestClient& operator=(const X11TestClient&) = delete;
+
+    bool isOpen() const { return display != nullptr; }
+    Display* getDisplay() const { return display; }
+    XID root() const;
+    // A mapped window (a top-level one without parent), filled with the colour.
+    XID makeWindow(int x, int y, int w, int h, XID parent = 0, uint32_t rgb = 0x202020);
+    std::vector<XID> children(XID window) const;
+    bool size(XID window, int& w, int& h) const;
+    // Root coordinates of the window's top-left corner.
+    bool origin(XID window, int& x, int& y) const;
+
+    void moveTo(int rootX, int rootY);
+    void press(unsigned button = 1);
+    void release(unsigned button = 1);
+    void key(unsigned long keysym);
+    void sync();
+
+    Screenshot grab(XID window) const;
+
+private:
+    Display* display = nullptr;
+    std::vector<XID> windows;
+};
+
+// A path in the tests' output folder, which is made when missing.
+std::string outputPath(const std::string& name);
+
+} // namespace brakmor::test

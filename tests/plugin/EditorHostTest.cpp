@@ -1,0 +1,436 @@
+// A host of our own for the editor view: loads the built module with dlopen, gives the view a
+// parent X11 window on a private X server, an IPlugFrame and an IRunLoop that polls the
+// plug-in's descriptors and ticks its timers, and drives the view only through vtable slots.
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tresult = int32_t;
+constexpr tresult kOk = 0, kFalse = 1, kNoInterface = -1;
+
+struct Id {
+    unsigned char b[16];
+};
+Id id(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    Id r{};
+    const uint32_t w[4] = {a, b, c, d};
+    for (int i = 0; i < 16; ++i)
+        r.b[i] = static_cast<unsigned char>(w[i / 4] >> (24 - 8 * (i % 4)));
+    return r;
+}
+const Id kFUnknown = id(0x00000000, 0x00000000, 0xC0000000, 0x00000046);
+const Id kEditController = id(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
+const Id kPlugFrame = id(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
+const Id kRunLoop = id(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
+const Id kPlugView = id(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
+const Id kComponent = id(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
+const Id kProcessorCid = {{'b', 'T', 'S', 'V', 'm', 'k', 'b', '3', 'r', 'a', 'k', 'm', 'o', 'r', 0, 0}};
+const Id kControllerCid = {{'b', 'E', 'S', 'V', 'm', 'k', 'b', '3', 'r', 'a', 'k', 'm', 'o', 'r', 0, 0}};
+
+bool same(const void* a, const Id& b)
+{
+    return std::memcmp(a, b.b, 16) == 0;
+}
+
+template <class R, class... A>
+R call(void* self, int slot, A... args)
+{
+    void** vtable = *static_cast<void***>(self);
+    return reinterpret_cast<R (*)(void*, A...)>(vtable[slot])(self, args...);
+}
+
+struct ViewRect {
+    int32_t left, top, right, bottom;
+};
+
+// IPlugView slots.
+enum { kIsPlatformTypeSupported = 3, kAttached, kRemoved, kOnWheel, kOnKeyDown, kOnKeyUp, kGetSize, kOnSize,
+       kOnFocus, kSetFrame, kCanResize, kCheckSizeConstraint };
+
+// The host's run loop: descriptors polled, timers ticked by the clock, all on this thread.
+struct RunLoop {
+    void** vtable;
+    int refs = 1;
+    struct Watch {
+        void* handler;
+        int fd;
+    };
+    struct Timer {
+        void* handler;
+        uint64_t ms;
+        std::chrono::steady_clock::time_point due;
+        int ticks = 0;
+    };
+    std::vector<Watch> watches;
+    std::vector<Timer> timers;
+    int registrations = 0;
+
+    static tresult qi(void* self, const void* iid, void** obj)
+    {
+        if (same(iid, kFUnknown) || same(iid, kRunLoop)) {
+            ++static_cast<RunLoop*>(self)->refs;
+            *obj = self;
+            return kOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    static uint32_t addRef(void* self) { return uint32_t(++static_cast<RunLoop*>(self)->refs); }
+    static uint32_t rel(void* self) { return uint32_t(--static_cast<RunLoop*>(self)->refs); }
+    static tresult registerEventHandler(void* self, void* handler, int fd)
+    {
+        auto* me = static_cast<RunLoop*>(self);
+        me->watches.push_back({handler, fd});
+        ++me->registrations;
+        return kOk;
+    }
+    static tresult unregisterEventHandler(void* self, void* handler)
+    {
+        auto& w = static_cast<RunLoop*>(self)->watches;
+        auto it = std::find_if(w.begin(), w.end(), [&](const Watch& x) { return x.handler == handler; });
+        if (it == w.end())
+            return kFalse;
+        w.erase(it);
+        return kOk;
+    }
+    static tresult registerTimer(void* self, void* handler, uint64_t ms)
+    {
+        auto* me = static_cast<RunLoop*>(self);
+        me->timers.push_back({handler, ms, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)});
+        ++me->registrations;
+        return kOk;
+    }
+    static tresult unregisterTimer(void* self, void* handler)
+    {
+        auto& t = static_cast<RunLoop*>(self)->timers;
+        auto it = std::find_if(t.begin(), t.end(), [&](const Timer& x) { return x.handler == handler; });
+        if (it == t.end())
+            return kFalse;
+        t.erase(it);
+        return kOk;
+    }
+    void* table[7] = {(void*)&qi, (void*)&addRef, (void*)&rel, (void*)&registerEventHandler,
+                      (void*)&unregisterEventHandler, (void*)&registerTimer, (void*)&unregisterTimer};
+    RunLoop() { vtable = table; }
+
+    bool isRegistered(void* handler, bool timer) const
+    {
+        return timer ? std::any_of(timers.begin(), timers.end(), [&](const Timer& t) { return t.handler == handler; })
+                     : std::any_of(watches.begin(), watches.end(), [&](const Watch& w) { return w.handler == handler; });
+    }
+
+    // One round: wait up to 10 ms for a descriptor, then call what is ready.
+    void runOnce()
+    {
+        std::vector<pollfd> fds;
+        std::vector<void*> handlers;
+        for (const Watch& w : watches) {
+            fds.push_back({w.fd, POLLIN, 0});
+            handlers.push_back(w.handler);
+        }
+        ::poll(fds.data(), fds.size(), 10);
+        for (size_t i = 0; i < fds.size(); ++i)
+            if ((fds[i].revents & POLLIN) && isRegistered(handlers[i], false))
+                call<void, int>(handlers[i], 3, fds[i].fd); // onFDIsSet
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<void*> due;
+        for (Timer& t : timers)
+            if (t.due <= now) {
+                t.due = now + std::chrono::milliseconds(t.ms);
+                ++t.ticks;
+                due.push_back(t.handler);
+            }
+        for (void* h : due)
+            if (isRegistered(h, true))
+                call<void>(h, 3); // onTimer
+    }
+    bool runUntil(const std::function<bool()>& done, int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            runOnce();
+        }
+        return true;
+    }
+};
+
+// The host's frame around the view: it answers IRunLoop and resizes the parent window.
+struct PlugFrame {
+    void** vtable;
+    int refs = 1;
+    RunLoop* loop = nullptr; // null: a host without a run loop
+    Display* display = nullptr;
+    unsigned long parent = 0;
+    std::vector<ViewRect> requests;
+
+    static tresult qi(void* self, const void* iid, void** obj)
+    {
+        auto* me = static_cast<PlugFrame*>(self);
+        if (same(iid, kFUnknown) || same(iid, kPlugFrame)) {
+            ++me->refs;
+            *obj = self;
+            return kOk;
+        }
+        if (same(iid, kRunLoop) && me->loop) {
+            ++me->loop->refs;
+            *obj = me->loop;
+            return kOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    static uint32_t addRef(void* self) { return uint32_t(++static_cast<PlugFrame*>(self)->refs); }
+    static uint32_t rel(void* self) { return uint32_t(--static_cast<PlugFrame*>(self)->refs); }
+    static tresult resizeView(void* self, void* view, ViewRect* r)
+    {
+        auto* me = static_cast<PlugFrame*>(self);
+        me->requests.push_back(*r);
+        XResizeWindow(me->display, me->parent, unsigned(r->right - r->left), unsigned(r->bottom - r->top));
+        XFlush(me->display);
+        return call<tresult, ViewRect*>(view, kOnSize, r);
+    }
+    void* table[4] = {(void*)&qi, (void*)&addRef, (void*)&rel, (void*)&resizeView};
+    PlugFrame() { vtable = table; }
+};
+
+class EditorHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = brakmor::test::XvfbServer::shared();
+        if (!server)
+            GTEST_SKIP() << "no X server for window tests: " << brakmor::test::XvfbServer::why();
+        // The plug-in opens $DISPLAY, as it would in a host.
+        setenv("DISPLAY", server->display().c_str(), 1);
+        display = XOpenDisplay(server->display().c_str());
+        ASSERT_NE(display, nullptr);
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1000, 700, 0, 0, 0x303030);
+        XMapWindow(display, parent);
+        XSync(display, False);
+        frame.display = display;
+        frame.parent = parent;
+
+        handle = dlopen(BRAKMOR_VST3_MODULE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        moduleEntry = reinterpret_cast<bool (*)(void*)>(dlsym(handle, "ModuleEntry"));
+        moduleExit = reinterpret_cast<bool (*)()>(dlsym(handle, "ModuleExit"));
+        auto getFactory = reinterpret_cast<void* (*)()>(dlsym(handle, "GetPluginFactory"));
+        ASSERT_TRUE(moduleEntry && moduleExit && getFactory);
+        ASSERT_TRUE(moduleEntry(handle));
+        factory = getFactory();
+        ASSERT_NE(factory, nullptr);
+        ASSERT_EQ((call<tresult, const void*, const void*, void**>(factory, 6, kControllerCid.b, kEditController.b,
+                                                                    &controller)),
+                  kOk);
+        ASSERT_EQ((call<tresult, void*>(controller, 3, nullptr)), kOk); // initialize
+    }
+    void TearDown() override
+    {
+        if (controller) {
+            call<tresult>(controller, 4); // terminate
+            call<uint32_t>(controller, 2);
+        }
+        if (factory)
+            call<uint32_t>(factory, 2);
+        if (moduleExit) {
+            EXPECT_TRUE(moduleExit());
+        }
+        if (handle)
+            dlclose(handle);
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    void* createView(const char* name) { return call<void*, const char*>(controller, 17, name); }
+    std::vector<unsigned long> children()
+    {
+        XSync(display, False);
+        Window rootReturn = 0, parentReturn = 0, *list = nullptr;
+        unsigned count = 0;
+        std::vector<unsigned long> result;
+        if (XQueryTree(display, parent, &rootReturn, &parentReturn, &list, &count)) {
+            result.assign(list, list + count);
+            XFree(list);
+        }
+        return result;
+    }
+    bool childSize(int& w, int& h)
+    {
+        auto c = children();
+        XWindowAttributes a{};
+        if (c.size() != 1 || !XGetWindowAttributes(display, c[0], &a))
+            return false;
+        w = a.width;
+        h = a.height;
+        return true;
+    }
+    uint32_t pixel(int x, int y)
+    {
+        auto c = children();
+        if (c.size() != 1)
+            return 0;
+        XImage* image = XGetImage(display, c[0], x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        uint32_t p = uint32_t(XGetPixel(image, 0, 0) & 0xFFFFFF);
+        XDestroyImage(image);
+        return p;
+    }
+    // Opens a view in the parent window with the host's frame; null on failure.
+    void* openView()
+    {
+        void* view = createView("editor");
+        if (!view)
+            return nullptr;
+        call<tresult, void*>(view, kSetFrame, &frame);
+        if (call<tresult, void*, const char*>(view, kAttached, reinterpret_cast<void*>(parent), "X11EmbedWindowID") !=
+            kOk) {
+            call<tresult, void*>(view, kSetFrame, nullptr);
+            call<uint32_t>(view, 2);
+            return nullptr;
+        }
+        return view;
+    }
+    void closeView(void* view)
+    {
+        call<tresult, void*>(view, kSetFrame, nullptr);
+        EXPECT_EQ(call<tresult>(view, kRemoved), kOk);
+        EXPECT_EQ(call<uint32_t>(view, 2), 0u) << "the host's reference was the last";
+    }
+
+    brakmor::test::XvfbServer* server = nullptr;
+    Display* display = nullptr;
+    unsigned long parent = 0;
+    RunLoop loop;
+    PlugFrame frame;
+    void* handle = nullptr;
+    bool (*moduleEntry)(void*) = nullptr;
+    bool (*moduleExit)() = nullptr;
+    void* factory = nullptr;
+    void* controller = nullptr;
+};
+
+} // namespace
+
+TEST_F(EditorHost, ViewAttachesRunsOnTheHostLoopResizesAndUnregistersEverything)
+{
+    frame.loop = &loop;
+    EXPECT_EQ(createView("settings"), nullptr);
+    void* view = createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(call<tresult>(view, kIsPlatformTypeSupported, "X11EmbedWindowID"), kOk);
+    EXPECT_EQ(call<tresult>(view, kIsPlatformTypeSupported, "HWND"), kFalse);
+    ViewRect size{};
+    ASSERT_EQ(call<tresult>(view, kGetSize, &size), kOk);
+    EXPECT_EQ(size.right - size.left, 910);
+    EXPECT_EQ(size.bottom - size.top, 610);
+    EXPECT_EQ(call<tresult>(view, kCanResize), kFalse);
+    // Nothing is registered before the host has given a run loop.
+    EXPECT_TRUE(loop.watches.empty() && loop.timers.empty());
+
+    ASSERT_EQ(call<tresult>(view, kSetFrame, &frame), kOk);
+    ASSERT_EQ(call<tresult>(view, kAttached, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kOk);
+    ASSERT_EQ(loop.watches.size(), 2u) << "the X connection and its wake-up run through the host's loop";
+    // The 100 ms refresh, and the pattern selector's blink.
+    auto refresh = [&]() -> const RunLoop::Timer* {
+        for (const auto& t : loop.timers)
+            if (t.ms == 100u)
+                return &t;
+        return nullptr;
+    };
+    ASSERT_NE(refresh(), nullptr) << "the 100 ms refresh";
+    ASSERT_FALSE(frame.requests.empty());
+    EXPECT_EQ(frame.requests.back().right, 910);
+
+    int w = 0, h = 0;
+    ASSERT_TRUE(loop.runUntil([&] { return childSize(w, h) && w == 910 && h == 610; }, 3000));
+    // The editor draws its main view: a step button's face where the grid starts.
+    ASSERT_TRUE(loop.runUntil([&] { const uint32_t p = pixel(92, 488); return p != 0 && p != 0xE3E3E3; }, 3000));
+    ASSERT_TRUE(loop.runUntil([&] { return refresh() && refresh()->ticks >= 3; }, 3000));
+
+    // The host resizes (a zoom change comes back to the view this way).
+    ViewRect smaller{0, 0, 728, 488};
+    ASSERT_EQ(call<tresult>(view, kOnSize, &smaller), kOk);
+    ASSERT_TRUE(loop.runUntil([&] { return childSize(w, h) && w == 728 && h == 488; }, 3000));
+    ASSERT_EQ(call<tresult>(view, kGetSize, &size), kOk);
+    EXPECT_EQ(size.right, 728);
+
+    closeView(view);
+    EXPECT_TRUE(loop.watches.empty()) << "event handler left registered";
+    EXPECT_TRUE(loop.timers.empty()) << "timer left registered";
+    EXPECT_TRUE(children().empty());
+}
+
+TEST_F(EditorHost, WithoutARunLoopTheViewDoesNotAttach)
+{
+    frame.loop = nullptr;
+    void* view = createView("editor");
+    ASSERT_NE(view, nullptr);
+    call<tresult, void*>(view, kSetFrame, &frame);
+    EXPECT_EQ(call<tresult>(view, kAttached, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kFalse);
+    EXPECT_TRUE(children().empty());
+    call<tresult, void*>(view, kSetFrame, nullptr);
+    EXPECT_EQ(call<uint32_t>(view, 2), 0u);
+}
+
+TEST_F(EditorHost, FiftyOpenAndCloseCyclesLeaveNothingBehind)
+{
+    frame.loop = &loop;
+    for (int i = 0; i < 50; ++i) {
+        void* view = openView();
+        ASSERT_NE(view, nullptr) << "cycle " << i;
+        ASSERT_TRUE(loop.runUntil([&] { return children().size() == 1; }, 3000));
+        loop.runOnce();
+        closeView(view);
+        ASSERT_TRUE(loop.watches.empty() && loop.timers.empty()) << "cycle " << i;
+    }
+    EXPECT_TRUE(children().empty());
+}
+
+TEST_F(EditorHost, TheProcessorsTimerWaitsForTheRunLoopAndSharesIt)
+{
+    frame.loop = &loop;
+    void* processor = nullptr;
+    ASSERT_EQ((call<tresult, const void*, const void*, void**>(factory, 6, kProcessorCid.b, kComponent.b, &processor)),
+              kOk);
+    ASSERT_EQ((call<tresult, void*>(processor, 3, nullptr)), kOk); // initialize, no run loop in the context
+    EXPECT_TRUE(loop.timers.empty()) << "nothing ticks before the host has given a run loop";
+
+    void* view = openView();
+    ASSERT_NE(view, nullptr);
+    // The processor's poll, the editor's refresh and the pattern selector's blink share the loop.
+    std::vector<uint64_t> periods;
+    for (const auto& t : loop.timers)
+        periods.push_back(t.ms);
+    EXPECT_NE(std::find(periods.begin(), periods.end(), 10u), periods.end());
+    EXPECT_NE(std::find(periods.begin(), periods.end(), 100u), periods.end());
+    ASSERT_TRUE(loop.runUntil([&] { return std::all_of(loop.timers.begin(), loop.timers.end(),
+                                                       [](const RunLoop::Timer& t) { return t.ticks >= 2; }); },
+                              3000));
+    closeView(view);
+    ASSERT_EQ(loop.timers.size(), 1u) << "the processor's poll stays";
+    EXPECT_EQ(loop.timers[0].ms, 10u);
+    EXPECT_TRUE(loop.watches.empty());
+
+    call<tresult>(processor, 4); // terminate
+    EXPECT_EQ(call<uint32_t>(processor, 2), 0u);
+    EXPECT_TRUE(loop.timers.empty());
+}

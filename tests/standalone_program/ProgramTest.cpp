@@ -1,0 +1,332 @@
+// The standalone program as a musician starts it: its own process, a window on a private X
+// server, sound through a JACK server with the dummy driver, MIDI from a JACK client of the
+// test's, and key presses through XTest.
+#include <gtest/gtest.h>
+
+#include "JackServer.h"
+#include "PatternFile.h"
+#include "TempFolder.h"
+#include "WinRegistry.h"
+#include "X11TestClient.h"
+#include "XvfbServer.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using brakmor::test::X11TestClient;
+using brakmor::test::XvfbServer;
+
+constexpr double kMidiIn = 0.67;
+
+// A JACK client that sends MIDI (and MIDI clock on demand) and measures what it hears.
+class TestClient {
+public:
+    TestClient()
+    {
+        client = jack_client_open("brakmor-program-test", JackNoStartServer, nullptr);
+        if (!client)
+            return;
+        midiOut = jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        audioIn = jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(client, process, this);
+        jack_activate(client);
+    }
+    ~TestClient()
+    {
+        if (client)
+            jack_client_close(client);
+    }
+    bool isOpen() const { return client && midiOut && audioIn; }
+
+    void send(std::vector<uint8_t> bytes)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pending.push_back(std::move(bytes));
+    }
+    // Clocks every framesPerClock frames while on.
+    void clock(bool on, int framesPerClock = 960)
+    {
+        clockFrames.store(framesPerClock);
+        clocking.store(on);
+    }
+    // The loudest sample heard over the given time.
+    float listen(std::chrono::milliseconds time)
+    {
+        peak.store(0.0f);
+        std::this_thread::sleep_for(time);
+        return peak.load();
+    }
+    bool connectFrom(const char* program)
+    {
+        return jack_connect(client, program, jack_port_name(audioIn)) == 0;
+    }
+    jack_client_t* handle() const { return client; }
+
+private:
+    static int process(jack_nframes_t frames, void* self) { return static_cast<TestClient*>(self)->run(frames); }
+    int run(jack_nframes_t frames)
+    {
+        void* buffer = jack_port_get_buffer(midiOut, frames);
+        jack_midi_clear_buffer(buffer);
+        if (mutex.try_lock()) {
+            for (const auto& m : pending)
+                jack_midi_event_write(buffer, 0, m.data(), m.size());
+            pending.clear();
+            mutex.unlock();
+        }
+        if (clocking.load()) {
+            const int every = clockFrames.load();
+            for (jack_nframes_t i = 0; i < frames; ++i) {
+                if (++sinceClock >= every) {
+                    sinceClock = 0;
+                    const uint8_t clockByte = 0xF8;
+                    jack_midi_event_write(buffer, i, &clockByte, 1);
+                }
+            }
+        }
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(audioIn, frames));
+        float p = peak.load();
+        for (jack_nframes_t i = 0; i < frames; ++i)
+            p = std::max(p, std::fabs(in[i]));
+        peak.store(p);
+        return 0;
+    }
+
+    jack_client_t* client = nullptr;
+    jack_port_t* midiOut = nullptr;
+    jack_port_t* audioIn = nullptr;
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> pending;
+    std::atomic<bool> clocking{false};
+    std::atomic<int> clockFrames{960};
+    int sinceClock = 0;
+    std::atomic<float> peak{0.0f};
+};
+
+class StandaloneProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XvfbServer::shared())
+            GTEST_SKIP() << "no X server: " << XvfbServer::why();
+        if (!JackServer::get())
+            GTEST_SKIP() << "no JACK server: " << JackServer::why();
+        jack = std::make_unique<TestClient>();
+        ASSERT_TRUE(jack->isOpen());
+        x = std::make_unique<X11TestClient>(XvfbServer::shared()->display());
+        ASSERT_TRUE(x->isOpen());
+        win::setRegistryFolder(config.path());
+    }
+    void TearDown() override
+    {
+        stop();
+        win::setRegistryFolder("");
+    }
+
+    // Starts the program with the arguments, its settings in the test's folder.
+    void start(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), BRAKMOR_PROGRAM);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env = {"DISPLAY=" + XvfbServer::shared()->display(),
+                                        "XDG_CONFIG_HOME=" + config.path(),
+                                        "JACK_DEFAULT_SERVER=" + JackServer::get()->name(), "JACK_NO_START_SERVER=1",
+                                        "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string log = config.path() + "/program.log";
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        ASSERT_EQ(posix_spawn(&pid, BRAKMOR_PROGRAM, &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        // Up once its window and its sound are there.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline && (!window || !jack->connectFrom("Brakmor:out_0"))) {
+            window = findWindow();
+            std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_NE(window, 0u) << "no window";
+        ASSERT_TRUE(jack_port_by_name(jack->handle(), "Brakmor:out_0")) << "no sound";
+    }
+    // Ends the program the way the desktop does at log-out; its exit code.
+    int stop()
+    {
+        if (pid <= 0)
+            return -1;
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        window = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string log() const
+    {
+        std::ifstream in(config.path() + "/program.log");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    unsigned long findWindow() const
+    {
+        for (XID w : x->children(x->root())) {
+            char* name = nullptr;
+            if (XFetchName(x->getDisplay(), w, &name) && name) {
+                const bool ours = std::strcmp(name, "Brakmor") == 0;
+                XFree(name);
+                if (ours)
+                    return w;
+            }
+        }
+        return 0;
+    }
+
+    void storeSyncType(double value)
+    {
+        win::HKEY key = nullptr;
+        ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0,
+                                       nullptr, 0, win::KEY_WRITE, nullptr, &key, nullptr),
+                  win::ERROR_SUCCESS);
+        win::RegSetValueExA(key, "synctype", 0, win::REG_BINARY, reinterpret_cast<const uint8_t*>(&value), 8);
+        win::RegCloseKey(key);
+    }
+    double storedSyncType()
+    {
+        win::HKEY key = nullptr;
+        double value = -1.0;
+        if (win::RegOpenKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0,
+                               win::KEY_READ, &key) != win::ERROR_SUCCESS)
+            return value;
+        win::DWORD size = 8;
+        win::RegQueryValueExA(key, "synctype", nullptr, nullptr, reinterpret_cast<uint8_t*>(&value), &size);
+        win::RegCloseKey(key);
+        return value;
+    }
+
+    // A pattern file of rests only, which plays silence where the factory pattern plays notes.
+    std::string restPattern()
+    {
+        PatternFile file;
+        file.steps.assign(16, PatternFileStep{});
+        file.name = "rests";
+        const auto bytes = file.toBytes();
+        const std::string path = config.path() + "/rests.303";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+
+    void key(KeySym symbol, bool down)
+    {
+        XTestFakeKeyEvent(x->getDisplay(), XKeysymToKeycode(x->getDisplay(), symbol), down, CurrentTime);
+        XFlush(x->getDisplay());
+    }
+
+    TempFolder config;
+    std::unique_ptr<TestClient> jack;
+    std::unique_ptr<X11TestClient> x;
+    pid_t pid = -1;
+    unsigned long window = 0;
+};
+
+constexpr float kHeard = 0.01f;
+constexpr float kSilent = 0.0005f;
+
+TEST_F(StandaloneProgram, StartsInTheInternalModeAndStoresTheSyncTypeAtExit)
+{
+    start({"first.txt", "second.303", "third.303"});
+    // Internal without a play command: silence, whatever the clock does.
+    jack->send({0xFA});
+    jack->clock(true);
+    EXPECT_LT(jack->listen(1500ms), kSilent);
+    jack->clock(false);
+
+    // The window, as a musician sees it before the editor is in it.
+    int w = 0, h = 0;
+    ASSERT_TRUE(x->size(window, w, h));
+    EXPECT_EQ(w, 910);
+    EXPECT_EQ(h, 610);
+    const auto shot = x->grab(window);
+    EXPECT_TRUE(shot.writePNG(brakmor::test::outputPath("standalone-window.png")));
+    // Until the editor comes into it, the window shows the editor's frame colour.
+    EXPECT_EQ(shot.at(w / 2, h / 2), VSTGUI::CColor(227, 227, 227, 255));
+
+    EXPECT_EQ(stop(), 0);
+    EXPECT_EQ(storedSyncType(), 0.3333333432674408);
+    const std::string out = log();
+    EXPECT_NE(out.find("0: " BRAKMOR_PROGRAM "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("1: first.txt\n2: second.303\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("third.303"), std::string::npos) << out;
+}
+
+TEST_F(StandaloneProgram, FollowsMidiClockWithTheFactoryPatternOrThePatternOnItsCommandLine)
+{
+    storeSyncType(0.0); // HostSync
+    start({});
+    jack->send({0xFA});
+    jack->clock(true);
+    EXPECT_GT(jack->listen(2000ms), kHeard) << "the factory pattern plays to the clock";
+    jack->send({0xFC});
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_LT(jack->listen(1000ms), kSilent) << "MIDI stop ends it";
+    jack->clock(false);
+    EXPECT_EQ(stop(), 0);
+    EXPECT_EQ(storedSyncType(), 0.0);
+
+    start({restPattern()});
+    jack->send({0xFA});
+    jack->clock(true);
+    EXPECT_LT(jack->listen(2000ms), kSilent) << "a pattern of rests plays silence";
+    jack->clock(false);
+}
+
+TEST_F(StandaloneProgram, PlaysNotesFromMidiAndFromTheComputerKeyboard)
+{
+    storeSyncType(kMidiIn);
+    start({"--keyboard"});
+    EXPECT_LT(jack->listen(500ms), kSilent);
+
+    jack->send({0x90, 45, 100});
+    EXPECT_GT(jack->listen(500ms), kHeard) << "a MIDI note";
+    jack->send({0x80, 45, 0});
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_LT(jack->listen(500ms), kSilent);
+
+    key(XK_a, true);
+    EXPECT_GT(jack->listen(500ms), kHeard) << "a held key";
+    key(XK_a, false);
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_LT(jack->listen(500ms), kSilent) << "the key released";
+
+    EXPECT_EQ(stop(), 0);
+    EXPECT_EQ(storedSyncType(), double(float(kMidiIn)));
+}
+
+} // namespace
