@@ -20,7 +20,6 @@ void HotValveUnit::process(float* samples, int count)
     const double dbTarget = 0.01 * (3.0 + 32.0 * drive);
     constexpr double dbToLog = std::numbers::ln10 / 20.0;
     for (int i = 0; i < count; ++i) {
-        const double v = samples[i];
         const double db = 0.99 * driveDb + dbTarget;
         if (db != driveDb) { // settles to a fixed value: then the gain terms are kept
             driveDb = db;
@@ -29,8 +28,11 @@ void HotValveUnit::process(float* samples, int count)
         }
         // (exp(r(1-e)) - exp(-r(1+e))) / ((exp(-r) + exp(r))(1+e)) with r = v*m, e = 0.25/m
         // is exactly exp(-v/4) * tanh(r) / (1+e): the same curve, without overflow.
-        const double a = std::exp(-2.0 * std::fabs(v * gain));
-        const double t = std::copysign((1.0 - a) / (1.0 + a), v);
-        samples[i] = level * static_cast<float>(std::exp(-0.25 * v) * t * scale);
+        // Single precision is enough here: the result is a float, and the float exp
+        // costs a fraction of the double one.
+        const float x = samples[i];
+        const float a = std::exp(-2.0f * std::fabs(x * static_cast<float>(gain)));
+        const float t = std::copysign((1.0f - a) / (1.0f + a), x);
+        samples[i] = level * (std::exp(-0.25f * x) * t * static_cast<float>(scale));
     }
 }

@@ -4,9 +4,51 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+
+// What every engine reads and nobody writes after it is made.
+struct BuiltinTables {
+    rspl::InterpPack interp;
+    rspl::MipMapFlt tables[2]; // saw, square
+
+    BuiltinTables()
+    {
+        double h[Wavetables::kHalfbandTaps];
+        Wavetables::halfbandImpulse(h);
+        std::vector<float> data(Wavetables::kTableLen);
+        Wavetables::fillSaw(data.data());
+        tables[0].initSample(Wavetables::kTableLen, Wavetables::kMargin, Wavetables::kMargin, Wavetables::kNbrLevels,
+                             h, Wavetables::kHalfbandTaps);
+        tables[0].fillSample(data.data(), Wavetables::kTableLen);
+
+        float period[Wavetables::kPeriod];
+        Wavetables::fillSquareShape(period);
+        for (int32_t i = 0; i < Wavetables::kTableLen; ++i)
+            data[size_t(i)] = period[i % Wavetables::kPeriod];
+        tables[1].initSample(Wavetables::kTableLen, Wavetables::kMargin, Wavetables::kMargin, Wavetables::kNbrLevels,
+                             h, Wavetables::kHalfbandTaps);
+        tables[1].fillSample(data.data(), Wavetables::kTableLen);
+    }
+};
+
+const BuiltinTables& builtinTables()
+{
+    static const BuiltinTables shared; // built by the first engine, under the static's guard
+    return shared;
+}
+
+} // namespace
+
 Wavetables::Wavetables()
 {
-    resampler.setInterp(interp);
+    resampler.setInterp(builtinTables().interp);
+}
+
+const rspl::MipMapFlt& Wavetables::getTable(Table t) const
+{
+    if (t == kUser)
+        return userTable;
+    return builtinTables().tables[t == kSquare ? 1 : 0];
 }
 
 Wavetables::~Wavetables()
@@ -71,19 +113,6 @@ void Wavetables::halfbandImpulse(double* dest)
 
 void Wavetables::build()
 {
-    double h[kHalfbandTaps];
-    halfbandImpulse(h);
-    std::vector<float> data(kTableLen);
-    fillSaw(data.data());
-    tables[kSaw].initSample(kTableLen, kMargin, kMargin, kNbrLevels, h, kHalfbandTaps);
-    tables[kSaw].fillSample(data.data(), kTableLen);
-
-    float period[kPeriod];
-    fillSquareShape(period);
-    for (int32_t i = 0; i < kTableLen; ++i)
-        data[size_t(i)] = period[i % kPeriod];
-    tables[kSquare].initSample(kTableLen, kMargin, kMargin, kNbrLevels, h, kHalfbandTaps);
-    tables[kSquare].fillSample(data.data(), kTableLen);
     bind(kSaw);
 }
 
@@ -106,7 +135,7 @@ bool fillUserTable(rspl::MipMapFlt& table, const float* period)
 
 bool Wavetables::buildUser(const float* period)
 {
-    return fillUserTable(tables[kUser], period);
+    return fillUserTable(userTable, period);
 }
 
 std::unique_ptr<rspl::MipMapFlt> Wavetables::makeUserTable(const float* period)
@@ -137,7 +166,7 @@ void Wavetables::freeRetiredUser()
 void Wavetables::bind(Table t)
 {
     boundTable = t;
-    const rspl::MipMapFlt& table = t == kUser && liveUser ? *liveUser : tables[t];
+    const rspl::MipMapFlt& table = t == kUser && liveUser ? *liveUser : getTable(t);
     if (table.isReady())
         resampler.setSample(table);
     else

@@ -29,7 +29,8 @@ public:
     Wavetables(const Wavetables&) = delete;
     Wavetables& operator=(const Wavetables&) = delete;
 
-    // Fills and mip-maps the saw and square tables (allocates), binds the saw.
+    // Binds the saw. The saw and square levels and the interpolator are built once per
+    // process at the first call (thread-safe) and only read afterwards, by every engine.
     void build();
     // Mip-maps one period of kPeriod values repeated over the table (allocates; not on the
     // audio thread).
@@ -58,7 +59,7 @@ public:
     void restart() { resampler.setPlaybackPos(0); }
 
     rspl::ResamplerFlt& getResampler() { return resampler; }
-    const rspl::MipMapFlt& getTable(Table t) const { return tables[t]; }
+    const rspl::MipMapFlt& getTable(Table t) const;
 
     static void fillSaw(float* dest);          // kTableLen values
     static void fillSquareShape(float* dest);  // kPeriod values, scaled
@@ -67,8 +68,7 @@ public:
 private:
     void bindPending();
 
-    rspl::InterpPack interp;
-    rspl::MipMapFlt tables[kNumTables];
+    rspl::MipMapFlt userTable;
     std::atomic<rspl::MipMapFlt*> pendingUser{nullptr};
     // Between two publications the audio thread lets go of at most two tables (one
     // still pending when the first was made, then the new one), so two slots do.

@@ -1,0 +1,70 @@
+// Instruction counts per output sample, for a counting tool rather than a clock:
+//   valgrind --tool=callgrind --toggle-collect='*measured*' build/bench/brakmor_cost CASE RATE BLOCK
+// Only the rendering (or the making of a second engine) is inside measured*; see
+// bench/cost.sh, which runs every case and divides by the samples rendered.
+#include "BrakmorSynth.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSamples = 1 << 16;
+
+// Renders the pattern in blocks and keeps the output alive.
+__attribute__((noinline)) float measuredRender(BrakmorSynth& synth, int block, std::vector<float>& l, std::vector<float>& r)
+{
+    float sum = 0.0f;
+    for (int done = 0; done < kSamples; done += block) {
+        synth.processBlock(l.data(), r.data(), block);
+        sum += l[0] + r[size_t(block - 1)];
+    }
+    return sum;
+}
+
+__attribute__((noinline)) BrakmorSynth* measuredMakeEngine() { return new BrakmorSynth(); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: brakmor_cost saw|square|overdrive|clip|valve|crunch|bits|delay|chain|engine [rate] [block]\n");
+        return 2;
+    }
+    const char* what = argv[1];
+    const double rate = argc > 2 ? std::atof(argv[2]) : 44100.0;
+    const int block = argc > 3 ? std::max(1, std::atoi(argv[3])) : 256;
+    if (std::strcmp(what, "engine") == 0) {
+        // The first engine builds what all share; the second is the one measured.
+        std::unique_ptr<BrakmorSynth> first(new BrakmorSynth());
+        std::unique_ptr<BrakmorSynth> second(measuredMakeEngine());
+        std::printf("samples 1\n");
+        return 0;
+    }
+    auto synth = std::make_unique<BrakmorSynth>();
+    synth->prepare(rate, block);
+    synth->setParameter(kSyncType, 1.0 / 3.0); // internal clock
+    synth->setParameter(kInternalTempo, (130.0 - 40.0) / 260.0);
+    synth->setParameter(kWaveform, std::strcmp(what, "square") == 0 ? 1.0 : 0.0);
+    const char* models[] = {"overdrive", "clip", "valve", "crunch", "bits"};
+    for (int m = 0; m < 5; ++m) {
+        if (std::strcmp(what, models[m]) == 0 || (m == kHotValve && std::strcmp(what, "chain") == 0)) {
+            synth->setParameter(kDistoSelect, m / 4.0);
+            synth->setParameter(kDistoParam1, 0.6);
+            synth->setParameter(kDisto, 1.0);
+        }
+    }
+    if (std::strcmp(what, "delay") == 0 || std::strcmp(what, "chain") == 0) {
+        synth->setParameter(kDelay, 1.0);
+        synth->setParameter(kDelayFeedback, 0.5);
+    }
+    synth->restartTransport();
+    std::vector<float> l(static_cast<size_t>(block), 0.0f), r(static_cast<size_t>(block), 0.0f);
+    const float sum = measuredRender(*synth, block, l, r);
+    std::printf("samples %d (%g)\n", (kSamples + block - 1) / block * block, double(sum));
+    return 0;
+}
