@@ -3,33 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-float ClipCurve::lookup(double input) const
-{
-    const double pos = (input - minimum) * scale;
-    // Truncated toward zero: within one step below the minimum the first segment goes on.
-    if (!(pos > -1.0))
-        return samples[0];
-    if (pos >= count - 1)
-        return samples[count - 1];
-    const int i = static_cast<int>(pos);
-    const double f = pos - i;
-    return static_cast<float>(samples[i] * (1.0 - f) + samples[i + 1] * f);
-}
-
-double shapeSymmetric(double a)
-{
-    const double mag = std::fabs(a);
-    const double y = std::fabs(clipcurves::symmetric.lookup(mag / (mag + 3.0)));
-    return a >= 0.0 ? -y : y;
-}
-
-double shapeAsymmetric(double a)
-{
-    if (a >= 0.0)
-        return std::fabs(clipcurves::positive.lookup(a));
-    return -std::fabs(clipcurves::negative.lookup(-a));
-}
-
 ClipInfernoUnit::ClipInfernoUnit() : driveSmoother(4.0, 4.0 * 44100.0), screamSmoother(4.0, 4.0 * 44100.0)
 {
     initCircuit();
@@ -51,15 +24,23 @@ void ClipInfernoUnit::processPreStage(float* samples, int count)
 {
     const double drive = std::max(driveSmoother.step(driveTarget) * 100.0 * 0.32, 4.0);
     const double k = 44100.0 / (4.0 * std::max(rate, 1)) * (highPass * 0.025 + 0.001700675);
+    const double level = preLevel;
+    // The states live in registers through the loop.
+    double s1 = hp1, s2 = hp2, s3 = hp3;
     for (int i = 0; i < count; ++i) {
         double w = samples[i];
-        for (double* st : {&hp1, &hp2, &hp3}) {
-            *st += (w - *st) * k;
-            w -= *st;
-        }
-        w = std::clamp(w, -1.0, 1.0) * drive;
-        samples[i] = static_cast<float>(std::clamp(w, -0.8, 0.8) * preLevel);
+        s1 += (w - s1) * k;
+        w -= s1;
+        s2 += (w - s2) * k;
+        w -= s2;
+        s3 += (w - s3) * k;
+        w -= s3;
+        w = std::min(std::max(w, -1.0), 1.0) * drive;
+        samples[i] = static_cast<float>(std::min(std::max(w, -0.8), 0.8) * level);
     }
+    hp1 = s1;
+    hp2 = s2;
+    hp3 = s3;
 }
 
 void ClipInfernoUnit::initCircuit()
@@ -104,38 +85,57 @@ void ClipInfernoUnit::processCircuit(float* samples, int count)
     const double biasTarget = 0.007 * (1.0 - bias);
     constexpr double R = 3.91923990498812e-5;
     constexpr double Z = 0.0593824228028504;
+    // Copies of the states and coefficients, so that the loop keeps them in registers.
+    double hh = h, mm = m, ii = I;
+    double pu1 = u1, pu2 = u2, pp1 = p1, pq1 = q1, pt1 = t1, pD1 = D1, pD2 = D2, pG1 = G1;
+    double fbG = feedbackG, oScale = outScale;
+    const double k2 = K2, k3 = K3, k5 = K5, k7 = K7, k8 = K8, k10 = K10, k11 = K11, k12 = K12, k13 = K13;
+    const double k15 = K15, k16 = K16, k18 = K18, k18b = K18b, k19 = K19, k20 = K20, k21 = K21;
     for (int i = 0; i < count; ++i) {
         const double v = samples[i];
-        const double hn = 0.993 * h + biasTarget;
-        if (hn != h || !outputReady) { // h settles to a fixed value: keep its terms
-            h = hn;
-            const double o = R * h;
+        const double hn = 0.993 * hh + biasTarget;
+        if (hn != hh || !outputReady) { // h settles to a fixed value: keep its terms
+            hh = hn;
+            const double o = R * hh;
             const double Dd = Z + s * (R - o);
-            feedbackG = (Z + s * (o - R)) / Dd;
-            outScale = Z / Dd;
+            fbG = (Z + s * (o - R)) / Dd;
+            oScale = Z / Dd;
             outputReady = true;
         }
-        m = 0.993 * m + fm;
-        const double u = v - K10 * (K8 * u1 + K7 * u2);
-        const double p = K11 * u + 0.000829239653576842 * u1 + K12 * u2;
-        const double A = K16 * (5700.0 + 500000.0 * m);
-        const double q = K18 * ((1.0 + A) * p + (1.0 - A) * p1) + K18b * q1;
-        const double w = K10 * p;
+        mm = 0.993 * mm + fm;
+        const double u = v - k10 * (k8 * pu1 + k7 * pu2);
+        const double p = k11 * u + 0.000829239653576842 * pu1 + k12 * pu2;
+        const double A = k16 * (5700.0 + 500000.0 * mm);
+        const double q = k18 * ((1.0 + A) * p + (1.0 - A) * pp1) + k18b * pq1;
+        const double w = k10 * p;
         const double z = shapeSymmetric(q - w);
-        const double B = 0.5 + 0.75 * m;
+        const double B = 0.5 + 0.75 * mm;
         const double Cn = -9.26800656732889e-10 * B;
-        const double t = -(z + K15 * t1 - w);
-        const double D = K20 * (K19 * t1 + K13 * t) - K5 * (K3 * D1 + K2 * D2);
-        const double G = shapeAsymmetric(K21 * (Cn * D + 1.85360131346578e-9 * B * D1 + Cn * D2)) - G1 * feedbackG;
-        I = 0.993 * I + out;
-        samples[i] = static_cast<float>(I * (G + G1) * outScale);
-        u2 = u1;
-        u1 = u;
-        p1 = p;
-        q1 = q;
-        t1 = t;
-        D2 = D1;
-        D1 = D;
-        G1 = G;
+        const double t = -(z + k15 * pt1 - w);
+        const double D = k20 * (k19 * pt1 + k13 * t) - k5 * (k3 * pD1 + k2 * pD2);
+        const double G = shapeAsymmetric(k21 * (Cn * D + 1.85360131346578e-9 * B * pD1 + Cn * pD2)) - pG1 * fbG;
+        ii = 0.993 * ii + out;
+        samples[i] = static_cast<float>(ii * (G + pG1) * oScale);
+        pu2 = pu1;
+        pu1 = u;
+        pp1 = p;
+        pq1 = q;
+        pt1 = t;
+        pD2 = pD1;
+        pD1 = D;
+        pG1 = G;
     }
+    h = hh;
+    m = mm;
+    I = ii;
+    u1 = pu1;
+    u2 = pu2;
+    p1 = pp1;
+    q1 = pq1;
+    t1 = pt1;
+    D1 = pD1;
+    D2 = pD2;
+    G1 = pG1;
+    feedbackG = fbG;
+    outScale = oScale;
 }
