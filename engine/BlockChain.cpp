@@ -91,7 +91,7 @@ void BrakmorSynth::processBlock(float* left, float* right, int32_t n)
     delay.process(left, right, n, right != left ? 2 : 1);
     applyOutputGain(left, right, n);
 
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 0; i < n && (distoTypeRamp.isRunning() || distoOnOffRamp.isRunning()); ++i) {
         float l = left[i];
         float r = right[i];
         distoTypeRamp.apply(l, r);

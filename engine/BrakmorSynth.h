@@ -117,7 +117,17 @@ public:
     static float fineTuneTable[201];
     static double expTable[513];
     static double resonanceTable[65];
-    static double expLookup(double x);
+    // Inline: the voice calls it every sample.
+    static double expLookup(double x)
+    {
+        const double p = (x + 8.0) * 32.0;
+        if (!(p > -1.0) || p >= 513.0)
+            return 0.0;
+        const int i = int(p);
+        if (i >= 512)
+            return expTable[512];
+        return expTable[i] + (expTable[i + 1] - expTable[i]) * (p - i);
+    }
     // The tempi the clock follows; a host's tempo outside is taken as the nearest.
     static constexpr double kLowestTempo = 1.0;
     static constexpr double kHighestTempo = 1000.0;
@@ -248,6 +258,16 @@ public:
     float voiceTuningFactor = 1.0f;
     float blockCutOff = 0.0f, blockEnvMod = 0.0f, blockAccent = 0.0f, blockTuning = 0.5f, blockDecay = 0.0f;
     bool squareWave = false;
+    // Per-block choices of the voice's inner loop.
+    bool voiceReadsTable = false;
+    bool blockLegacy = false;
+    double blockAccentDepth = 0.0; // Accent * 0.65
+    // The sample of the step at which the gate closes, for the step length, accent and
+    // gate offset it was found for.
+    int64_t gateCloseAt = 0;
+    int64_t gateKeySteps = -1;
+    uint8_t gateKeyAccent = 0;
+    int32_t gateKeyOffset = 0;
     // Block chain (BlockChain.cpp): declick ramps, last output, output gain.
     FadeRamp distoTypeRamp;
     FadeRamp distoOnOffRamp;
@@ -316,6 +336,7 @@ private:
     void detectJump(double spb);
     void startStep(int32_t j, double spb, double spbClock, bool at44k);
     void closeGateIfDue(int32_t j);
+    static int64_t gateCloseSample(int64_t stepSamples, bool accented, int32_t offset);
     int32_t midiOffset(int32_t j) const { return int32_t(j / midiOffsetDivisor); }
     void writePanGains(int32_t j);
     void switchPattern();
