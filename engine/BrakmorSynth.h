@@ -268,6 +268,12 @@ public:
     int64_t gateKeySteps = -1;
     uint8_t gateKeyAccent = 0;
     int32_t gateKeyOffset = 0;
+    // Where the clock's next step starts (its position plus fine time), for the pattern
+    // and step index it was read from; dropped at every block and step start.
+    const Pattern* stepCachePattern = nullptr;
+    int32_t stepCacheIndex = -1;
+    double stepCacheAt = 0.0;
+    double stepCacheFineTime = 0.0;
     // Block chain (BlockChain.cpp): declick ramps, last output, output gain.
     FadeRamp distoTypeRamp;
     FadeRamp distoOnOffRamp;
@@ -361,6 +367,8 @@ private:
     void renderWavetableBlock(int32_t count);
     void applyPan(float* left, float* right, int32_t n);
     void applyOutputGain(float* left, float* right, int32_t n);
+    void applyPanAndOutputGain(float* left, float* right, int32_t n); // stereo, no delay
+
     void panRampStart();
     void panRampApply(double& left, double& right);
     void renderMidiVoice(float* left, float* right, int32_t n);

@@ -419,6 +419,7 @@ void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
     const int64_t cycleS = cycle ? int64_t(t.cycleStart * spb) : 0;
     const int64_t cycleE = cycle ? int64_t(t.cycleEnd * spb) : 0;
 
+    stepCachePattern = nullptr;
     for (int32_t j = 0; j < n; ++j) {
         pat = currentPattern;
         if (!pat)
@@ -450,11 +451,22 @@ void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
             stepIndex = 0;
         }
 
-        const PatternStep* s = pat->getStep(stepIndex);
-        const double ft = s ? (s->fineTime - 0.5) * kStepBeats : 0.0;
-        while (stepIndex < len && s && position >= s->position + ft) {
-            startStep(j, spb, spbClock, false);
-            s = pat->getStep(stepIndex);
+        if (pat != stepCachePattern || stepIndex != stepCacheIndex) {
+            const PatternStep* s = pat->getStep(stepIndex);
+            stepCachePattern = pat;
+            stepCacheIndex = stepIndex;
+            stepCacheFineTime = s ? (s->fineTime - 0.5) * kStepBeats : 0.0;
+            stepCacheAt = stepIndex < len && s ? s->position + stepCacheFineTime
+                                               : std::numeric_limits<double>::infinity();
+        }
+        if (position >= stepCacheAt) {
+            const PatternStep* s = pat->getStep(stepIndex);
+            const double ft = stepCacheFineTime; // the first step's fine time holds for the rest
+            while (stepIndex < len && s && position >= s->position + ft) {
+                startStep(j, spb, spbClock, false);
+                s = pat->getStep(stepIndex);
+            }
+            stepCachePattern = nullptr;
         }
 
         writePanGains(j);

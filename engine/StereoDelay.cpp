@@ -145,7 +145,7 @@ void StereoDelay::applyPending()
     }
 }
 
-float StereoDelay::toneFilter(int ch, float v)
+__attribute__((always_inline)) inline float StereoDelay::toneFilter(int ch, float v)
 {
     if (tone == kToneHighPass) {
         double x = v;
