@@ -76,8 +76,18 @@ void ClipInfernoUnit::initCircuit()
     I = 0.0;
 }
 
-void ClipInfernoUnit::processCircuit(float* samples, int count)
+// The circuit, after the first stage when withPreStage is set: one pass over the samples
+// instead of two, each sample rounded to a float between the stages as the two passes do.
+template <bool withPreStage>
+__attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* samples, int count)
 {
+    double drive = 0.0, k = 0.0, level = 0.0;
+    double s1 = hp1, s2 = hp2, s3 = hp3;
+    if (withPreStage) {
+        drive = std::max(driveSmoother.step(driveTarget) * 100.0 * 0.32, 4.0);
+        k = 44100.0 / (4.0 * std::max(rate, 1)) * (highPass * 0.025 + 0.001700675);
+        level = preLevel;
+    }
     const double sc = screamSmoother.step(screamTarget);
     const double c = 0.45 - 0.2 * screamTarget;
     const double fm = 0.007 * static_cast<float>(sc * 0.3);
@@ -85,14 +95,28 @@ void ClipInfernoUnit::processCircuit(float* samples, int count)
     const double biasTarget = 0.007 * (1.0 - bias);
     constexpr double R = 3.91923990498812e-5;
     constexpr double Z = 0.0593824228028504;
-    // Copies of the states and coefficients, so that the loop keeps them in registers.
+    // Copies of the states, so that the loop keeps them in registers, and the
+    // coefficients folded where two of them always meet.
     double hh = h, mm = m, ii = I;
     double pu1 = u1, pu2 = u2, pp1 = p1, pq1 = q1, pt1 = t1, pD1 = D1, pD2 = D2, pG1 = G1;
     double fbG = feedbackG, oScale = outScale;
-    const double k2 = K2, k3 = K3, k5 = K5, k7 = K7, k8 = K8, k10 = K10, k11 = K11, k12 = K12, k13 = K13;
-    const double k15 = K15, k16 = K16, k18 = K18, k18b = K18b, k19 = K19, k20 = K20, k21 = K21;
+    const double a8 = K10 * K8, a7 = K10 * K7;
+    const double k11 = K11, k12 = K12, k10 = K10, k15 = K15, k18 = K18, k18b = K18b;
+    const double A0 = K16 * 5700.0, A1 = K16 * 500000.0;
+    const double d19 = K20 * K19, d13 = K20 * K13, d3 = K5 * K3, d2 = K5 * K2;
+    const double e1 = K21 * -9.26800656732889e-10, e2 = K21 * 1.85360131346578e-9;
     for (int i = 0; i < count; ++i) {
-        const double v = samples[i];
+        double v = samples[i];
+        if (withPreStage) {
+            s1 += (v - s1) * k;
+            v -= s1;
+            s2 += (v - s2) * k;
+            v -= s2;
+            s3 += (v - s3) * k;
+            v -= s3;
+            v = std::min(std::max(v, -1.0), 1.0) * drive;
+            v = static_cast<float>(std::min(std::max(v, -0.8), 0.8) * level);
+        }
         const double hn = 0.993 * hh + biasTarget;
         if (hn != hh || !outputReady) { // h settles to a fixed value: keep its terms
             hh = hn;
@@ -103,17 +127,16 @@ void ClipInfernoUnit::processCircuit(float* samples, int count)
             outputReady = true;
         }
         mm = 0.993 * mm + fm;
-        const double u = v - k10 * (k8 * pu1 + k7 * pu2);
+        const double u = v - (a8 * pu1 + a7 * pu2);
         const double p = k11 * u + 0.000829239653576842 * pu1 + k12 * pu2;
-        const double A = k16 * (5700.0 + 500000.0 * mm);
+        const double A = A0 + A1 * mm;
         const double q = k18 * ((1.0 + A) * p + (1.0 - A) * pp1) + k18b * pq1;
         const double w = k10 * p;
         const double z = shapeSymmetric(q - w);
         const double B = 0.5 + 0.75 * mm;
-        const double Cn = -9.26800656732889e-10 * B;
-        const double t = -(z + k15 * pt1 - w);
-        const double D = k20 * (k19 * pt1 + k13 * t) - k5 * (k3 * pD1 + k2 * pD2);
-        const double G = shapeAsymmetric(k21 * (Cn * D + 1.85360131346578e-9 * B * pD1 + Cn * pD2)) - pG1 * fbG;
+        const double t = w - z - k15 * pt1;
+        const double D = d19 * pt1 + d13 * t - (d3 * pD1 + d2 * pD2);
+        const double G = shapeAsymmetric(B * (e1 * (D + pD2) + e2 * pD1)) - pG1 * fbG;
         ii = 0.993 * ii + out;
         samples[i] = static_cast<float>(ii * (G + pG1) * oScale);
         pu2 = pu1;
@@ -124,6 +147,11 @@ void ClipInfernoUnit::processCircuit(float* samples, int count)
         pD2 = pD1;
         pD1 = D;
         pG1 = G;
+    }
+    if (withPreStage) {
+        hp1 = s1;
+        hp2 = s2;
+        hp3 = s3;
     }
     h = hh;
     m = mm;
@@ -138,4 +166,13 @@ void ClipInfernoUnit::processCircuit(float* samples, int count)
     G1 = pG1;
     feedbackG = fbG;
     outScale = oScale;
+}
+
+void ClipInfernoUnit::processCircuit(float* samples, int count) { runCircuit<false>(samples, count); }
+
+// Where the processor has them, the three-operand instructions spare the register copies
+// that this many live states need; the arithmetic (no fused multiply-add) is the same.
+__attribute__((target_clones("avx", "default"))) void ClipInfernoUnit::process(float* samples, int count)
+{
+    runCircuit<true>(samples, count);
 }

@@ -60,9 +60,14 @@ public:
     void setParam2(double x); // scream
     void processPreStage(float* samples, int count);
     void processCircuit(float* samples, int count);
+    // processPreStage then processCircuit, in one pass.
+    void process(float* samples, int count);
     void initCircuit();
 
 private:
+    template <bool withPreStage>
+    void runCircuit(float* samples, int count);
+
     int rate = 44100;
     float driveTarget = 0.0f;
     float screamTarget = 0.0f;

@@ -24,8 +24,9 @@ namespace {
 inline double followerGain(double db, double fixedDb, double fixedGain, double k)
 {
     const double x = (db - fixedDb) * k;
-    if (std::fabs(x) < 1.0e-3)
-        return fixedGain * (1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6.0 + x * (1.0 / 24.0)))));
+    if (std::fabs(x) < 1.0e-2) // the first term left out is below 1e-17
+        return fixedGain *
+               (1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6.0 + x * (1.0 / 24.0 + x * (1.0 / 120.0 + x * (1.0 / 720.0)))))));
     return std::exp(db * k);
 }
 
@@ -85,7 +86,7 @@ __attribute__((always_inline)) inline Vec4 curve4(Vec4 x, Vec4 g, Vec4 s)
 }
 } // namespace
 
-void HotValveUnit::process(float* samples, int count)
+__attribute__((target_clones("avx", "default"))) void HotValveUnit::process(float* samples, int count)
 {
     const double drive = driveSmoother.step(driveTarget);
     level = static_cast<float>(1.0 - 0.375 * std::log10(100.0 * drive + 1.0));

@@ -290,7 +290,7 @@ bool BrakmorSynth::hostSyncMayPlay(bool playingNow)
     return true;
 }
 
-void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
+__attribute__((target_clones("avx", "default"))) void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
 {
     const TransportInfo& t = transport;
     const double sr = validRate(t.sampleRate);

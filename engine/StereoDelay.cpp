@@ -162,7 +162,7 @@ __attribute__((always_inline)) inline float StereoDelay::toneFilter(int ch, floa
     return v;
 }
 
-void StereoDelay::process(float* L, float* R, int count, int channels)
+__attribute__((target_clones("avx", "default"))) void StereoDelay::process(float* L, float* R, int count, int channels)
 {
     applyPending();
     if (!on && !fadeActive)
