@@ -20,7 +20,7 @@ void ClipInfernoUnit::prepare(int hostRate)
 void ClipInfernoUnit::setParam1(double x) { driveTarget = unitParam(x); }
 void ClipInfernoUnit::setParam2(double x) { screamTarget = unitParam(x); }
 
-void ClipInfernoUnit::processPreStage(float* samples, int count)
+__attribute__((always_inline)) inline void ClipInfernoUnit::runPreStage(float* samples, int count)
 {
     const double drive = std::max(driveSmoother.step(driveTarget) * 100.0 * 0.32, 4.0);
     const double k = 44100.0 / (4.0 * std::max(rate, 1)) * (highPass * 0.025 + 0.001700675);
@@ -76,18 +76,8 @@ void ClipInfernoUnit::initCircuit()
     I = 0.0;
 }
 
-// The circuit, after the first stage when withPreStage is set: one pass over the samples
-// instead of two, each sample rounded to a float between the stages as the two passes do.
-template <bool withPreStage>
 __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* samples, int count)
 {
-    double drive = 0.0, k = 0.0, level = 0.0;
-    double s1 = hp1, s2 = hp2, s3 = hp3;
-    if (withPreStage) {
-        drive = std::max(driveSmoother.step(driveTarget) * 100.0 * 0.32, 4.0);
-        k = 44100.0 / (4.0 * std::max(rate, 1)) * (highPass * 0.025 + 0.001700675);
-        level = preLevel;
-    }
     const double sc = screamSmoother.step(screamTarget);
     const double c = 0.45 - 0.2 * screamTarget;
     const double fm = 0.007 * static_cast<float>(sc * 0.3);
@@ -106,17 +96,7 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
     const double d19 = K20 * K19, d13 = K20 * K13, d3 = K5 * K3, d2 = K5 * K2;
     const double e1 = K21 * -9.26800656732889e-10, e2 = K21 * 1.85360131346578e-9;
     for (int i = 0; i < count; ++i) {
-        double v = samples[i];
-        if (withPreStage) {
-            s1 += (v - s1) * k;
-            v -= s1;
-            s2 += (v - s2) * k;
-            v -= s2;
-            s3 += (v - s3) * k;
-            v -= s3;
-            v = std::min(std::max(v, -1.0), 1.0) * drive;
-            v = static_cast<float>(std::min(std::max(v, -0.8), 0.8) * level);
-        }
+        const double v = samples[i];
         const double hn = 0.993 * hh + biasTarget;
         if (hn != hh || !outputReady) { // h settles to a fixed value: keep its terms
             hh = hn;
@@ -148,11 +128,6 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
         pD1 = D;
         pG1 = G;
     }
-    if (withPreStage) {
-        hp1 = s1;
-        hp2 = s2;
-        hp3 = s3;
-    }
     h = hh;
     m = mm;
     I = ii;
@@ -168,11 +143,14 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
     outScale = oScale;
 }
 
-void ClipInfernoUnit::processCircuit(float* samples, int count) { runCircuit<false>(samples, count); }
+void ClipInfernoUnit::processPreStage(float* samples, int count) { runPreStage(samples, count); }
+
+void ClipInfernoUnit::processCircuit(float* samples, int count) { runCircuit(samples, count); }
 
 // Where the processor has them, the three-operand instructions spare the register copies
 // that this many live states need; the arithmetic (no fused multiply-add) is the same.
 __attribute__((target_clones("avx", "default"))) void ClipInfernoUnit::process(float* samples, int count)
 {
-    runCircuit<true>(samples, count);
+    runPreStage(samples, count);
+    runCircuit(samples, count);
 }

@@ -60,12 +60,12 @@ public:
     void setParam2(double x); // scream
     void processPreStage(float* samples, int count);
     void processCircuit(float* samples, int count);
-    // processPreStage then processCircuit, in one pass.
+    // processPreStage then processCircuit.
     void process(float* samples, int count);
     void initCircuit();
 
 private:
-    template <bool withPreStage>
+    void runPreStage(float* samples, int count);
     void runCircuit(float* samples, int count);
 
     int rate = 44100;
