@@ -1,6 +1,9 @@
 // A host of our own for the editor view: loads the built module with dlopen, gives the view a
 // parent X11 window on a private X server, an IPlugFrame and an IRunLoop that polls the
 // plug-in's descriptors and ticks its timers, and drives the view only through vtable slots.
+#include "MemoryStream.h"
+#include "ProcessorStateStream.h"
+#include "X11TestClient.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +43,7 @@ const Id kPlugFrame = id(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
 const Id kRunLoop = id(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
 const Id kPlugView = id(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
 const Id kComponent = id(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
+const Id kConnectionPoint = id(0x70A4156F, 0x6E6E4026, 0x989148BF, 0xAA60D8D1);
 const Id kProcessorCid = {{'b', 'T', 'S', 'V', 'm', 'k', 'b', '3', 'r', 'a', 'k', 'm', 'o', 'r', 0, 0}};
 const Id kControllerCid = {{'b', 'E', 'S', 'V', 'm', 'k', 'b', '3', 'r', 'a', 'k', 'm', 'o', 'r', 0, 0}};
 
@@ -316,6 +320,47 @@ protected:
         EXPECT_EQ(call<uint32_t>(view, 2), 0u) << "the host's reference was the last";
     }
 
+    // The processor's whole state, read back through its own reader; empty when refused.
+    std::vector<StoredPattern> processorPatterns(void* processor)
+    {
+        auto stream = Steinberg::owned(new Steinberg::MemoryStream);
+        if (call<tresult, void*>(processor, 13, static_cast<Steinberg::IBStream*>(stream.get())) != kOk) // getState
+            return {};
+        stream->seek(0, Steinberg::IBStream::kIBSeekSet);
+        auto state = readComponentState(stream.get());
+        return state && !state->legacy ? state->current.patterns : std::vector<StoredPattern>{};
+    }
+    // Processor and controller connected both ways, as a host connects them.
+    void* connectedProcessor()
+    {
+        void* processor = nullptr;
+        if (call<tresult, const void*, const void*, void**>(factory, 6, kProcessorCid.b, kComponent.b, &processor) !=
+                kOk ||
+            call<tresult, void*>(processor, 3, nullptr) != kOk)
+            return nullptr;
+        void* a = nullptr;
+        void* b = nullptr;
+        call<tresult, const void*, void**>(processor, 0, kConnectionPoint.b, &a);
+        call<tresult, const void*, void**>(controller, 0, kConnectionPoint.b, &b);
+        if (!a || !b)
+            return nullptr;
+        call<tresult, void*>(a, 3, b); // connect
+        call<tresult, void*>(b, 3, a);
+        connections = {a, b};
+        return processor;
+    }
+    void disconnect(void* processor)
+    {
+        auto [a, b] = connections;
+        call<tresult, void*>(a, 4, b);
+        call<tresult, void*>(b, 4, a);
+        call<uint32_t>(a, 2);
+        call<uint32_t>(b, 2);
+        call<tresult>(processor, 4); // terminate
+        EXPECT_EQ(call<uint32_t>(processor, 2), 0u);
+    }
+
+    std::pair<void*, void*> connections{};
     brakmor::test::XvfbServer* server = nullptr;
     Display* display = nullptr;
     unsigned long parent = 0;
@@ -433,4 +478,78 @@ TEST_F(EditorHost, TheProcessorsTimerWaitsForTheRunLoopAndSharesIt)
     call<tresult>(processor, 4); // terminate
     EXPECT_EQ(call<uint32_t>(processor, 2), 0u);
     EXPECT_TRUE(loop.timers.empty());
+}
+
+// The whole road through a real window: X input reaches the editor's step button, the edit
+// reaches the processor's pattern, and a host's parameter change reaches the knob's pixels.
+TEST_F(EditorHost, AClickInTheWindowEditsTheProcessorsPatternAndAHostChangeTurnsAKnob)
+{
+    frame.loop = &loop;
+    void* processor = connectedProcessor();
+    ASSERT_NE(processor, nullptr);
+    const std::vector<StoredPattern> before = processorPatterns(processor);
+    ASSERT_FALSE(before.empty());
+
+    void* view = openView();
+    ASSERT_NE(view, nullptr);
+    brakmor::test::X11TestClient input(server->display());
+    ASSERT_TRUE(input.isOpen());
+    ASSERT_TRUE(loop.runUntil([&] { return children().size() == 1; }, 3000));
+    const unsigned long window = children()[0];
+    // Drawn, and the processor's answer with the pattern has filled the grid.
+    ASSERT_TRUE(loop.runUntil([&] { const uint32_t p = pixel(92, 488); return p != 0 && p != 0xE3E3E3; }, 3000));
+    for (int i = 0; i < 20; ++i)
+        loop.runOnce();
+
+    // Column 2 of the first page is step 2 of the current pattern.
+    int wx = 0, wy = 0;
+    ASSERT_TRUE(input.origin(window, wx, wy));
+    input.moveTo(wx + 72 + 2 * 45 + 20, wy + 468 + 20);
+    loop.runUntil([] { return false; }, 50);
+    input.press();
+    loop.runUntil([] { return false; }, 50);
+    input.release();
+    std::vector<StoredPattern> after;
+    auto changed = [&] {
+        after = processorPatterns(processor);
+        return !after.empty() && after.size() == before.size() &&
+               std::mismatch(before.begin(), before.end(), after.begin(), [](const auto& x, const auto& y) {
+                   return x.steps[2].note == y.steps[2].note;
+               }).first != before.end();
+    };
+    ASSERT_TRUE(loop.runUntil(changed, 3000)) << "the click did not reach the processor";
+    int patternsChanged = 0;
+    for (size_t p = 0; p < before.size(); ++p) {
+        for (size_t s = 0; s < before[p].steps.size(); ++s) {
+            const bool differs = before[p].steps[s].note != after[p].steps[s].note;
+            if (differs) {
+                EXPECT_EQ(s, 2u) << "only the clicked step changes";
+                EXPECT_NE(before[p].steps[s].note == 0, after[p].steps[s].note == 0) << "the step is toggled";
+                ++patternsChanged;
+            }
+        }
+    }
+    EXPECT_EQ(patternsChanged, 1);
+
+    // The host turns CUT OFF (id 3) from its default 0.25 to the top.
+    const brakmor::test::Screenshot knobBefore = input.grab(window);
+    call<tresult, uint32_t, double>(controller, 15, 3u, 1.0); // setParamNormalized
+    EXPECT_DOUBLE_EQ((call<double, uint32_t>(controller, 14, 3u)), 1.0);
+    auto knobPixelsChanged = [&](const brakmor::test::Screenshot& now, int l, int t, int r, int b) {
+        int n = 0;
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x)
+                n += now.at(x, y) != knobBefore.at(x, y);
+        return n;
+    };
+    brakmor::test::Screenshot knobAfter;
+    ASSERT_TRUE(loop.runUntil([&] {
+        knobAfter = input.grab(window);
+        return knobPixelsChanged(knobAfter, 217, 244, 281, 308) > 50;
+    }, 3000)) << "the knob did not move";
+    EXPECT_EQ(knobPixelsChanged(knobAfter, 300, 244, 364, 308), 0) << "the next knob stays";
+    EXPECT_TRUE(knobAfter.writePNG(brakmor::test::outputPath("editor_in_x11_window.png")));
+
+    closeView(view);
+    disconnect(processor);
 }
