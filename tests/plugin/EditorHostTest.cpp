@@ -3,6 +3,7 @@
 // plug-in's descriptors and ticks its timers, and drives the view only through vtable slots.
 #include "MemoryStream.h"
 #include "ProcessorStateStream.h"
+#include "RawModule.h"
 #include "X11TestClient.h"
 #include "XvfbServer.h"
 
@@ -10,7 +11,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <dlfcn.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -23,41 +23,7 @@
 
 namespace {
 
-using tresult = int32_t;
-constexpr tresult kOk = 0, kFalse = 1, kNoInterface = -1;
-
-struct Id {
-    unsigned char b[16];
-};
-Id id(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
-{
-    Id r{};
-    const uint32_t w[4] = {a, b, c, d};
-    for (int i = 0; i < 16; ++i)
-        r.b[i] = static_cast<unsigned char>(w[i / 4] >> (24 - 8 * (i % 4)));
-    return r;
-}
-const Id kFUnknown = id(0x00000000, 0x00000000, 0xC0000000, 0x00000046);
-const Id kEditController = id(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
-const Id kPlugFrame = id(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
-const Id kRunLoop = id(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
-const Id kPlugView = id(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
-const Id kComponent = id(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
-const Id kConnectionPoint = id(0x70A4156F, 0x6E6E4026, 0x989148BF, 0xAA60D8D1);
-const Id kProcessorCid = {{'b', 'T', 'S', 'V', 'm', 'k', 'b', '3', 'r', 'a', 'k', 'm', 'o', 'r', 0, 0}};
-const Id kControllerCid = {{'b', 'E', 'S', 'V', 'm', 'k', 'b', '3', 'r', 'a', 'k', 'm', 'o', 'r', 0, 0}};
-
-bool same(const void* a, const Id& b)
-{
-    return std::memcmp(a, b.b, 16) == 0;
-}
-
-template <class R, class... A>
-R call(void* self, int slot, A... args)
-{
-    void** vtable = *static_cast<void***>(self);
-    return reinterpret_cast<R (*)(void*, A...)>(vtable[slot])(self, args...);
-}
+using namespace brakmor::test::raw;
 
 struct ViewRect {
     int32_t left, top, right, bottom;
@@ -232,18 +198,10 @@ protected:
         frame.display = display;
         frame.parent = parent;
 
-        handle = dlopen(BRAKMOR_VST3_MODULE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle, nullptr) << dlerror();
-        moduleEntry = reinterpret_cast<bool (*)(void*)>(dlsym(handle, "ModuleEntry"));
-        moduleExit = reinterpret_cast<bool (*)()>(dlsym(handle, "ModuleExit"));
-        auto getFactory = reinterpret_cast<void* (*)()>(dlsym(handle, "GetPluginFactory"));
-        ASSERT_TRUE(moduleEntry && moduleExit && getFactory);
-        ASSERT_TRUE(moduleEntry(handle));
-        factory = getFactory();
-        ASSERT_NE(factory, nullptr);
-        ASSERT_EQ((call<tresult, const void*, const void*, void**>(factory, 6, kControllerCid.b, kEditController.b,
-                                                                    &controller)),
-                  kOk);
+        ASSERT_NO_FATAL_FAILURE(module.load(BRAKMOR_VST3_MODULE));
+        factory = module.factory;
+        controller = module.create(kControllerCid, kEditController);
+        ASSERT_NE(controller, nullptr);
         ASSERT_EQ((call<tresult, void*>(controller, 3, nullptr)), kOk); // initialize
     }
     void TearDown() override
@@ -252,13 +210,7 @@ protected:
             call<tresult>(controller, 4); // terminate
             call<uint32_t>(controller, 2);
         }
-        if (factory)
-            call<uint32_t>(factory, 2);
-        if (moduleExit) {
-            EXPECT_TRUE(moduleExit());
-        }
-        if (handle)
-            dlclose(handle);
+        module.unload();
         if (display)
             XCloseDisplay(display);
     }
@@ -333,15 +285,11 @@ protected:
     // Processor and controller connected both ways, as a host connects them.
     void* connectedProcessor()
     {
-        void* processor = nullptr;
-        if (call<tresult, const void*, const void*, void**>(factory, 6, kProcessorCid.b, kComponent.b, &processor) !=
-                kOk ||
-            call<tresult, void*>(processor, 3, nullptr) != kOk)
+        void* processor = module.create(kProcessorCid, kComponent);
+        if (!processor || call<tresult, void*>(processor, 3, nullptr) != kOk)
             return nullptr;
-        void* a = nullptr;
-        void* b = nullptr;
-        call<tresult, const void*, void**>(processor, 0, kConnectionPoint.b, &a);
-        call<tresult, const void*, void**>(controller, 0, kConnectionPoint.b, &b);
+        void* a = query(processor, kConnectionPoint);
+        void* b = query(controller, kConnectionPoint);
         if (!a || !b)
             return nullptr;
         call<tresult, void*>(a, 3, b); // connect
@@ -354,8 +302,8 @@ protected:
         auto [a, b] = connections;
         call<tresult, void*>(a, 4, b);
         call<tresult, void*>(b, 4, a);
-        call<uint32_t>(a, 2);
-        call<uint32_t>(b, 2);
+        release(a);
+        release(b);
         call<tresult>(processor, 4); // terminate
         EXPECT_EQ(call<uint32_t>(processor, 2), 0u);
     }
@@ -366,9 +314,7 @@ protected:
     unsigned long parent = 0;
     RunLoop loop;
     PlugFrame frame;
-    void* handle = nullptr;
-    bool (*moduleEntry)(void*) = nullptr;
-    bool (*moduleExit)() = nullptr;
+    LoadedModule module;
     void* factory = nullptr;
     void* controller = nullptr;
 };
@@ -453,9 +399,8 @@ TEST_F(EditorHost, FiftyOpenAndCloseCyclesLeaveNothingBehind)
 TEST_F(EditorHost, TheProcessorsTimerWaitsForTheRunLoopAndSharesIt)
 {
     frame.loop = &loop;
-    void* processor = nullptr;
-    ASSERT_EQ((call<tresult, const void*, const void*, void**>(factory, 6, kProcessorCid.b, kComponent.b, &processor)),
-              kOk);
+    void* processor = module.create(kProcessorCid, kComponent);
+    ASSERT_NE(processor, nullptr);
     ASSERT_EQ((call<tresult, void*>(processor, 3, nullptr)), kOk); // initialize, no run loop in the context
     EXPECT_TRUE(loop.timers.empty()) << "nothing ticks before the host has given a run loop";
 
