@@ -62,9 +62,7 @@ bool Vst2PlugViewEditor::ensureView()
         releaseView();
         return false;
     }
-    ViewRect r;
-    if (view->getSize(&r) == kResultOk)
-        takeSize(r);
+    readSize();
     return true;
 }
 
@@ -75,6 +73,13 @@ void Vst2PlugViewEditor::releaseView()
     view->setFrame(nullptr);
     view->release();
     view = nullptr;
+}
+
+void Vst2PlugViewEditor::readSize()
+{
+    ViewRect r;
+    if (view && view->getSize(&r) == kResultOk)
+        takeSize(r);
 }
 
 void Vst2PlugViewEditor::takeSize(const ViewRect& r)
@@ -109,9 +114,7 @@ bool Vst2PlugViewEditor::open(void* parent)
     }
     attached = true;
     systemWindow = parent;
-    ViewRect r;
-    if (view->getSize(&r) == kResultOk)
-        takeSize(r);
+    readSize();
     return true;
 }
 

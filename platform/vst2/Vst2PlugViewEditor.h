@@ -31,6 +31,7 @@ private:
 
     bool ensureView();
     void releaseView();
+    void readSize();
     void takeSize(const ViewRect& r);
 
     AudioEffectX* host;

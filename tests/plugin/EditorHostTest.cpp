@@ -185,11 +185,10 @@ class EditorHost : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server = brakmor::test::XvfbServer::shared();
+        // The plug-in opens $DISPLAY, as it would in a host.
+        server = brakmor::test::XvfbServer::sharedForPlugins();
         if (!server)
             GTEST_SKIP() << "no X server for window tests: " << brakmor::test::XvfbServer::why();
-        // The plug-in opens $DISPLAY, as it would in a host.
-        setenv("DISPLAY", server->display().c_str(), 1);
         display = XOpenDisplay(server->display().c_str());
         ASSERT_NE(display, nullptr);
         parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1000, 700, 0, 0, 0x303030);

@@ -22,10 +22,10 @@ class Vst2Editor : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server = brakmor::test::XvfbServer::shared();
+        // The plug-in opens $DISPLAY, as it would in a host.
+        server = brakmor::test::XvfbServer::sharedForPlugins();
         if (!server)
             GTEST_SKIP() << "no X server for window tests: " << brakmor::test::XvfbServer::why();
-        setenv("DISPLAY", server->display().c_str(), 1);
         client = std::make_unique<brakmor::test::X11TestClient>(server->display());
         ASSERT_TRUE(client->isOpen());
         parent = client->makeWindow(0, 0, 1000, 700);
