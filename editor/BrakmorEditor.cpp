@@ -238,6 +238,7 @@ void BrakmorEditor::buildHeader()
     nameDisplay->setText("Vovozidi");
     nameDisplay->setFont(font(kTahoma15Bold));
     nameDisplay->setFontColor(kLabelGrey);
+    nameDisplay->setTextInset(6); // clear of the name box's border in the background
     namePanel->addView(nameDisplay);
     mainContainer->addView(namePanel);
     // The pattern browser goes here, over the name panel.

@@ -126,6 +126,7 @@ public:
     std::vector<std::pair<int32_t, float>> automated;
     std::vector<std::array<int32_t, 2>> edits; // {opcode, index} of begin and end
     int32_t displayUpdates = 0;
+    std::vector<std::array<int32_t, 2>> windowSizes; // {width, height} the plug-in asked for
     int32_t midiWanted = 0;
     int32_t timeRequests = 0;
     std::vector<float> left, right;
@@ -161,6 +162,9 @@ private:
             return 0;
         case audioMasterUpdateDisplay:
             ++displayUpdates;
+            return 1;
+        case audioMasterSizeWindow:
+            windowSizes.push_back({index, int32_t(value)});
             return 1;
         case audioMasterGetSampleRate:
             return intptr_t(sampleRate);
