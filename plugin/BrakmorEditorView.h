@@ -18,12 +18,18 @@ public:
     void beginEdit(int32_t index) override;
     void endEdit(int32_t index) override;
     VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, VSTGUI::IdStringPtr message) override;
+    // Hosts that ask the view for its size get the size setting's; every other host sets the
+    // size and the view follows its width with the zoom.
+    tresult getSize(ViewRect* size) override;
+    tresult onSize(ViewRect* newSize) override;
 
     BrakmorEditor& getEditor() { return editor; }
 
     OBJ_METHODS(BrakmorEditorView, VSTGUIEditor)
 
 private:
+    bool hostSizesFromSetting();
+
     BrakmorEditor editor;
 };
 
