@@ -245,6 +245,8 @@ private:
     void buildPatternSyncList();
     void releaseBitmaps();
     Menu* makeMenu(const VSTGUI::CRect& r, const char* name, std::initializer_list<const char*> rows);
+    void showFixedMenu(Menu*& menu, const VSTGUI::CRect& place, const char* name,
+                       std::initializer_list<const char*> rows);
     VSTGUI::CRect placeInFrame(VSTGUI::CPoint where, int32_t width, int32_t height, int32_t reach) const;
     void forgetMenus();
 

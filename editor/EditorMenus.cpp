@@ -61,39 +61,35 @@ void BrakmorEditor::showDistoMenu(int32_t, CPoint where)
     distoMenu->invalid();
 }
 
-void BrakmorEditor::showRandomMenu(int32_t, CPoint where)
+void BrakmorEditor::showFixedMenu(Menu*& menu, const CRect& place, const char* name,
+                                  std::initializer_list<const char*> rows)
 {
+    // These open where they were first placed; later clicks only show them again.
     if (!frame)
         return;
-    if (!randomMenu) {
-        randomMenu = makeMenu(CRect(where.x - 140, where.y - 125, where.x, where.y), "Random",
-                              {"random", "random notes", "random slides", "random accents", "random params",
-                               "random ALL"});
-    }
-    randomMenu->setVisible(true);
+    if (!menu)
+        menu = makeMenu(place, name, rows);
+    menu->setVisible(true);
+}
+
+void BrakmorEditor::showRandomMenu(int32_t, CPoint where)
+{
+    // The click is the menu's bottom-right corner.
+    showFixedMenu(randomMenu, CRect(where.x - 140, where.y - 125, where.x, where.y), "Random",
+                  {"random", "random notes", "random slides", "random accents", "random params", "random ALL"});
 }
 
 void BrakmorEditor::showImportMenu(int32_t, CPoint where)
 {
-    if (!frame)
-        return;
-    if (!importMenu) {
-        importMenu = makeMenu(CRect(where.x, where.y - 65, where.x + 180, where.y), "Import",
-                              {"import pattern notes only", "import pattern + params", "import bank"});
-    }
-    importMenu->setVisible(true);
+    showFixedMenu(importMenu, CRect(where.x, where.y - 65, where.x + 180, where.y), "Import",
+                  {"import pattern notes only", "import pattern + params", "import bank"});
 }
 
 void BrakmorEditor::showExportMenu(int32_t, CPoint where)
 {
-    if (!frame)
-        return;
-    if (!exportMenu) {
-        exportMenu = makeMenu(CRect(where.x, where.y - 125, where.x + 160, where.y), "Export",
-                              {"export pattern", "export ABL2 pattern", "export ABL3 pattern",
-                               "export Phoscyon pattern", "export MIDI pattern", "export Bank"});
-    }
-    exportMenu->setVisible(true);
+    showFixedMenu(exportMenu, CRect(where.x, where.y - 125, where.x + 160, where.y), "Export",
+                  {"export pattern", "export ABL2 pattern", "export ABL3 pattern", "export Phoscyon pattern",
+                   "export MIDI pattern", "export Bank"});
 }
 
 void BrakmorEditor::showPatternMenu(int32_t pattern, CPoint where)
