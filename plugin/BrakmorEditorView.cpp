@@ -17,7 +17,7 @@ BrakmorEditorView::BrakmorEditorView(BrakmorController* owner, ViewRect* size)
     // The size setting reaches the host as a request; the host answers through onSize.
     editor.viewResizeRequest = [this](int32_t width, int32_t height) {
         if (IPlugFrame* hostFrame = getPlugFrame()) {
-            ViewRect r(0, 0, width, height);
+            ViewRect r(0, 0, windowPixels(width), windowPixels(height));
             hostFrame->resizeView(this, &r);
         }
     };
@@ -67,6 +67,11 @@ VSTGUI::CMessageResult BrakmorEditorView::notify(VSTGUI::CBaseObject* sender, VS
     return VSTGUIEditor::notify(sender, message);
 }
 
+int32_t BrakmorEditorView::windowPixels(int32_t viewPixels) const
+{
+    return int32_t(viewPixels * double(getContentScaleFactor()) + 0.5);
+}
+
 bool BrakmorEditorView::hostSizesFromSetting()
 {
     ControllerLink* link = editor.getControllerLink();
@@ -85,8 +90,8 @@ tresult BrakmorEditorView::getSize(ViewRect* size)
         const int32_t k = int32_t(link->getHiddenParam(kViewSize) * 3);
         // Only 1, 2 and 3 pick another size here; anything else is 100 %.
         BrakmorEditor::viewSizeFor(k >= 1 && k <= 3 ? k : 0, width, height);
-        size->right = size->left + width;
-        size->bottom = size->top + height;
+        size->right = size->left + windowPixels(width);
+        size->bottom = size->top + windowPixels(height);
         return kResultOk;
     }
     if (!size)
@@ -106,13 +111,14 @@ tresult BrakmorEditorView::onSize(ViewRect* newSize)
     }
     if (!newSize)
         return kResultFalse;
-    const double zoom = double(newSize->getWidth()) / BrakmorEditor::kWidth;
+    // The host speaks in window pixels, which carry the content scale on top of the zoom.
+    const double zoom = double(newSize->getWidth()) / (BrakmorEditor::kWidth * double(getContentScaleFactor()));
     if (fromSetting) {
         if (zoom > 0 && zoom != f->getZoom())
             f->setZoom(zoom);
         return kResultOk;
     }
-    if (newSize->getWidth() == int32_t(f->getWidth()) || !(zoom > 0))
+    if (newSize->getWidth() == rect.getWidth() || !(zoom > 0))
         return kResultFalse;
     f->setZoom(zoom);
     rect = *newSize;

@@ -29,6 +29,7 @@ public:
 
 private:
     bool hostSizesFromSetting();
+    int32_t windowPixels(int32_t viewPixels) const;
 
     BrakmorEditor editor;
 };

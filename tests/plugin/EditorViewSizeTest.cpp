@@ -5,6 +5,7 @@
 #include "CFrame.h"
 #include "ControllerLink.h"
 #include "HiddenParams.h"
+#include "HostRunLoop.h"
 #include "IPlugView.h"
 #include "MessageTestHost.h"
 #include "PlatformFactory.h"
@@ -60,6 +61,10 @@ protected:
         view = nullptr;
         if (controller)
             controller->terminate();
+        controller = nullptr;
+        // The views' window platform is installed once per process: put it back for the tests
+        // that open real windows after these.
+        VSTGUI::setPlatformFactory(&HostRunLoop::modulePlatform());
     }
     void setViewSize(double v) { ASSERT_TRUE(view->getEditor().getControllerLink()->setHiddenParam(kViewSize, v)); }
     void open() { ASSERT_TRUE(view->open(nullptr, VSTGUI::PlatformType::kDefaultNative)); }
@@ -142,6 +147,32 @@ TEST_F(ViewSize, OtherHostsSetTheSizeAndTheViewFollowsTheWidth)
         EXPECT_EQ(view->onSize(nullptr), kResultFalse);
         TearDown();
     }
+}
+
+TEST_F(ViewSize, WindowSizesCarryTheHostsContentScale)
+{
+    // A plain host: the scale doubles the window, not the zoom.
+    start(u"REAPER");
+    open();
+    EXPECT_EQ(view->setContentScaleFactor(2.f), kResultTrue);
+    EXPECT_DOUBLE_EQ(frame()->getZoom(), 1.0);
+    EXPECT_EQ(size(), (std::pair<int32, int32>{1820, 1220}));
+    hostFrame->requests.clear();
+    view->getEditor().applyViewSize(1.0 / 3.0);
+    ASSERT_EQ(hostFrame->requests.size(), 1u);
+    EXPECT_EQ(hostFrame->requests[0].getWidth(), 2730);
+    EXPECT_DOUBLE_EQ(frame()->getZoom(), 1.5);
+    TearDown();
+
+    // A host that asks: the setting's size in its window pixels.
+    start(u"Ableton Live 12");
+    setViewSize(1.0);
+    open();
+    EXPECT_EQ(view->setContentScaleFactor(2.f), kResultTrue);
+    EXPECT_EQ(size(), (std::pair<int32, int32>{1456, 976}));
+    ViewRect r(0, 0, 1456, 976);
+    EXPECT_EQ(view->onSize(&r), kResultOk);
+    EXPECT_DOUBLE_EQ(frame()->getZoom(), 0.8);
 }
 
 TEST_F(ViewSize, AClosedViewTakesAnySizeItIsGiven)
