@@ -24,6 +24,7 @@ public:
     // A new strip for another skin; the geometry follows it. No redraw.
     void setFilmStrip(VSTGUI::CBitmap* strip);
 
+    VSTGUI::CBitmap* getFilmStrip() const { return filmStrip; }
     int32_t getFrameIndex() const { return frame; }
     int32_t getLastFrame() const { return lastFrame; }
     int32_t getFrameSize() const { return frameSize; }

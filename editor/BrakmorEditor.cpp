@@ -1,4 +1,6 @@
 #include "BrakmorEditor.h"
+#include "HiddenParams.h"
+#include "MyBitmap.h"
 
 #include "Button.h"
 #include "ButtonGroup.h"
@@ -86,7 +88,7 @@ CBitmap* BrakmorEditor::bitmap(const char* name)
     for (auto& [cachedName, cached] : bitmapCache)
         if (cachedName == name)
             return cached;
-    auto* b = new CBitmap(CResourceDescription(name));
+    CBitmap* b = makeSkinBitmap(name);
     bitmapCache.emplace_back(name, b);
     return b;
 }
@@ -166,6 +168,7 @@ bool BrakmorEditor::open(void* parent, const PlatformType& type, VSTGUIEditorInt
         controllerLink->attachEditor(this);
     page = 0;
     syncTypeDirty = false;
+    forgetMenus();
     editLock = false;
 
     frame = new CFrame(CRect(0, 0, kWidth, kHeight), editInterface);
@@ -205,7 +208,11 @@ bool BrakmorEditor::open(void* parent, const PlatformType& type, VSTGUIEditorInt
     opened = true;
     updatePlayModeDisplay();
     requestDisplayUpdate();
-    // Dark mode and view size are applied by the skin code from the hidden settings.
+    const double dark = controllerLink ? controllerLink->getHiddenParam(kDarkMode) : 0.0;
+    const double size = controllerLink ? controllerLink->getHiddenParam(kViewSize) : 0.0;
+    applyDarkMode(float(dark));
+    if (size != 0.0)
+        applyViewSize(size);
     return true;
 }
 
@@ -222,6 +229,7 @@ void BrakmorEditor::close()
     }
     mainContainer = nullptr;
     keyboardPanel = nullptr;
+    forgetMenus();
     controls.fill(nullptr);
     if (controllerLink)
         controllerLink->detachEditor();
@@ -295,6 +303,7 @@ void BrakmorEditor::createPatternSelector()
     patternSelector = new PatternSelector3(CRect(32, 112, 156, 204), this);
     patternSelector->setFont(font(kSelector));
     bind(patternSelector, kPatternTrigger);
+    patternSelector->setRightClickCallback([this](int32_t n, CPoint& where) { showPatternMenu(n, where); });
     mainContainer->addView(patternSelector);
 }
 
@@ -324,6 +333,7 @@ void BrakmorEditor::buildDistortion()
     distoParam1Knob = addKnob(CRect(328, 141, 392, 205), kDistoParam1, "knob_red.png", 0.5f);
     distoParam2Knob = addKnob(CRect(411, 141, 475, 205), kDistoParam2, "knob_red.png", 0.5f);
     distoSwitch = addSwitch(at(320, 114, 20, 20), kDisto, "toggle.png", "toggle_red.png", "toggle_red_pressed.png");
+    distoSwitch->setRightClickCallback([this](int32_t tag, CPoint& where) { showDistoMenu(tag, where); });
     addLabel(CRect(320, 82, 398, 102), "DISTORTION", kTahoma12Bold, kWhite);
     addLabel(CRect(328, 200, 392, 220), "DRIVE", kTahoma12, kLabelGrey);
     distoParam2Label = new TouchDisplay(CRect(418, 200, 482, 220), nullptr);
@@ -472,6 +482,7 @@ void BrakmorEditor::buildBottomRow()
     command(clearButton, "clear");
     randomButton = addPushButton(at(810, 565, 20, 20), 0, "toggle.png", nullptr, "toggle_yellow.png");
     randomButton->setPressCallback([this] { onRandomPressed(); });
+    randomButton->setRightClickCallback([this](int32_t id, CPoint& where) { showRandomMenu(id, where); });
     copyButton = addPushButton(at(298, 565, 20, 20), 0, "toggle.png", nullptr, "toggle_yellow.png");
     command(copyButton, "copy");
     pasteButton = addPushButton(at(353, 565, 20, 20), 0, "toggle.png", nullptr, "toggle_yellow.png");
@@ -479,6 +490,8 @@ void BrakmorEditor::buildBottomRow()
     // Import and export from files, and their menus, hang on these two.
     importButton = addPushButton(at(441, 565, 20, 20), 0, "toggle.png", nullptr, "toggle_green.png");
     exportButton = addPushButton(at(502, 565, 20, 20), 0, "toggle.png", nullptr, "toggle_green.png");
+    importButton->setRightClickCallback([this](int32_t id, CPoint& where) { showImportMenu(id, where); });
+    exportButton->setRightClickCallback([this](int32_t id, CPoint& where) { showExportMenu(id, where); });
     addLabel(CRect(856, 586, 896, 606), "CLEAR", kTahoma12, kLabelGrey);
     addLabel(CRect(790, 586, 844, 606), "RANDOM", kTahoma12, kLabelGrey);
     addLabel(CRect(292, 586, 324, 606), "COPY", kTahoma12, kLabelGrey);
@@ -600,8 +613,14 @@ void BrakmorEditor::onRefreshTimer()
 {
     if (syncTypeDirty)
         updatePlayModeDisplay();
-    // Dark mode and the view size are applied here once the skins exist; until then the
-    // flags wait.
+    if (darkModeDirty) {
+        applyDarkMode(float(controllerLink ? controllerLink->getHiddenParam(kDarkMode) : 0.0));
+        darkModeDirty = false;
+    }
+    if (sizeDirty) {
+        sizeDirty = false;
+        applyViewSize(controllerLink ? controllerLink->getHiddenParam(kViewSize) : 0.0);
+    }
     if (randomFlagsDirty) {
         if (controllerLink)
             controllerLink->sendIntMessage("GetRandomFlags", 1);
@@ -768,12 +787,6 @@ void BrakmorEditor::onRandomFlags(int32_t flags)
 {
     // Kept for the RANDOM button; the settings page shows them once it exists.
     randomFlags = flags;
-}
-
-CMouseEventResult BrakmorEditor::onMouseDown(CFrame*, const CPoint&, const CButtonState&)
-{
-    // Open lists and menus close here once the menus exist.
-    return kMouseEventNotHandled;
 }
 
 bool BrakmorEditor::onDrop(DragEventData)

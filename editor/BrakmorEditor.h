@@ -4,6 +4,7 @@
 // plug-in's view and the standalone program's window each host one. The operations controls
 // call on it directly are virtual so a test can stand in a recording editor.
 #include "CColor.h"
+#include "CPoint.h"
 #include "ControllerLink.h"
 #include "CRect.h"
 #include "IControlListener.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,8 +127,32 @@ public:
     void sendPatternImport(const PatternMessage& message);
     void sendRandomFlags(int32_t flags);
     void requestRandomFlags();
-    // A row of a pop-up menu was clicked.
+    // Skins and view sizes. A dark mode value of 0 is the light skin. The view size value is
+    // the settings list's 0, 1/3, 2/3, 1 for 100, 150, 200 and 75 %; the editor asks whoever
+    // hosts it for the new size through viewResizeRequest.
+    void applyDarkMode(float value);
+    virtual void applyViewSize(double value);
+    std::function<void(int32_t width, int32_t height)> viewResizeRequest;
+    // The window size for k = int(value x 4) (applyViewSize) or int(value x 3) (hosts that ask).
+    static void viewSizeFor(int32_t k, int32_t& width, int32_t& height);
+
+    // Pop-up menus: right clicks open them at the click point (frame coordinates); a clicked
+    // row acts by the menu's name.
+    void showDistoMenu(int32_t tag, VSTGUI::CPoint where);
+    void showRandomMenu(int32_t id, VSTGUI::CPoint where);
+    void showImportMenu(int32_t id, VSTGUI::CPoint where);
+    void showExportMenu(int32_t id, VSTGUI::CPoint where);
+    void showPatternMenu(int32_t pattern, VSTGUI::CPoint where);
     virtual void onMenuItemSelected(Menu* menu, int32_t row);
+    // The file dialogs behind the import and export menus; export type 0..5.
+    virtual void openImportDialog();
+    virtual void openExportDialog(int32_t exportType);
+    bool importWithParams = false;
+    Menu* distoMenu = nullptr;
+    Menu* randomMenu = nullptr;
+    Menu* importMenu = nullptr;
+    Menu* exportMenu = nullptr;
+    Menu* patternMenu = nullptr;
     // Writes the current pattern as a MIDI file for dragging out of the window; its path, or
     // empty when none could be written.
     virtual std::string exportMidiForDrag() { return {}; }
@@ -218,6 +244,11 @@ private:
     void createKeyboard();
     void buildPatternSyncList();
     void releaseBitmaps();
+    Menu* makeMenu(const VSTGUI::CRect& r, const char* name, std::initializer_list<const char*> rows);
+    void showFixedMenu(Menu*& menu, const VSTGUI::CRect& place, const char* name,
+                       std::initializer_list<const char*> rows);
+    VSTGUI::CRect placeInFrame(VSTGUI::CPoint where, int32_t width, int32_t height, int32_t reach) const;
+    void forgetMenus();
 
     VSTGUI::CBitmap* bitmap(const char* name);
     Knob* addKnob(const VSTGUI::CRect& r, int32_t tag, const char* strip, float defaultValue);

@@ -3,6 +3,8 @@
 #include "BrakmorController.h"
 #include "CFrame.h"
 #include "ControllerLink.h"
+#include "HiddenParams.h"
+#include "StringHelpers.h"
 #include "Vst3ControllerLink.h"
 
 #include <cstring>
@@ -12,6 +14,13 @@ namespace Steinberg::Vst {
 BrakmorEditorView::BrakmorEditorView(BrakmorController* owner, ViewRect* size)
     : VSTGUIEditor(owner, size), editor(std::make_unique<Vst3ControllerLink>(owner))
 {
+    // The size setting reaches the host as a request; the host answers through onSize.
+    editor.viewResizeRequest = [this](int32_t width, int32_t height) {
+        if (IPlugFrame* hostFrame = getPlugFrame()) {
+            ViewRect r(0, 0, windowPixels(width), windowPixels(height));
+            hostFrame->resizeView(this, &r);
+        }
+    };
 }
 
 BrakmorEditorView::~BrakmorEditorView()
@@ -56,6 +65,64 @@ VSTGUI::CMessageResult BrakmorEditorView::notify(VSTGUI::CBaseObject* sender, VS
         return VSTGUI::kMessageNotified;
     }
     return VSTGUIEditor::notify(sender, message);
+}
+
+int32_t BrakmorEditorView::windowPixels(int32_t viewPixels) const
+{
+    return int32_t(viewPixels * double(getContentScaleFactor()) + 0.5);
+}
+
+bool BrakmorEditorView::hostSizesFromSetting()
+{
+    ControllerLink* link = editor.getControllerLink();
+    const std::string host = link ? link->getHostName() : std::string();
+    return isRenoise(host) || isAbleton(host);
+}
+
+tresult BrakmorEditorView::getSize(ViewRect* size)
+{
+    if (hostSizesFromSetting()) {
+        if (!size)
+            return kInvalidArgument;
+        ControllerLink* link = editor.getControllerLink();
+        int32_t width = 0;
+        int32_t height = 0;
+        const int32_t k = int32_t(link->getHiddenParam(kViewSize) * 3);
+        // Only 1, 2 and 3 pick another size here; anything else is 100 %.
+        BrakmorEditor::viewSizeFor(k >= 1 && k <= 3 ? k : 0, width, height);
+        size->right = size->left + windowPixels(width);
+        size->bottom = size->top + windowPixels(height);
+        return kResultOk;
+    }
+    if (!size)
+        return kInvalidArgument;
+    *size = rect;
+    return kResultOk;
+}
+
+tresult BrakmorEditorView::onSize(ViewRect* newSize)
+{
+    const bool fromSetting = hostSizesFromSetting();
+    VSTGUI::CFrame* f = editor.getFrame();
+    if (!f) {
+        if (newSize)
+            rect = *newSize;
+        return kResultOk;
+    }
+    if (!newSize)
+        return kResultFalse;
+    // The host speaks in window pixels, which carry the content scale on top of the zoom.
+    const double zoom = double(newSize->getWidth()) / (BrakmorEditor::kWidth * double(getContentScaleFactor()));
+    if (fromSetting) {
+        if (zoom > 0 && zoom != f->getZoom())
+            f->setZoom(zoom);
+        return kResultOk;
+    }
+    if (newSize->getWidth() == rect.getWidth() || !(zoom > 0))
+        return kResultFalse;
+    f->setZoom(zoom);
+    rect = *newSize;
+    return kResultOk;
 }
 
 } // namespace Steinberg::Vst

@@ -18,12 +18,19 @@ public:
     void beginEdit(int32_t index) override;
     void endEdit(int32_t index) override;
     VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, VSTGUI::IdStringPtr message) override;
+    // Hosts that ask the view for its size get the size setting's; every other host sets the
+    // size and the view follows its width with the zoom.
+    tresult getSize(ViewRect* size) override;
+    tresult onSize(ViewRect* newSize) override;
 
     BrakmorEditor& getEditor() { return editor; }
 
     OBJ_METHODS(BrakmorEditorView, VSTGUIEditor)
 
 private:
+    bool hostSizesFromSetting();
+    int32_t windowPixels(int32_t viewPixels) const;
+
     BrakmorEditor editor;
 };
 

@@ -194,7 +194,8 @@ TEST_P(Scene, MainViewControlsRender)
     patternSync->setFont(&tahoma12);
     patternSync->setArrowColor(CColor(127, 127, 127, 255));
     patternSync->setBackColor(kWhiteCColor);
-    patternSync->setFontColor(labelGrey);
+    // Grey text on the open list's grey rows is unreadable over the dark skin: black there.
+    patternSync->setFontColor(c.dark ? kBlackCColor : labelGrey);
     patternSync->setListAlpha(32);
     patternSync->setValue(0.5f);
 

@@ -86,7 +86,7 @@ protected:
         selector->setValue(4.f / 31.f); // pattern 5 requested, pattern 1 playing
         while (!selector->isBlinkOn())
             HeadlessClock::advance(20);
-        addLabel(CRect(44, 210, 140, 230), "PATTERNS", tahoma12, dark ? kBlackCColor : kLabelGrey);
+        addLabel(CRect(44, 210, 140, 230), "PATTERNS", tahoma12, kLabelGrey); // black vanishes on the dark panel
     }
 
     // The step grid of a 12-step pattern shown on its first page, playing step 6.

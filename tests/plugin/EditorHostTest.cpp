@@ -496,4 +496,73 @@ TEST_F(EditorHost, AClickInTheWindowEditsTheProcessorsPatternAndAHostChangeTurns
 
     closeView(view);
     disconnect(processor);
+namespace {
+
+// A pointer event as the X server would deliver it to the editor's window.
+void sendPointer(Display* display, unsigned long window, int type, unsigned button, int x, int y)
+{
+    XEvent e{};
+    if (type == MotionNotify) {
+        e.xmotion.type = MotionNotify;
+        e.xmotion.display = display;
+        e.xmotion.window = window;
+        e.xmotion.x = x;
+        e.xmotion.y = y;
+        e.xmotion.same_screen = True;
+    } else {
+        e.xbutton.type = type;
+        e.xbutton.display = display;
+        e.xbutton.window = window;
+        e.xbutton.button = button;
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.state = type == ButtonRelease ? Button3Mask : 0;
+        e.xbutton.same_screen = True;
+    }
+    XSendEvent(display, window, False, 0, &e);
+    XFlush(display);
+}
+
+int brightness(uint32_t rgb)
+{
+    return int((rgb >> 16) & 0xFF) + int((rgb >> 8) & 0xFF) + int(rgb & 0xFF);
+}
+
+} // namespace
+
+TEST_F(EditorHost, TheDistortionMenuOpensChoosesAndHidesOnTheHostsLoop)
+{
+    frame.loop = &loop;
+    void* view = openView();
+    ASSERT_NE(view, nullptr);
+    int w = 0, h = 0;
+    ASSERT_TRUE(loop.runUntil([&] { return childSize(w, h) && w == 910; }, 3000));
+    // Left of the first row's text, over the light DISTORTION switch.
+    const int probeX = 333, probeY = 130;
+    ASSERT_TRUE(loop.runUntil([&] { return brightness(pixel(probeX, probeY)) > 500; }, 3000));
+    const unsigned long window = children().at(0);
+    auto menuShown = [&] { return brightness(pixel(probeX, probeY)) < 400; };
+
+    // A right click on the switch opens the menu at the click.
+    sendPointer(display, window, ButtonPress, 3, 330, 124);
+    sendPointer(display, window, ButtonRelease, 3, 330, 124);
+    ASSERT_TRUE(loop.runUntil(menuShown, 3000)) << "the menu's panel";
+
+    // "UltraCrunch", the fourth row, chooses that type through the controller.
+    sendPointer(display, window, MotionNotify, 0, 380, 196);
+    sendPointer(display, window, ButtonPress, 1, 380, 196);
+    sendPointer(display, window, ButtonRelease, 1, 380, 196);
+    ASSERT_TRUE(loop.runUntil([&] { return !menuShown(); }, 3000)) << "hidden after the choice";
+    EXPECT_DOUBLE_EQ((call<double, uint32_t>(controller, 14, 23)), 0.75); // getParamNormalized(Disto Select)
+
+    // Open again; once the pointer has been in and left, the menu's own timer hides it.
+    sendPointer(display, window, ButtonPress, 3, 330, 124);
+    sendPointer(display, window, ButtonRelease, 3, 330, 124);
+    ASSERT_TRUE(loop.runUntil(menuShown, 3000));
+    sendPointer(display, window, MotionNotify, 0, 380, 150);
+    loop.runUntil([] { return false; }, 50);
+    sendPointer(display, window, MotionNotify, 0, 700, 400);
+    EXPECT_TRUE(loop.runUntil([&] { return !menuShown(); }, 3000)) << "hidden 300 ms after leaving";
+
+    closeView(view);
 }

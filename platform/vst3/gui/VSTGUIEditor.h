@@ -31,6 +31,8 @@ public:
     IPlugFrame* getPlugFrame() const { return plugFrame; }
     const ViewRect& getRect() const { return rect; }
     VSTGUI::CVSTGUITimer* getTimer() const { return timer; }
+    // Window pixels per view pixel at 100 %, as the host last set it.
+    float getContentScaleFactor() const { return scaleFactor; }
     // Asks the host for a new size (it answers with onSize), or takes it at once without a host frame.
     bool requestResize(int32 width, int32 height);
     // Zooms the frame and asks the host for the window size that goes with it.
