@@ -11,6 +11,7 @@
 #include "Displays.h"
 #include "DropDown.h"
 #include "EngineTypes.h"
+#include "HiddenParamListener.h"
 #include "Keyboard.h"
 #include "Knob.h"
 #include "MessagePayloads.h"
@@ -18,6 +19,9 @@
 #include "PatternMessage.h"
 #include "PatternSelector3.h"
 #include "PushButton.h"
+#include "RandomFlagContainer.h"
+#include "SettingsView.h"
+#include "ShellOpen.h"
 #include "SpinBox.h"
 #include "StepBoxes.h"
 #include "Switch2.h"
@@ -72,6 +76,7 @@ CRect at(CCoord left, CCoord top, CCoord width, CCoord height)
 BrakmorEditor::BrakmorEditor(std::unique_ptr<ControllerLink> link)
     : randomSource([] { return std::rand(); }),
       seedSource([](uint32_t seed) { std::srand(seed); }),
+      openAddress([](const std::string& address) { return win::shellOpen(address); }),
       controllerLink(std::move(link))
 {
 }
@@ -189,7 +194,7 @@ bool BrakmorEditor::open(void* parent, const PlatformType& type, VSTGUIEditorInt
 
     frame->addView(mainContainer);
     setPageButtonsBlocked(!editLock);
-    // The settings page (hidden until asked for) is added here by its own part of the editor.
+    createSettingsView();
     frame->registerMouseObserver(this);
     releaseBitmaps();
 
@@ -222,6 +227,11 @@ void BrakmorEditor::close()
     }
     mainContainer = nullptr;
     keyboardPanel = nullptr;
+    settingsPage = nullptr;
+    randomFlagPanel = nullptr;
+    midiAssignPanel = nullptr;
+    alwaysImportBox = nullptr;
+    hiddenControls.fill(nullptr);
     controls.fill(nullptr);
     if (controllerLink)
         controllerLink->detachEditor();
@@ -599,6 +609,7 @@ void BrakmorEditor::onRefreshTimer()
 {
     if (syncTypeDirty)
         updatePlayModeDisplay();
+    syncHiddenControls();
     // Dark mode and the view size are applied here once the skins exist; until then the
     // flags wait.
     if (randomFlagsDirty) {
@@ -765,8 +776,9 @@ void BrakmorEditor::onDistoChanged(int32_t type)
 
 void BrakmorEditor::onRandomFlags(int32_t flags)
 {
-    // Kept for the RANDOM button; the settings page shows them once it exists.
     randomFlags = flags;
+    if (opened && randomFlagPanel)
+        randomFlagPanel->setFlags(flags);
 }
 
 CMouseEventResult BrakmorEditor::onMouseDown(CFrame*, const CPoint&, const CButtonState&)
