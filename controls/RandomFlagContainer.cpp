@@ -17,6 +17,8 @@ RandomFlagContainer::RandomFlagContainer(const CRect& size, BrakmorEditor* edito
     setTransparency(true);
     for (int i = 0; i < kBoxes; ++i) {
         auto* b = new CCheckBox(CRect(2, 24 * i, 158, 24 * i + 24), this, i, kTitles[i]);
+        // The tag is a bit number, not a parameter.
+        b->setHostGestures(false);
         b->setCheckMarkColor(CColor(0, 0, 255, 255));
         addView(b);
         boxes[size_t(i)] = b;

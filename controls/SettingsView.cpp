@@ -29,3 +29,16 @@ void SettingsView::drawRect(CDrawContext* context, const CRect& updateRect)
     CViewContainer::drawRect(context, updateRect);
     context->restoreGlobalState();
 }
+
+CMouseEventResult SettingsView::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    const CMouseEventResult result = CViewContainer::onMouseDown(where, buttons);
+    return result == kMouseEventNotHandled || result == kMouseEventNotImplemented ? kMouseEventHandled : result;
+}
+
+bool SettingsView::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
+                           const CButtonState& buttons)
+{
+    CViewContainer::onWheel(where, axis, distance, buttons);
+    return true;
+}

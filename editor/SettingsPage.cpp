@@ -66,9 +66,10 @@ CTextLabel* addPageLabel(CViewContainer* page, const CRect& r, const char* text,
 }
 
 CCheckBox* addPageCheckBox(CViewContainer* page, const CRect& r, const char* title, IControlListener* listener,
-                           int32_t tag)
+                           int32_t tag, bool hostParameter = true)
 {
     auto* b = new CCheckBox(r, listener, tag, title);
+    b->setHostGestures(hostParameter);
     b->setCheckMarkColor(kBlue);
     b->setFontColor(kWhite);
     page->addView(b);
@@ -132,11 +133,11 @@ void BrakmorEditor::addSettingsControls()
 
     addPageLabel(panel, at(320, 69, 200, 32), "UI SETTINGS", &sectionFont());
     addPageLabel(panel, at(320, 108, 130, 24), "VIEW SIZE:");
-    auto* darkMode = addPageCheckBox(panel, at(320, 130, 156, 30), "DARK MODE", hiddenListener.get(), kDarkMode);
+    auto* darkMode = addPageCheckBox(panel, at(320, 130, 156, 30), "DARK MODE", hiddenListener.get(), kDarkMode, false);
     darkMode->setValue(hidden(kDarkMode));
     hiddenControls[kDarkMode] = darkMode;
     alwaysImportBox = addPageCheckBox(panel, at(320, 154, 200, 30), "ALWAYS IMPORT WITH PARAM", hiddenListener.get(),
-                                      kAlwaysImportWithParam);
+                                      kAlwaysImportWithParam, false);
     alwaysImportBox->setValue(hidden(kAlwaysImportWithParam));
     hiddenControls[kAlwaysImportWithParam] = alwaysImportBox;
 
@@ -194,6 +195,8 @@ void BrakmorEditor::addSettingsControls()
 
     // Last, so that its open list lies over everything else on the panel.
     auto* viewSize = new DropDown(at(414, 108, 60, 24), hiddenListener.get(), kViewSize);
+    // Its tag is a hidden setting's index, not a parameter.
+    viewSize->setHostGestures(false);
     for (const char* row : {"100%", "150%", "200%", "75%"})
         viewSize->addEntry(row);
     viewSize->setBackColor(kWhite);
