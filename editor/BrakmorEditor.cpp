@@ -210,6 +210,7 @@ bool BrakmorEditor::open(void* parent, const PlatformType& type, VSTGUIEditorInt
     opened = true;
     updatePlayModeDisplay();
     requestDisplayUpdate();
+    requestRandomFlags();
     // Dark mode and view size are applied by the skin code from the hidden settings.
     return true;
 }

@@ -172,8 +172,8 @@ void BrakmorEditor::addSettingsControls()
     addPageLabel(panel, at(320, 210, 170, 30), "RANDOM ASSIGN", &sectionFont());
     randomFlagPanel = new RandomFlagContainer(at(320, 244, 200, 400), this);
     randomFlagPanel->setCallback(&BrakmorEditor::sendRandomFlags);
+    // Its flags are asked of the processor once the editor is open to take the answer.
     panel->addView(randomFlagPanel);
-    requestRandomFlags();
 
     addPageLabel(panel, at(560, 210, 170, 30), "MIDI ASSIGN", &sectionFont());
     auto* midiCc = addPageCheckBox(panel, at(560, 236, 156, 30), "ACTIVATE MIDI CC", this, kMidiAssign);
