@@ -202,6 +202,7 @@ bool BrakmorEditor::open(void* parent, const PlatformType& type, VSTGUIEditorInt
         frame->unregisterMouseObserver(this);
         frame->forget();
         frame = nullptr;
+        forgetSettingsPage();
         controls.fill(nullptr);
         if (controllerLink)
             controllerLink->detachEditor();
@@ -228,11 +229,7 @@ void BrakmorEditor::close()
     }
     mainContainer = nullptr;
     keyboardPanel = nullptr;
-    settingsPage = nullptr;
-    randomFlagPanel = nullptr;
-    midiAssignPanel = nullptr;
-    alwaysImportBox = nullptr;
-    hiddenControls.fill(nullptr);
+    forgetSettingsPage();
     controls.fill(nullptr);
     if (controllerLink)
         controllerLink->detachEditor();

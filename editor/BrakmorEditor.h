@@ -247,6 +247,7 @@ private:
     void createSettingsView();
     void addSettingsControls();
     void syncHiddenControls();
+    void forgetSettingsPage();
     void releaseBitmaps();
 
     VSTGUI::CBitmap* bitmap(const char* name);

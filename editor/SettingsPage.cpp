@@ -206,6 +206,19 @@ void BrakmorEditor::addSettingsControls()
     hiddenControls[kViewSize] = viewSize;
 }
 
+// The frame owns the page's views; the editor only lets go of its pointers.
+void BrakmorEditor::forgetSettingsPage()
+{
+    settingsPage = nullptr;
+    randomFlagPanel = nullptr;
+    midiAssignPanel = nullptr;
+    alwaysImportBox = nullptr;
+    quitButton = nullptr;
+    helpButton = nullptr;
+    defaultsButtons.fill(nullptr);
+    hiddenControls.fill(nullptr);
+}
+
 void BrakmorEditor::showSettings()
 {
     if (opened && settingsPage)

@@ -4,28 +4,33 @@
 
 #include "SettingValue.h"
 
-std::optional<double> readStoredDouble(win::HKEY key, const char* name)
+namespace {
+
+// A binary value of exactly the size of T.
+template <class T>
+std::optional<T> readExact(win::HKEY key, const char* name)
 {
-    unsigned char bytes[8];
+    unsigned char bytes[sizeof(T)];
     win::DWORD size = sizeof bytes;
     win::DWORD type = 0;
     if (win::RegQueryValueExA(key, name, nullptr, &type, bytes, &size) != win::ERROR_SUCCESS || size != sizeof bytes)
         return std::nullopt;
-    double v;
+    T v;
     std::memcpy(&v, bytes, sizeof v);
-    if (!usableSetting(v))
+    return v;
+}
+
+} // namespace
+
+std::optional<double> readStoredDouble(win::HKEY key, const char* name)
+{
+    const auto v = readExact<double>(key, name);
+    if (v && !usableSetting(*v))
         return std::nullopt;
     return v;
 }
 
 std::optional<int32_t> readStoredInt32(win::HKEY key, const char* name)
 {
-    unsigned char bytes[4];
-    win::DWORD size = sizeof bytes;
-    win::DWORD type = 0;
-    if (win::RegQueryValueExA(key, name, nullptr, &type, bytes, &size) != win::ERROR_SUCCESS || size != sizeof bytes)
-        return std::nullopt;
-    int32_t v;
-    std::memcpy(&v, bytes, sizeof v);
-    return v;
+    return readExact<int32_t>(key, name);
 }
