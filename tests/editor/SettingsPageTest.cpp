@@ -444,6 +444,14 @@ TEST_F(SettingsPageTest, ThePageRendersInBothSkins)
         const CColor action = window->getPixel(570, 114);
         EXPECT_GT(action.blue, action.red + 80);
     }
+
+    // The open view-size list lies over the check boxes below it: drawn over them, and the one
+    // that takes a click there.
+    window->click(centre(editor->hiddenControls[kViewSize]));
+    ASSERT_TRUE(window->writePNG(outputPath("settings_view_size_open.png")));
+    const CColor row = window->getPixel(470, 160);
+    EXPECT_GT(row.red + row.green + row.blue, 300);
+    EXPECT_EQ(page()->getViewAt(CPoint(470, 160)), editor->hiddenControls[kViewSize]);
 }
 
 } // namespace
