@@ -13,6 +13,7 @@
 #include "Displays.h"
 #include "DropDown.h"
 #include "EngineTypes.h"
+#include "HiddenParamListener.h"
 #include "Keyboard.h"
 #include "Knob.h"
 #include "MessagePayloads.h"
@@ -20,6 +21,9 @@
 #include "PatternMessage.h"
 #include "PatternSelector3.h"
 #include "PushButton.h"
+#include "RandomFlagContainer.h"
+#include "SettingsView.h"
+#include "ShellOpen.h"
 #include "SpinBox.h"
 #include "StepBoxes.h"
 #include "Switch2.h"
@@ -74,6 +78,7 @@ CRect at(CCoord left, CCoord top, CCoord width, CCoord height)
 BrakmorEditor::BrakmorEditor(std::unique_ptr<ControllerLink> link)
     : randomSource([] { return std::rand(); }),
       seedSource([](uint32_t seed) { std::srand(seed); }),
+      openAddress([](const std::string& address) { return win::shellOpen(address); }),
       controllerLink(std::move(link))
 {
 }
@@ -192,7 +197,7 @@ bool BrakmorEditor::open(void* parent, const PlatformType& type, VSTGUIEditorInt
 
     frame->addView(mainContainer);
     setPageButtonsBlocked(!editLock);
-    // The settings page (hidden until asked for) is added here by its own part of the editor.
+    createSettingsView();
     frame->registerMouseObserver(this);
     releaseBitmaps();
 
@@ -200,6 +205,7 @@ bool BrakmorEditor::open(void* parent, const PlatformType& type, VSTGUIEditorInt
         frame->unregisterMouseObserver(this);
         frame->forget();
         frame = nullptr;
+        forgetSettingsPage();
         controls.fill(nullptr);
         if (controllerLink)
             controllerLink->detachEditor();
@@ -213,6 +219,7 @@ bool BrakmorEditor::open(void* parent, const PlatformType& type, VSTGUIEditorInt
     applyDarkMode(float(dark));
     if (size != 0.0)
         applyViewSize(size);
+    requestRandomFlags();
     return true;
 }
 
@@ -230,6 +237,7 @@ void BrakmorEditor::close()
     mainContainer = nullptr;
     keyboardPanel = nullptr;
     forgetMenus();
+    forgetSettingsPage();
     controls.fill(nullptr);
     if (controllerLink)
         controllerLink->detachEditor();
@@ -613,6 +621,7 @@ void BrakmorEditor::onRefreshTimer()
 {
     if (syncTypeDirty)
         updatePlayModeDisplay();
+    syncHiddenControls();
     if (darkModeDirty) {
         applyDarkMode(float(controllerLink ? controllerLink->getHiddenParam(kDarkMode) : 0.0));
         darkModeDirty = false;
@@ -785,8 +794,9 @@ void BrakmorEditor::onDistoChanged(int32_t type)
 
 void BrakmorEditor::onRandomFlags(int32_t flags)
 {
-    // Kept for the RANDOM button; the settings page shows them once it exists.
     randomFlags = flags;
+    if (opened && randomFlagPanel)
+        randomFlagPanel->setFlags(flags);
 }
 
 bool BrakmorEditor::onDrop(DragEventData)

@@ -22,6 +22,7 @@
 
 namespace VSTGUI {
 class CBitmap;
+class CCheckBox;
 class CControl;
 class CFrame;
 class CTextLabel;
@@ -46,6 +47,10 @@ class SpinBox;
 class Switch2;
 class TouchDisplay;
 class Button;
+class HiddenParamListener;
+class MidiAssignContainer;
+class RandomFlagContainer;
+class SettingsView;
 struct PatternMessage;
 
 class BrakmorEditor : public VSTGUI::IControlListener, public VSTGUI::IMouseObserver, public VSTGUI::IDropTarget {
@@ -157,6 +162,22 @@ public:
     // empty when none could be written.
     virtual std::string exportMidiForDrag() { return {}; }
 
+    // The settings page: a full-window overlay, hidden until the settings button is pressed.
+    void showSettings();
+    void hideSettings();
+    void setSettingsAsDefaut();
+    void resetToFactorySettings();
+    void setCurrentPatternAsDefault();
+    void openHelp();
+    // The page's container while the editor is open, for pages added beside it.
+    SettingsView* settingsContainer() const { return settingsPage; }
+    // Called with the finished page before it joins the frame: the standalone program adds
+    // its host settings here.
+    std::function<void(BrakmorEditor&, SettingsView&)> extendSettingsPage;
+    // Opens the user manual's address; the system's default handler unless a test replaces it.
+    std::function<bool(const std::string& address)> openAddress;
+    static const char* const kManualAddress;
+
     // Refresh flags: raised by the link or the controller, applied by the next refresh.
     bool syncTypeDirty = false;
     bool sizeDirty = false;
@@ -230,6 +251,15 @@ public:
     // Random column then clear column, rows ACCENT to PAN.
     std::array<PushButton*, 8> laneRandomButtons{};
     std::array<PushButton*, 8> laneClearButtons{};
+    // The settings page and its controls that are not parameters.
+    SettingsView* settingsPage = nullptr;
+    RandomFlagContainer* randomFlagPanel = nullptr;
+    MidiAssignContainer* midiAssignPanel = nullptr;
+    VSTGUI::CCheckBox* alwaysImportBox = nullptr;
+    std::array<VSTGUI::CControl*, 3> hiddenControls{};
+    PushButton* quitButton = nullptr;
+    PushButton* helpButton = nullptr;
+    std::array<PushButton*, 3> defaultsButtons{};
 
 private:
     void buildHeader();
@@ -243,6 +273,10 @@ private:
     void createPatternSelector();
     void createKeyboard();
     void buildPatternSyncList();
+    void createSettingsView();
+    void addSettingsControls();
+    void syncHiddenControls();
+    void forgetSettingsPage();
     void releaseBitmaps();
     Menu* makeMenu(const VSTGUI::CRect& r, const char* name, std::initializer_list<const char*> rows);
     void showFixedMenu(Menu*& menu, const VSTGUI::CRect& place, const char* name,
@@ -270,6 +304,7 @@ private:
     std::vector<VSTGUI::CBitmap*> loadedBitmaps;
     std::vector<std::pair<std::string, VSTGUI::CBitmap*>> bitmapCache;
     std::unique_ptr<ButtonGroup> pageGroup;
+    std::unique_ptr<HiddenParamListener> hiddenListener;
     bool opened = false;
     int32_t page = 0;
     bool editLock = false;

@@ -2,13 +2,12 @@
 
 #include "BrakmorPatternReader.h"
 #include "Identity.h"
-#include "WinRegistry.h"
+#include "UserDefaults.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 namespace {
 
@@ -23,19 +22,6 @@ void copyText(const std::string& s, char* out, size_t maxBytes)
     const size_t n = std::min(s.size(), maxBytes);
     std::memcpy(out, s.data(), n);
     out[n] = 0;
-}
-
-// An 8-byte binary value; nothing when missing or of another size.
-std::optional<double> readSetting(win::HKEY key, const char* name)
-{
-    double v = 0.0;
-    win::DWORD type = 0;
-    win::DWORD size = sizeof(v);
-    if (win::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<win::BYTE*>(&v), &size) !=
-            win::ERROR_SUCCESS ||
-        size != sizeof(v))
-        return std::nullopt;
-    return v;
 }
 
 // Longest text a parameter string may take: the table's texts are written whole.
@@ -104,21 +90,7 @@ int32_t Brakmor::instancesAlive()
 
 void Brakmor::readUserSettings()
 {
-    win::HKEY key = nullptr;
-    if (win::RegOpenKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\settings", 0, win::KEY_READ, &key) !=
-        win::ERROR_SUCCESS)
-        return;
-    const auto active = readSetting(key, "active");
-    if (active && *active != 0.0) {
-        const char* names[] = {"size", "darkmode", "alwaysimportwithparam"};
-        for (int i = 0; i < 3; ++i) {
-            const double v = readSetting(key, names[i]).value_or(0.0);
-            // A stored value outside 0..1 is no setting.
-            if (v >= 0.0 && v <= 1.0)
-                hidden.values[i] = v;
-        }
-    }
-    win::RegCloseKey(key);
+    loadHiddenDefaults(hidden);
 }
 
 void Brakmor::readHostQuirks()

@@ -496,6 +496,8 @@ TEST_F(EditorHost, AClickInTheWindowEditsTheProcessorsPatternAndAHostChangeTurns
 
     closeView(view);
     disconnect(processor);
+}
+
 namespace {
 
 // A pointer event as the X server would deliver it to the editor's window.
@@ -564,5 +566,45 @@ TEST_F(EditorHost, TheDistortionMenuOpensChoosesAndHidesOnTheHostsLoop)
     sendPointer(display, window, MotionNotify, 0, 700, 400);
     EXPECT_TRUE(loop.runUntil([&] { return !menuShown(); }, 3000)) << "hidden 300 ms after leaving";
 
+    closeView(view);
+}
+
+// The settings page in the host's window: the settings button shows it over the main view,
+// its quit button hides it again. Clicks reach the plug-in's window as the X server sends them.
+TEST_F(EditorHost, SettingsButtonOpensThePageInTheHostsWindowAndQuitClosesIt)
+{
+    frame.loop = &loop;
+    void* view = openView();
+    ASSERT_NE(view, nullptr);
+    auto click = [&](int x, int y) {
+        auto c = children();
+        ASSERT_EQ(c.size(), 1u);
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent e{};
+            e.xbutton.type = type;
+            e.xbutton.display = display;
+            e.xbutton.window = c[0];
+            e.xbutton.root = DefaultRootWindow(display);
+            e.xbutton.x = x;
+            e.xbutton.y = y;
+            e.xbutton.button = Button1;
+            e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            e.xbutton.same_screen = True;
+            XSendEvent(display, c[0], False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+        }
+        XFlush(display);
+    };
+    auto panelShown = [&] {
+        // The dark panel over the main view's light background, and its title bar.
+        const uint32_t p = pixel(300, 300);
+        return p != 0 && ((p >> 16) & 0xFF) < 40 && ((pixel(455, 42) >> 16) & 0xFF) > 60;
+    };
+    ASSERT_TRUE(loop.runUntil([&] { const uint32_t p = pixel(92, 488); return p != 0 && p != 0xE3E3E3; }, 3000));
+    EXPECT_FALSE(panelShown());
+
+    click(880, 28); // the settings button
+    EXPECT_TRUE(loop.runUntil(panelShown, 3000)) << "the page is drawn over the main view";
+    click(885, 25); // its quit button
+    EXPECT_TRUE(loop.runUntil([&] { return !panelShown(); }, 3000)) << "the main view again";
     closeView(view);
 }
