@@ -19,8 +19,11 @@
 #include <vector>
 
 namespace VSTGUI {
+class CBaseObject;
 class CBitmap;
 class CControl;
+class CNewFileSelector;
+class COptionMenu;
 class CFrame;
 class CTextLabel;
 class CViewContainer;
@@ -126,7 +129,38 @@ public:
     void requestRandomFlags();
     // Writes the current pattern as a MIDI file for dragging out of the window; its path, or
     // empty when none could be written.
-    virtual std::string exportMidiForDrag() { return {}; }
+    virtual std::string exportMidiForDrag();
+
+    // Import and export: the two buttons, their dialogs, dropped files and banks.
+    void importButtonPressed();
+    void exportButtonPressed();
+    void openImportDialog();
+    // type: 0 own pattern, 1 and 2 ABL text, 3 Phoscyon, 4 MIDI file, 5 bank.
+    void openExportDialog(int32_t type);
+    // The result of a file dialog; handled for every end of a dialog.
+    VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, VSTGUI::IdStringPtr message);
+    void importBank(const std::string& path);
+    void importDroppedFile(const std::string& path);
+    // The next pattern import replaces this bank index (-1: the current pattern) and, when
+    // importWithParams is set, also sets the sound parameters the file carries.
+    bool importWithParams = false;
+    std::string exportExtension;
+    VSTGUI::CNewFileSelector* importSelector = nullptr;
+    VSTGUI::CNewFileSelector* exportSelector = nullptr;
+    VSTGUI::CNewFileSelector* wavetableSelector = nullptr;
+
+    // Pattern browser: a menu of the user's pattern folder, and the same files in a list that
+    // the forward and backward buttons step through.
+    void createPatternBrowser();
+    void fillPatternBrowserMenu(const std::string& folder, VSTGUI::COptionMenu* menu, int depth = 0);
+    void buildPatternFileList();
+    void scanPatternFolder(const std::string& folder, int depth = 0);
+    void loadPatternFile(const std::string& path);
+    void loadNextPatternFile();
+    void loadPreviousPatternFile();
+    VSTGUI::COptionMenu* patternBrowserMenu = nullptr;
+    std::vector<std::string> patternFiles;
+    int32_t patternFileIndex = -1;
 
     // Refresh flags: raised by the link or the controller, applied by the next refresh.
     bool syncTypeDirty = false;
@@ -229,6 +263,10 @@ private:
     void sendStepValue(const char* command, int32_t lane, int32_t step, float value);
     void randomEdit(int32_t id, double value);
     int32_t syncType();
+    bool importFileByExtension(const std::string& path, bool allowBank);
+    void onPatternBrowserChoice();
+    void cancelFileDialogs();
+    void removeDragFolder();
 
     std::unique_ptr<ControllerLink> controllerLink;
     std::array<VSTGUI::CControl*, kNumControls> controls{};
@@ -240,4 +278,8 @@ private:
     int32_t page = 0;
     bool editLock = false;
     int32_t randomFlags = 0;
+    // Receives the file dialogs' results for the editor.
+    VSTGUI::CBaseObject* fileDialogReceiver = nullptr;
+    // The private folder of the dragged-out MIDI files, made on the first drag.
+    std::string dragFolder;
 };
