@@ -9,6 +9,7 @@
 #include "Displays.h"
 #include "EngineTypes.h"
 #include "HiddenParams.h"
+#include "ImportChoiceScope.h"
 #include "PatternFolders.h"
 #include "PhoscyonPatternReader.h"
 #include "PushButton.h"
@@ -52,29 +53,6 @@ std::string onlyFile(const CNewFileSelector* selector)
         return {};
     return selector->getSelectedFile(0);
 }
-
-// Keeps the import choices of the buttons and menus while something else imports.
-class ImportChoiceScope {
-public:
-    ImportChoiceScope(BrakmorEditor& e, int32_t target, bool withParams)
-        : editor(e), savedTarget(e.importTarget), savedWithParams(e.importWithParams)
-    {
-        editor.importTarget = target;
-        editor.importWithParams = withParams;
-    }
-    ~ImportChoiceScope()
-    {
-        editor.importTarget = savedTarget;
-        editor.importWithParams = savedWithParams;
-    }
-    ImportChoiceScope(const ImportChoiceScope&) = delete;
-    ImportChoiceScope& operator=(const ImportChoiceScope&) = delete;
-
-private:
-    BrakmorEditor& editor;
-    int32_t savedTarget;
-    bool savedWithParams;
-};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "BrakmorEditor.h"
 
 #include "CViewContainer.h"
+#include "ImportChoiceScope.h"
 #include "PatternBrowserMenu.h"
 #include "PatternFolders.h"
 
@@ -79,13 +80,8 @@ void BrakmorEditor::scanPatternFolder(const std::string& folder, int depth)
 void BrakmorEditor::loadPatternFile(const std::string& path)
 {
     // Into the current pattern, with its sound; the buttons' choices stay as they were.
-    const int32_t savedTarget = importTarget;
-    const bool savedWithParams = importWithParams;
-    importTarget = -1;
-    importWithParams = true;
+    ImportChoiceScope scope(*this, -1, true);
     importFileByExtension(path, false);
-    importTarget = savedTarget;
-    importWithParams = savedWithParams;
 }
 
 void BrakmorEditor::loadNextPatternFile()

@@ -6,7 +6,7 @@
 #include "CNewFileSelector.h"
 #include "Displays.h"
 #include "HeadlessClock.h"
-#include "PatternFile.h"
+#include "PatternFileFixtures.h"
 #include "PushButton.h"
 #include "TempFolder.h"
 
@@ -26,30 +26,17 @@ using VSTGUI::HeadlessClock;
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// An own pattern file named "Acid" whose sound values are all 0.5.
 void writeOwnPattern(const std::string& path)
 {
-    PatternFile f;
-    f.steps.assign(16, PatternFileStep{1, 0, 0});
-    f.name = "Acid";
-    f.params.assign(PatternFile::kMaxParams, 0.5f);
-    const std::vector<uint8_t> bytes = f.toBytes();
-    writeFile(path, std::string(bytes.begin(), bytes.end()));
+    writeFile(path, ownPattern("Acid"));
 }
 
-const char* const kAbl2 = "; ABL2 Meta tag: 2\r\nC-2101\r\nC-2100\r\n";
 const char* const kPhoscyon = "<Pattern application=\"Phoscyon\" name=\"Ph\" length=\"16\">"
                               "<Step note=\"5\" octaveUp=\"0\" octaveDown=\"0\" gate=\"1\" accent=\"0\" slide=\"0\"/>"
                               "</Pattern>";

@@ -5,7 +5,7 @@
 #include "COptionMenu.h"
 #include "MenuOverlay.h"
 #include "PatternBrowserMenu.h"
-#include "PatternFile.h"
+#include "PatternFileFixtures.h"
 #include "PushButton.h"
 #include "TempFolder.h"
 
@@ -19,24 +19,6 @@ namespace brakmor::test {
 namespace fs = std::filesystem;
 
 namespace {
-
-void writeFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ownPattern(const std::string& name)
-{
-    PatternFile f;
-    f.steps.assign(16, PatternFileStep{1, 0, 0});
-    f.name = name;
-    f.params.assign(PatternFile::kMaxParams, 0.5f);
-    const std::vector<uint8_t> bytes = f.toBytes();
-    return {bytes.begin(), bytes.end()};
-}
-
-const char* const kAbl2 = "; ABL2 Meta tag: 2\r\nC-2101\r\n";
 
 // "a, Sub[x, y], b": titles in menu order, submenus in brackets.
 std::string describe(const VSTGUI::COptionMenu* menu)

@@ -3,7 +3,7 @@
 #include "EditorFixture.h"
 #include "X11Fixture.h"
 
-#include "PatternFile.h"
+#include "PatternFileFixtures.h"
 #include "TempFolder.h"
 
 #include <cstdlib>
@@ -15,21 +15,6 @@ namespace brakmor::test {
 namespace fs = std::filesystem;
 
 namespace {
-
-void writeFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ownPattern(const std::string& name)
-{
-    PatternFile f;
-    f.steps.assign(16, PatternFileStep{1, 0, 0});
-    f.name = name;
-    const std::vector<uint8_t> bytes = f.toBytes();
-    return {bytes.begin(), bytes.end()};
-}
 
 bool differs(const VSTGUI::CColor& a, const VSTGUI::CColor& b)
 {
@@ -51,8 +36,8 @@ protected:
         const fs::path patterns = fs::path(folder.path()) / "Veldrinax/Brakmor/Patterns";
         for (const char* name : {"Acid Rain", "Bassline 7", "Deep Night"})
             writeFile(patterns / (std::string(name) + ".303"), ownPattern(name));
-        writeFile(patterns / "Classics/Squelch.pat", "; ABL2 Meta tag: 2\r\nC-2101\r\n");
-        writeFile(patterns / "Classics/Rubber.pat", "; ABL2 Meta tag: 2\r\nC-2101\r\n");
+        writeFile(patterns / "Classics/Squelch.pat", kAbl2);
+        writeFile(patterns / "Classics/Rubber.pat", kAbl2);
 
         auto owned = std::make_unique<RecordingLink>();
         link = owned.get();
