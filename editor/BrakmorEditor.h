@@ -134,9 +134,9 @@ public:
     // Import and export: the two buttons, their dialogs, dropped files and banks.
     void importButtonPressed();
     void exportButtonPressed();
-    void openImportDialog();
-    // type: 0 own pattern, 1 and 2 ABL text, 3 Phoscyon, 4 MIDI file, 5 bank.
-    void openExportDialog(int32_t type);
+    virtual void openImportDialog();
+    // 0 own pattern, 1 and 2 ABL text, 3 Phoscyon, 4 MIDI file, 5 bank.
+    virtual void openExportDialog(int32_t exportType);
     // The result of a file dialog; handled for every end of a dialog.
     VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, VSTGUI::IdStringPtr message);
     void importBank(const std::string& path);

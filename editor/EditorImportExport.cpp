@@ -89,11 +89,12 @@ void BrakmorEditor::openImportDialog()
         importButton->setValue(0.f);
 }
 
-void BrakmorEditor::openExportDialog(int32_t type)
+void BrakmorEditor::openExportDialog(int32_t exportType)
 {
     if (!exportSelector) {
         if (!fileDialogReceiver)
             fileDialogReceiver = new FileDialogReceiver(*this);
+        const int32_t type = exportType;
         const bool known = type >= 0 && type < int32_t(std::size(kExportTypes));
         exportExtension = known ? kExportTypes[type].extension : "303";
         std::string name = "bank";

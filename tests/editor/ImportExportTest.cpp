@@ -234,7 +234,7 @@ TEST_F(ImportExportTest, ExportDialogsOfferTheNameAndSendTheChoiceToTheProcessor
 TEST_F(ImportExportTest, ADialogStillOpenWhenTheEditorGoesIsEndedWithoutAChoice)
 {
     const std::string script = path("slow");
-    std::ofstream(script) << "#!/bin/sh\nsleep 30\nprintf '%s' '" << path("x.303") << "'\n";
+    std::ofstream(script) << "#!/bin/sh\nexec sleep 30\n";
     fs::permissions(script, fs::perms::owner_all);
     CNewFileSelector::setChooser(script, CNewFileSelector::Chooser::Zenity);
     editor->openImportDialog();
