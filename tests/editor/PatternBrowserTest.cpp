@@ -46,7 +46,7 @@ class PatternBrowserTest : public EditorTest {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"}) {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_DOCUMENTS_DIR", "TMPDIR"}) {
             const char* old = std::getenv(name);
             saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         }
@@ -217,6 +217,18 @@ TEST_F(PatternBrowserTest, TheDocumentsFolderStandsInForAMissingOrEmptyLocalFold
     editor->loadNextPatternFile();
     editor->loadPreviousPatternFile();
     EXPECT_TRUE(link->log.empty());
+}
+
+TEST_F(PatternBrowserTest, APressThatMovesOnTheNamePanelDragsThePatternOutInsteadOfOpeningTheMenu)
+{
+    writeFile(local() / "a.303", ownPattern("A"));
+    ::setenv("TMPDIR", folder.path().c_str(), 1);
+    start();
+    link->writeExports = true;
+    window->drag(VSTGUI::CPoint(200, 34), VSTGUI::CPoint(240, 60), 4);
+    ASSERT_EQ(window->getDrags().size(), 1u);
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_EQ(lastImport(), "");
 }
 
 } // namespace brakmor::test
