@@ -7,6 +7,7 @@
 #include "DrawHelpers.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace VSTGUI;
 
@@ -77,7 +78,8 @@ bool Menu::isHideTimerRunning() const
 
 CMessageResult Menu::notify(CBaseObject* sender, IdStringPtr message)
 {
-    if (message == CVSTGUITimer::kMsgTimer && sender == timer) {
+    // By its text: the same message may come from another copy of the string.
+    if (sender == timer && message && std::strcmp(message, CVSTGUITimer::kMsgTimer) == 0) {
         setVisible(false);
         timer->stop();
         return kMessageNotified;

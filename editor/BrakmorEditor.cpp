@@ -7,6 +7,7 @@
 #include "CBitmap.h"
 #include "CFontDesc.h"
 #include "CFrame.h"
+#include "COptionMenu.h"
 #include "CTextLabel.h"
 #include "CViewContainer.h"
 #include "ControllerLink.h"
@@ -81,11 +82,14 @@ BrakmorEditor::BrakmorEditor(std::unique_ptr<ControllerLink> link)
       openAddress([](const std::string& address) { return win::shellOpen(address); }),
       controllerLink(std::move(link))
 {
+    buildPatternFileList();
 }
 
 BrakmorEditor::~BrakmorEditor()
 {
+    cancelFileDialogs();
     close();
+    removeDragFolder();
 }
 
 CBitmap* BrakmorEditor::bitmap(const char* name)
@@ -238,6 +242,7 @@ void BrakmorEditor::close()
     keyboardPanel = nullptr;
     forgetMenus();
     forgetSettingsPage();
+    patternBrowserMenu = nullptr;
     controls.fill(nullptr);
     if (controllerLink)
         controllerLink->detachEditor();
@@ -257,7 +262,8 @@ void BrakmorEditor::buildHeader()
     nameDisplay->setTextInset(6); // clear of the name box's border in the background
     namePanel->addView(nameDisplay);
     mainContainer->addView(namePanel);
-    // The pattern browser goes here, over the name panel.
+    // The pattern browser lies over the name panel.
+    createPatternBrowser();
 
     backwardButton = addPushButton(CRect(384, 14, 424, 54), 0, "backward_off.png", "backward_on.png", "backward_on.png");
     playButton = addPushButton(CRect(429, 14, 469, 54), 0, "play_off.png", "play_on.png", "play_on.png");
@@ -270,6 +276,8 @@ void BrakmorEditor::buildHeader()
     recordButton = addSwitch(CRect(519, 14, 559, 54), kRecordPattern, "rec_off.png", "rec_on.png", "rec_on.png");
     recordButton->setValue(0.f);
     forwardButton = addPushButton(CRect(564, 14, 604, 54), 0, "forward_off.png", "forward_on.png", "forward_on.png");
+    backwardButton->setPressCallback([this] { loadPreviousPatternFile(); });
+    forwardButton->setPressCallback([this] { loadNextPatternFile(); });
 
     syncSwitch = new Switch2(CRect(653, 8, 673, 68), this);
     bind(syncSwitch, kSyncType);
@@ -500,6 +508,8 @@ void BrakmorEditor::buildBottomRow()
     exportButton = addPushButton(at(502, 565, 20, 20), 0, "toggle.png", nullptr, "toggle_green.png");
     importButton->setRightClickCallback([this](int32_t id, CPoint& where) { showImportMenu(id, where); });
     exportButton->setRightClickCallback([this](int32_t id, CPoint& where) { showExportMenu(id, where); });
+    importButton->setPressCallback([this] { importButtonPressed(); });
+    exportButton->setPressCallback([this] { exportButtonPressed(); });
     addLabel(CRect(856, 586, 896, 606), "CLEAR", kTahoma12, kLabelGrey);
     addLabel(CRect(790, 586, 844, 606), "RANDOM", kTahoma12, kLabelGrey);
     addLabel(CRect(292, 586, 324, 606), "COPY", kTahoma12, kLabelGrey);
@@ -612,6 +622,10 @@ void BrakmorEditor::parameterChanged(int32_t id, double value)
 
 void BrakmorEditor::valueChanged(CControl* c)
 {
+    if (c && c == patternBrowserMenu) {
+        onPatternBrowserChoice();
+        return;
+    }
     if (!c || !controllerLink)
         return;
     controllerLink->setParam(c->getTag(), double(c->getValueNormalized()));
@@ -797,12 +811,6 @@ void BrakmorEditor::onRandomFlags(int32_t flags)
     randomFlags = flags;
     if (opened && randomFlagPanel)
         randomFlagPanel->setFlags(flags);
-}
-
-bool BrakmorEditor::onDrop(DragEventData)
-{
-    // Dropped pattern files are imported by the import code.
-    return false;
 }
 
 // ---- user actions

@@ -21,9 +21,12 @@
 #include <vector>
 
 namespace VSTGUI {
+class CBaseObject;
 class CBitmap;
 class CCheckBox;
 class CControl;
+class CNewFileSelector;
+class COptionMenu;
 class CFrame;
 class CTextLabel;
 class CViewContainer;
@@ -149,10 +152,6 @@ public:
     void showExportMenu(int32_t id, VSTGUI::CPoint where);
     void showPatternMenu(int32_t pattern, VSTGUI::CPoint where);
     virtual void onMenuItemSelected(Menu* menu, int32_t row);
-    // The file dialogs behind the import and export menus; export type 0..5.
-    virtual void openImportDialog();
-    virtual void openExportDialog(int32_t exportType);
-    bool importWithParams = false;
     Menu* distoMenu = nullptr;
     Menu* randomMenu = nullptr;
     Menu* importMenu = nullptr;
@@ -160,7 +159,38 @@ public:
     Menu* patternMenu = nullptr;
     // Writes the current pattern as a MIDI file for dragging out of the window; its path, or
     // empty when none could be written.
-    virtual std::string exportMidiForDrag() { return {}; }
+    virtual std::string exportMidiForDrag();
+
+    // Import and export: the two buttons, their dialogs, dropped files and banks.
+    void importButtonPressed();
+    void exportButtonPressed();
+    virtual void openImportDialog();
+    // 0 own pattern, 1 and 2 ABL text, 3 Phoscyon, 4 MIDI file, 5 bank.
+    virtual void openExportDialog(int32_t exportType);
+    // The result of a file dialog; handled for every end of a dialog.
+    VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, VSTGUI::IdStringPtr message);
+    void importBank(const std::string& path);
+    void importDroppedFile(const std::string& path);
+    // The next pattern import replaces this bank index (-1: the current pattern) and, when
+    // importWithParams is set, also sets the sound parameters the file carries.
+    bool importWithParams = false;
+    std::string exportExtension;
+    VSTGUI::CNewFileSelector* importSelector = nullptr;
+    VSTGUI::CNewFileSelector* exportSelector = nullptr;
+    VSTGUI::CNewFileSelector* wavetableSelector = nullptr;
+
+    // Pattern browser: a menu of the user's pattern folder, and the same files in a list that
+    // the forward and backward buttons step through.
+    void createPatternBrowser();
+    void fillPatternBrowserMenu(const std::string& folder, VSTGUI::COptionMenu* menu, int depth = 0);
+    void buildPatternFileList();
+    void scanPatternFolder(const std::string& folder, int depth = 0);
+    void loadPatternFile(const std::string& path);
+    void loadNextPatternFile();
+    void loadPreviousPatternFile();
+    VSTGUI::COptionMenu* patternBrowserMenu = nullptr;
+    std::vector<std::string> patternFiles;
+    int32_t patternFileIndex = -1;
 
     // The settings page: a full-window overlay, hidden until the settings button is pressed.
     void showSettings();
@@ -297,6 +327,10 @@ private:
     void sendStepValue(const char* command, int32_t lane, int32_t step, float value);
     void randomEdit(int32_t id, double value);
     int32_t syncType();
+    bool importFileByExtension(const std::string& path, bool allowBank);
+    void onPatternBrowserChoice();
+    void cancelFileDialogs();
+    void removeDragFolder();
 
     std::unique_ptr<ControllerLink> controllerLink;
     std::array<VSTGUI::CControl*, kNumControls> controls{};
@@ -309,4 +343,8 @@ private:
     int32_t page = 0;
     bool editLock = false;
     int32_t randomFlags = 0;
+    // Receives the file dialogs' results for the editor.
+    VSTGUI::CBaseObject* fileDialogReceiver = nullptr;
+    // The private folder of the dragged-out MIDI files, made on the first drag.
+    std::string dragFolder;
 };
