@@ -23,6 +23,7 @@ class CBitmap;
 class CControl;
 class CFrame;
 class CTextLabel;
+class CView;
 class CViewContainer;
 class VSTGUIEditorInterface;
 } // namespace VSTGUI
@@ -201,6 +202,12 @@ public:
     // Random column then clear column, rows ACCENT to PAN.
     std::array<PushButton*, 8> laneRandomButtons{};
     std::array<PushButton*, 8> laneClearButtons{};
+
+    // The standalone program's two settings tabs (EditorSettingsTabs.cpp): the host page
+    // takes the place of everything else on the settings page, and back.
+    void toggleSettingsPage();
+    VSTGUI::CViewContainer* settingsTabsContainer = nullptr;
+    VSTGUI::CView* hostSettingsPage = nullptr;
 
 private:
     void buildHeader();

@@ -85,6 +85,7 @@ Brakmor::~Brakmor()
     --gAlive;
     if (instanceIndex >= 0 && instanceIndex < kInstanceSlots && gInstances[instanceIndex] == this)
         gInstances[instanceIndex] = nullptr;
+    stopNksTimer();
 }
 
 Brakmor* Brakmor::instanceAt(int32_t index)
@@ -138,6 +139,7 @@ void Brakmor::suspend()
 
 void Brakmor::resume()
 {
+    startNksTimer();
     if (audioMaster)
         callHost(audioMasterWantMidi, 0, 1);
     engine->prepare(sampleRate, std::max(blockSize, int32_t(1)));
