@@ -2,6 +2,7 @@
 // ports over fake PortAudio and fake MIDI ports, with injected clicks.
 #include "AudioFakes.h"
 #include "BrakmorEditor.h"
+#include "CBitmap.h"
 #include "CCheckBox.h"
 #include "DropDown2.h"
 #include "HeadlessFixture.h"
@@ -306,9 +307,15 @@ protected:
         settings->addView(synthPart);
         frame->addView(settings);
         HostPageButtons buttons;
+        buttons.quit = new CBitmap(CResourceDescription("quit.png"));
+        buttons.quitPressed = new CBitmap(CResourceDescription("quit_pressed.png"));
+        buttons.help = new CBitmap(CResourceDescription("help.png"));
+        buttons.helpPressed = new CBitmap(CResourceDescription("help_pressed.png"));
         buttons.onQuit = [this] { ++quits; };
         buttons.onHelp = [this] { ++helps; };
         hostPage = addHostSettingsTabs(editor, *settings, CRect(0, 0, 910, 610), &host, buttons);
+        for (CBitmap* b : {buttons.quit, buttons.quitPressed, buttons.help, buttons.helpPressed})
+            b->forget();
         synthTabs = dynamic_cast<ToggleSelector*>(settings->getView(1));
     }
 
@@ -351,8 +358,8 @@ TEST_F(SettingsTabsTest, EitherHalfOfTheTabsSwapsTheTwoPages)
 
     window->click(CPoint(600, 25));
     EXPECT_TRUE(hostPage->isVisible());
-    window->click(CPoint(880, 20));
-    window->click(CPoint(20, 20));
+    window->click(CPoint(876, 16));
+    window->click(CPoint(16, 16));
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(helps, 1);
 }
