@@ -295,6 +295,23 @@ TEST_F(HostSettingsWithoutPortsTest, EmptyPortListsShowTheirPlaceholderAndChoose
     EXPECT_TRUE(window->writePNG(testOutputPath("host-settings-page-no-midi.png")));
 }
 
+class HostSettingsWithoutHostTest : public HeadlessTest {};
+
+TEST_F(HostSettingsWithoutHostTest, APageWithoutAHostShowsEmptyListsAndIgnoresEveryControl)
+{
+    auto* page = new HostSettingsView(CRect(0, 0, 910, 610), nullptr);
+    frame->addView(page);
+    for (DropDown2* list : {page->getDeviceTypeList(), page->getOutputDeviceList(), page->getSampleRateList(),
+                            page->getBufferSizeList(), page->getMidiInList(), page->getMidiOutList()}) {
+        EXPECT_EQ(list->getCount(), 0);
+        window->click(list->getViewSize().getCenter());
+        window->click(list->getViewSize().getCenter());
+    }
+    window->click(page->getMidiOutBox()->getBoxRect().getCenter());
+    window->click(page->getCaptureBox()->getBoxRect().getCenter());
+    EXPECT_TRUE(page->getCaptureBox()->isChecked());
+}
+
 // The tabs over a settings page that holds one view of its own.
 class SettingsTabsTest : public HostSettingsPageTest {
 protected:
