@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -41,10 +42,14 @@ bool delayOnAt(StandaloneRig& rig, float value)
     return rig.engine().delay.enabled();
 }
 
-// Where the python check of the map's contents finds the bytes the host received.
+// Where the python check of the map's contents finds the bytes the host received, when the
+// run that feeds it names a file.
 void keepForTheDecoder(const std::vector<uint8_t>& bytes)
 {
-    if (std::FILE* f = std::fopen(BRAKMOR_NKS_MAP_FILE, "wb")) {
+    const char* path = std::getenv("BRAKMOR_NKS_MAP_FILE");
+    if (!path)
+        return;
+    if (std::FILE* f = std::fopen(path, "wb")) {
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
