@@ -34,6 +34,7 @@ class Keyboard;
 class Knob;
 class LedChaser;
 class LeftLabel;
+class Menu;
 class MiniSlider;
 class Notebox;
 class OctaveBox;
@@ -125,6 +126,8 @@ public:
     void sendPatternImport(const PatternMessage& message);
     void sendRandomFlags(int32_t flags);
     void requestRandomFlags();
+    // A row of a pop-up menu was clicked.
+    virtual void onMenuItemSelected(Menu* menu, int32_t row);
     // Writes the current pattern as a MIDI file for dragging out of the window; its path, or
     // empty when none could be written.
     virtual std::string exportMidiForDrag() { return {}; }
