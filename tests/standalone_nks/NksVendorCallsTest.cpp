@@ -67,7 +67,8 @@ TEST(NksVendorCalls, EachCallAnswersWritesAndSaysWhatTheTableSays)
         StandaloneRig rig(false);
         uint8_t buffer[32];
         std::memset(buffer, kUntouched, sizeof(buffer));
-        std::memcpy(buffer, c.given.data(), c.given.size());
+        if (!c.given.empty())
+            std::memcpy(buffer, c.given.data(), c.given.size());
 
         testing::internal::CaptureStdout();
         const intptr_t answer = rig.host.dispatch(effVendorSpecific, c.index, c.value, c.withPointer ? buffer : nullptr);
