@@ -7,6 +7,7 @@
 #include "DrawHelpers.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace VSTGUI;
 
@@ -77,7 +78,8 @@ bool Menu::isHideTimerRunning() const
 
 CMessageResult Menu::notify(CBaseObject* sender, IdStringPtr message)
 {
-    if (message == CVSTGUITimer::kMsgTimer && sender == timer) {
+    // Compared by text: each translation unit may hold its own copy of the message string.
+    if (sender == timer && message && std::strcmp(message, CVSTGUITimer::kMsgTimer) == 0) {
         setVisible(false);
         timer->stop();
         return kMessageNotified;
