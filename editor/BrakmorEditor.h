@@ -29,6 +29,7 @@ class CNewFileSelector;
 class COptionMenu;
 class CFrame;
 class CTextLabel;
+class CView;
 class CViewContainer;
 class VSTGUIEditorInterface;
 } // namespace VSTGUI
@@ -290,6 +291,12 @@ public:
     PushButton* quitButton = nullptr;
     PushButton* helpButton = nullptr;
     std::array<PushButton*, 3> defaultsButtons{};
+
+    // The standalone program's two settings tabs (EditorSettingsTabs.cpp): the host page
+    // takes the place of everything else on the settings page, and back.
+    void toggleSettingsPage();
+    VSTGUI::CViewContainer* settingsTabsContainer = nullptr;
+    VSTGUI::CView* hostSettingsPage = nullptr;
 
 private:
     void buildHeader();

@@ -157,7 +157,8 @@ public:
     int32_t prevDistoType = kOverdrive;
     Relaxed<int32_t> randomFlags{kRandomNotes | kRandomSlides | kRandomAccents};
     double pitchBendFactor = 1.0;
-    double onThreshold = 0.5;
+    // Lowered in an NKS host by the window thread while the audio thread may read it.
+    Relaxed<double> onThreshold{0.5};
 
     // 4. Pattern state. The audio thread plays currentPattern, taken afresh from the bank
     // at every block start; the request is published index first, pending flag last.

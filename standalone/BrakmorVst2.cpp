@@ -70,6 +70,7 @@ Brakmor::~Brakmor()
     --gAlive;
     if (instanceIndex >= 0 && instanceIndex < kInstanceSlots && gInstances[instanceIndex] == this)
         gInstances[instanceIndex] = nullptr;
+    stopNksTimer();
 }
 
 Brakmor* Brakmor::instanceAt(int32_t index)
@@ -110,6 +111,7 @@ void Brakmor::suspend()
 
 void Brakmor::resume()
 {
+    startNksTimer();
     if (audioMaster)
         callHost(audioMasterWantMidi, 0, 1);
     owner.deactivate();

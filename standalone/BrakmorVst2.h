@@ -50,6 +50,7 @@ public:
     bool getProductString(char* text) override;
     int32_t getVendorVersion() override;
     int32_t canDo(char* text) override;
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
 
     // Audio and MIDI path.
     void readHostTimeInfo();
@@ -79,7 +80,19 @@ public:
     EngineOwner& getOwner() { return owner; }
     const ParamTable& getParamTable() const { return paramTable; }
     int32_t getInstanceIndex() const { return instanceIndex; }
-    bool isNksHost() const { return nksHost; }
+    bool isNksHost() const { return nksHost.load(std::memory_order_relaxed); }
+
+    // An NKS host's vendor-specific calls (BrakmorNks.cpp). Selectors are the low 16 bits
+    // of the call's index; the high 16 bits name the family.
+    bool getNksValue(int32_t selector, void* ptr);
+    bool getNksValueSize(int32_t selector, int64_t& size, bool& flag);
+    bool onNksNotify(int32_t selector, const void* ptr, intptr_t byteSize);
+    bool callHostNks(int32_t selector, void* data, int32_t byteSize);
+    void sendNksControllerMap();
+    void runDeferredNksInit();
+    // The process-wide 20 ms tick that finishes each object's NKS set-up on the window thread.
+    static void nksTimerProc();
+    static bool nksTimerRunning();
 
     static constexpr int32_t kMaxMidiOut = 255;
     static constexpr int32_t kInstanceSlots = 1024;
@@ -113,7 +126,11 @@ private:
     PatternMessage patternMessage;
     HiddenParams hidden;
     int32_t instanceIndex = 0;
-    bool nksHost = false;
+    void startNksTimer();
+    void stopNksTimer();
+
+    // Set by the host's thread, read by the window thread's timer.
+    std::atomic<bool> nksHost{false};
     bool nksSetupPending = true;
     BrakmorEditorPort* editorPort = nullptr;
     // Parameters the editor has yet to show, one bit per id: set anywhere, drained by idle.
