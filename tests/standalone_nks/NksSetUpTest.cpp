@@ -39,6 +39,8 @@ bool delayOnAt(StandaloneRig& rig, float value)
 {
     rig.host.dispatch(effMainsChanged, 0, 1);
     rig.object->setParameter(kDelay, value);
+    // Resumed, the object hands the value to the engine at the next block; no block comes here.
+    rig.object->getOwner().settle();
     return rig.engine().delay.enabled();
 }
 
