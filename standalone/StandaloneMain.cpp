@@ -1,9 +1,12 @@
 // The standalone program: the plug-in object, the host that plays it, and a window for its
 // editor, all driven from one poll loop on this thread.
 #include "BrakmorVst2.h"
+#include "CBitmap.h"
 #include "CFrame.h"
 #include "HostSettingsKey.h"
+#include "HostSettingsTabs.h"
 #include "PollRunLoop.h"
+#include "SettingsView.h"
 #include "StandaloneEditor.h"
 #include "StandaloneHost.h"
 #include "X11Frame.h"
@@ -205,6 +208,21 @@ int main(int argc, char** argv)
     StandaloneHost::setMainWindow(window->getWindow());
     // A new view size resizes the window around the editor.
     editor->setParentResizer([frame](int32_t w, int32_t h) { frame->setViewSize(CRect(0, 0, w, h)); });
+    // The settings page gets its HOST SETTINGS tab, driving this program's devices.
+    StandaloneHost* hostForPage = host.get();
+    editor->getEditor().extendSettingsPage = [hostForPage](BrakmorEditor& e, SettingsView& settings) {
+        HostPageButtons buttons;
+        buttons.quit = new CBitmap(CResourceDescription("quit.png"));
+        buttons.quitPressed = new CBitmap(CResourceDescription("quit_pressed.png"));
+        buttons.help = new CBitmap(CResourceDescription("help.png"));
+        buttons.helpPressed = new CBitmap(CResourceDescription("help_pressed.png"));
+        buttons.onQuit = [&e] { e.hideSettings(); };
+        buttons.onHelp = [&e] { e.openHelp(); };
+        addHostSettingsTabs(e, settings, CRect(0, 0, BrakmorEditor::kWidth, BrakmorEditor::kHeight), hostForPage,
+                            buttons);
+        for (CBitmap* b : {buttons.quit, buttons.quitPressed, buttons.help, buttons.helpPressed})
+            b->forget();
+    };
     effect->dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(window->getWindow()), 0.0f);
 
     X11KeyboardHook keyboard(*host, loop);

@@ -37,6 +37,8 @@ TEST(NksThreads, TheHostsThreadAndTheSetUpShareTheFlagAndTheThreshold)
     nksHost.join();
 
     object->setParameter(kDelay, 0.1f);
+    // Resumed, the object hands the value to the engine at the next block; none comes here.
+    object->getOwner().settle();
     EXPECT_TRUE(object->getEngine().delay.enabled());
     host.close();
 }
