@@ -7,6 +7,7 @@
 #include "DrawHelpers.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace VSTGUI;
 
@@ -77,7 +78,7 @@ bool Menu::isHideTimerRunning() const
 
 CMessageResult Menu::notify(CBaseObject* sender, IdStringPtr message)
 {
-    if (message == CVSTGUITimer::kMsgTimer && sender == timer) {
+    if (sender == timer && message && std::strcmp(message, CVSTGUITimer::kMsgTimer) == 0) {
         setVisible(false);
         timer->stop();
         return kMessageNotified;
