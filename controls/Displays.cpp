@@ -51,7 +51,9 @@ void TouchDisplay::draw(CDrawContext* context)
 {
     context->setFont(font);
     context->setFontColor(fontColour);
-    context->drawString(text.c_str(), getViewSize(), kLeftText, true);
+    CRect r = getViewSize();
+    r.left += textInset;
+    context->drawString(text.c_str(), r, kLeftText, true);
 }
 
 CMouseEventResult TouchDisplay::onMouseDown(CPoint& where, const CButtonState& buttons)

@@ -43,6 +43,8 @@ public:
     void setStrings(std::vector<std::string> list) { strings = std::move(list); }
     void setFont(VSTGUI::CFontRef newFont) { font = newFont; }
     void setFontColor(const VSTGUI::CColor& colour) { fontColour = colour; }
+    // Room left of the text, for a display whose box border the background draws at its edge.
+    void setTextInset(VSTGUI::CCoord left) { textInset = left; }
 
     void draw(VSTGUI::CDrawContext* context) override;
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
@@ -57,6 +59,7 @@ private:
     VSTGUI::CPoint pressPoint;
     bool dragArmed = false;
     VSTGUI::IControlListener* owner;
+    VSTGUI::CCoord textInset = 0;
 };
 
 // A row label drawn as a tag: a box with a pointed right end.
@@ -64,6 +67,7 @@ class LeftLabel : public VSTGUI::CView {
 public:
     LeftLabel(const VSTGUI::CRect& size, std::string text);
 
+    const std::string& getText() const { return text; }
     void setBackColor(const VSTGUI::CColor& colour) { backColour = colour; }
     void setFont(VSTGUI::CFontRef newFont) { font = newFont; }
     void setFontColor(const VSTGUI::CColor& colour) { fontColour = colour; }

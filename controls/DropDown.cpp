@@ -18,6 +18,22 @@ void DropDown::addEntry(std::string text)
     count = int32_t(entries.size());
 }
 
+void DropDown::removeAllEntries()
+{
+    entries.clear();
+    count = 0;
+    selected = 0;
+}
+
+void DropDown::showEntry(int32_t index)
+{
+    if (count < 1)
+        return;
+    selected = std::clamp(index, 0, count - 1);
+    CControl::setValue(selectedValue());
+    setDirty(true);
+}
+
 float DropDown::selectedValue() const
 {
     // A single entry is the whole range.
@@ -67,7 +83,7 @@ void DropDown::draw(CDrawContext* context)
     context->setFontColor(fontColour);
     CRect textRect(box);
     textRect.offset(4, 0);
-    context->drawString(count > 0 ? entries[size_t(selected)].c_str() : "empty", textRect, kLeftText, true);
+    context->drawString(count > 0 ? entries[size_t(selected)].c_str() : placeholder.c_str(), textRect, kLeftText, true);
 
     if (open) {
         context->setLineWidth(1);

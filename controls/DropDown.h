@@ -37,6 +37,14 @@ public:
     bool isOpen() const { return open; }
     int32_t getHoverRow() const { return hoverRow; }
 
+protected:
+    // Empties the list: no entries, the first one selected.
+    void removeAllEntries();
+    // Selects an entry by index (clamped), without telling the listener.
+    void showEntry(int32_t index);
+    // What the box shows while the list has no entries.
+    std::string placeholder = "empty";
+
 private:
     float selectedValue() const;
     void reportSelection();

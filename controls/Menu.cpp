@@ -78,6 +78,7 @@ bool Menu::isHideTimerRunning() const
 
 CMessageResult Menu::notify(CBaseObject* sender, IdStringPtr message)
 {
+    // By its text: the same message may come from another copy of the string.
     if (sender == timer && message && std::strcmp(message, CVSTGUITimer::kMsgTimer) == 0) {
         setVisible(false);
         timer->stop();

@@ -7,12 +7,14 @@
 #include "CBitmap.h"
 #include "CFontDesc.h"
 #include "CFrame.h"
+#include "COptionMenu.h"
 #include "CTextLabel.h"
 #include "CViewContainer.h"
 #include "ControllerLink.h"
 #include "Displays.h"
 #include "DropDown.h"
 #include "EngineTypes.h"
+#include "HiddenParamListener.h"
 #include "Keyboard.h"
 #include "Knob.h"
 #include "MessagePayloads.h"
@@ -20,6 +22,9 @@
 #include "PatternMessage.h"
 #include "PatternSelector3.h"
 #include "PushButton.h"
+#include "RandomFlagContainer.h"
+#include "SettingsView.h"
+#include "ShellOpen.h"
 #include "SpinBox.h"
 #include "StepBoxes.h"
 #include "Switch2.h"
@@ -74,13 +79,17 @@ CRect at(CCoord left, CCoord top, CCoord width, CCoord height)
 BrakmorEditor::BrakmorEditor(std::unique_ptr<ControllerLink> link)
     : randomSource([] { return std::rand(); }),
       seedSource([](uint32_t seed) { std::srand(seed); }),
+      openAddress([](const std::string& address) { return win::shellOpen(address); }),
       controllerLink(std::move(link))
 {
+    buildPatternFileList();
 }
 
 BrakmorEditor::~BrakmorEditor()
 {
+    cancelFileDialogs();
     close();
+    removeDragFolder();
 }
 
 CBitmap* BrakmorEditor::bitmap(const char* name)
@@ -192,7 +201,7 @@ bool BrakmorEditor::open(void* parent, const PlatformType& type, VSTGUIEditorInt
 
     frame->addView(mainContainer);
     setPageButtonsBlocked(!editLock);
-    // The settings page (hidden until asked for) is added here by its own part of the editor.
+    createSettingsView();
     frame->registerMouseObserver(this);
     releaseBitmaps();
 
@@ -200,6 +209,7 @@ bool BrakmorEditor::open(void* parent, const PlatformType& type, VSTGUIEditorInt
         frame->unregisterMouseObserver(this);
         frame->forget();
         frame = nullptr;
+        forgetSettingsPage();
         controls.fill(nullptr);
         if (controllerLink)
             controllerLink->detachEditor();
@@ -213,6 +223,7 @@ bool BrakmorEditor::open(void* parent, const PlatformType& type, VSTGUIEditorInt
     applyDarkMode(float(dark));
     if (size != 0.0)
         applyViewSize(size);
+    requestRandomFlags();
     return true;
 }
 
@@ -230,6 +241,8 @@ void BrakmorEditor::close()
     mainContainer = nullptr;
     keyboardPanel = nullptr;
     forgetMenus();
+    forgetSettingsPage();
+    patternBrowserMenu = nullptr;
     controls.fill(nullptr);
     if (controllerLink)
         controllerLink->detachEditor();
@@ -246,9 +259,11 @@ void BrakmorEditor::buildHeader()
     nameDisplay->setText("Vovozidi");
     nameDisplay->setFont(font(kTahoma15Bold));
     nameDisplay->setFontColor(kLabelGrey);
+    nameDisplay->setTextInset(6); // clear of the name box's border in the background
     namePanel->addView(nameDisplay);
     mainContainer->addView(namePanel);
-    // The pattern browser goes here, over the name panel.
+    // The pattern browser lies over the name panel.
+    createPatternBrowser();
 
     backwardButton = addPushButton(CRect(384, 14, 424, 54), 0, "backward_off.png", "backward_on.png", "backward_on.png");
     playButton = addPushButton(CRect(429, 14, 469, 54), 0, "play_off.png", "play_on.png", "play_on.png");
@@ -261,6 +276,8 @@ void BrakmorEditor::buildHeader()
     recordButton = addSwitch(CRect(519, 14, 559, 54), kRecordPattern, "rec_off.png", "rec_on.png", "rec_on.png");
     recordButton->setValue(0.f);
     forwardButton = addPushButton(CRect(564, 14, 604, 54), 0, "forward_off.png", "forward_on.png", "forward_on.png");
+    backwardButton->setPressCallback([this] { loadPreviousPatternFile(); });
+    forwardButton->setPressCallback([this] { loadNextPatternFile(); });
 
     syncSwitch = new Switch2(CRect(653, 8, 673, 68), this);
     bind(syncSwitch, kSyncType);
@@ -491,6 +508,8 @@ void BrakmorEditor::buildBottomRow()
     exportButton = addPushButton(at(502, 565, 20, 20), 0, "toggle.png", nullptr, "toggle_green.png");
     importButton->setRightClickCallback([this](int32_t id, CPoint& where) { showImportMenu(id, where); });
     exportButton->setRightClickCallback([this](int32_t id, CPoint& where) { showExportMenu(id, where); });
+    importButton->setPressCallback([this] { importButtonPressed(); });
+    exportButton->setPressCallback([this] { exportButtonPressed(); });
     addLabel(CRect(856, 586, 896, 606), "CLEAR", kTahoma12, kLabelGrey);
     addLabel(CRect(790, 586, 844, 606), "RANDOM", kTahoma12, kLabelGrey);
     addLabel(CRect(292, 586, 324, 606), "COPY", kTahoma12, kLabelGrey);
@@ -603,6 +622,10 @@ void BrakmorEditor::parameterChanged(int32_t id, double value)
 
 void BrakmorEditor::valueChanged(CControl* c)
 {
+    if (c && c == patternBrowserMenu) {
+        onPatternBrowserChoice();
+        return;
+    }
     if (!c || !controllerLink)
         return;
     controllerLink->setParam(c->getTag(), double(c->getValueNormalized()));
@@ -612,6 +635,7 @@ void BrakmorEditor::onRefreshTimer()
 {
     if (syncTypeDirty)
         updatePlayModeDisplay();
+    syncHiddenControls();
     if (darkModeDirty) {
         applyDarkMode(float(controllerLink ? controllerLink->getHiddenParam(kDarkMode) : 0.0));
         darkModeDirty = false;
@@ -784,14 +808,9 @@ void BrakmorEditor::onDistoChanged(int32_t type)
 
 void BrakmorEditor::onRandomFlags(int32_t flags)
 {
-    // Kept for the RANDOM button; the settings page shows them once it exists.
     randomFlags = flags;
-}
-
-bool BrakmorEditor::onDrop(DragEventData)
-{
-    // Dropped pattern files are imported by the import code.
-    return false;
+    if (opened && randomFlagPanel)
+        randomFlagPanel->setFlags(flags);
 }
 
 // ---- user actions

@@ -21,10 +21,15 @@
 #include <vector>
 
 namespace VSTGUI {
+class CBaseObject;
 class CBitmap;
+class CCheckBox;
 class CControl;
+class CNewFileSelector;
+class COptionMenu;
 class CFrame;
 class CTextLabel;
+class CView;
 class CViewContainer;
 class VSTGUIEditorInterface;
 } // namespace VSTGUI
@@ -46,6 +51,10 @@ class SpinBox;
 class Switch2;
 class TouchDisplay;
 class Button;
+class HiddenParamListener;
+class MidiAssignContainer;
+class RandomFlagContainer;
+class SettingsView;
 struct PatternMessage;
 
 class BrakmorEditor : public VSTGUI::IControlListener, public VSTGUI::IMouseObserver, public VSTGUI::IDropTarget {
@@ -144,10 +153,6 @@ public:
     void showExportMenu(int32_t id, VSTGUI::CPoint where);
     void showPatternMenu(int32_t pattern, VSTGUI::CPoint where);
     virtual void onMenuItemSelected(Menu* menu, int32_t row);
-    // The file dialogs behind the import and export menus; export type 0..5.
-    virtual void openImportDialog();
-    virtual void openExportDialog(int32_t exportType);
-    bool importWithParams = false;
     Menu* distoMenu = nullptr;
     Menu* randomMenu = nullptr;
     Menu* importMenu = nullptr;
@@ -155,7 +160,54 @@ public:
     Menu* patternMenu = nullptr;
     // Writes the current pattern as a MIDI file for dragging out of the window; its path, or
     // empty when none could be written.
-    virtual std::string exportMidiForDrag() { return {}; }
+    virtual std::string exportMidiForDrag();
+
+    // Import and export: the two buttons, their dialogs, dropped files and banks.
+    void importButtonPressed();
+    void exportButtonPressed();
+    virtual void openImportDialog();
+    // 0 own pattern, 1 and 2 ABL text, 3 Phoscyon, 4 MIDI file, 5 bank.
+    virtual void openExportDialog(int32_t exportType);
+    // The result of a file dialog; handled for every end of a dialog.
+    VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, VSTGUI::IdStringPtr message);
+    void importBank(const std::string& path);
+    void importDroppedFile(const std::string& path);
+    // The next pattern import replaces this bank index (-1: the current pattern) and, when
+    // importWithParams is set, also sets the sound parameters the file carries.
+    bool importWithParams = false;
+    std::string exportExtension;
+    VSTGUI::CNewFileSelector* importSelector = nullptr;
+    VSTGUI::CNewFileSelector* exportSelector = nullptr;
+    VSTGUI::CNewFileSelector* wavetableSelector = nullptr;
+
+    // Pattern browser: a menu of the user's pattern folder, and the same files in a list that
+    // the forward and backward buttons step through.
+    void createPatternBrowser();
+    void fillPatternBrowserMenu(const std::string& folder, VSTGUI::COptionMenu* menu, int depth = 0);
+    void buildPatternFileList();
+    void scanPatternFolder(const std::string& folder, int depth = 0);
+    void loadPatternFile(const std::string& path);
+    void loadNextPatternFile();
+    void loadPreviousPatternFile();
+    VSTGUI::COptionMenu* patternBrowserMenu = nullptr;
+    std::vector<std::string> patternFiles;
+    int32_t patternFileIndex = -1;
+
+    // The settings page: a full-window overlay, hidden until the settings button is pressed.
+    void showSettings();
+    void hideSettings();
+    void setSettingsAsDefaut();
+    void resetToFactorySettings();
+    void setCurrentPatternAsDefault();
+    void openHelp();
+    // The page's container while the editor is open, for pages added beside it.
+    SettingsView* settingsContainer() const { return settingsPage; }
+    // Called with the finished page before it joins the frame: the standalone program adds
+    // its host settings here.
+    std::function<void(BrakmorEditor&, SettingsView&)> extendSettingsPage;
+    // Opens the user manual's address; the system's default handler unless a test replaces it.
+    std::function<bool(const std::string& address)> openAddress;
+    static const char* const kManualAddress;
 
     // Refresh flags: raised by the link or the controller, applied by the next refresh.
     bool syncTypeDirty = false;
@@ -230,6 +282,21 @@ public:
     // Random column then clear column, rows ACCENT to PAN.
     std::array<PushButton*, 8> laneRandomButtons{};
     std::array<PushButton*, 8> laneClearButtons{};
+    // The settings page and its controls that are not parameters.
+    SettingsView* settingsPage = nullptr;
+    RandomFlagContainer* randomFlagPanel = nullptr;
+    MidiAssignContainer* midiAssignPanel = nullptr;
+    VSTGUI::CCheckBox* alwaysImportBox = nullptr;
+    std::array<VSTGUI::CControl*, 3> hiddenControls{};
+    PushButton* quitButton = nullptr;
+    PushButton* helpButton = nullptr;
+    std::array<PushButton*, 3> defaultsButtons{};
+
+    // The standalone program's two settings tabs (EditorSettingsTabs.cpp): the host page
+    // takes the place of everything else on the settings page, and back.
+    void toggleSettingsPage();
+    VSTGUI::CViewContainer* settingsTabsContainer = nullptr;
+    VSTGUI::CView* hostSettingsPage = nullptr;
 
 private:
     void buildHeader();
@@ -243,6 +310,10 @@ private:
     void createPatternSelector();
     void createKeyboard();
     void buildPatternSyncList();
+    void createSettingsView();
+    void addSettingsControls();
+    void syncHiddenControls();
+    void forgetSettingsPage();
     void releaseBitmaps();
     Menu* makeMenu(const VSTGUI::CRect& r, const char* name, std::initializer_list<const char*> rows);
     void showFixedMenu(Menu*& menu, const VSTGUI::CRect& place, const char* name,
@@ -263,6 +334,10 @@ private:
     void sendStepValue(const char* command, int32_t lane, int32_t step, float value);
     void randomEdit(int32_t id, double value);
     int32_t syncType();
+    bool importFileByExtension(const std::string& path, bool allowBank);
+    void onPatternBrowserChoice();
+    void cancelFileDialogs();
+    void removeDragFolder();
 
     std::unique_ptr<ControllerLink> controllerLink;
     std::array<VSTGUI::CControl*, kNumControls> controls{};
@@ -270,8 +345,13 @@ private:
     std::vector<VSTGUI::CBitmap*> loadedBitmaps;
     std::vector<std::pair<std::string, VSTGUI::CBitmap*>> bitmapCache;
     std::unique_ptr<ButtonGroup> pageGroup;
+    std::unique_ptr<HiddenParamListener> hiddenListener;
     bool opened = false;
     int32_t page = 0;
     bool editLock = false;
     int32_t randomFlags = 0;
+    // Receives the file dialogs' results for the editor.
+    VSTGUI::CBaseObject* fileDialogReceiver = nullptr;
+    // The private folder of the dragged-out MIDI files, made on the first drag.
+    std::string dragFolder;
 };

@@ -35,6 +35,19 @@ public:
     // matching refresh flag.
     virtual bool setHiddenParam(int32_t index, double value) = 0;
 
+    // A bank file the user chose. The plug-in tells its processor ("ImportBank") and answers
+    // true: the editor then brings the controller's side up to date. The standalone
+    // program's object reads the whole bank itself.
+    virtual bool sendImportBank(const std::string& path)
+    {
+        sendStringMessage("importbank", path);
+        return false;
+    }
+    // A WAV file for the oscillator's user wavetable (the plug-in's processor reads it).
+    virtual void sendImportWavetable(const std::string& path) {}
+    // Hands a saved processor state (a current bank file) to the controller's state reader.
+    virtual bool readComponentState(const std::string& path) { return false; }
+
     // The editor opens and closes: it starts and stops hearing of parameter changes.
     virtual void attachEditor(BrakmorEditor* editor) = 0;
     virtual void detachEditor() = 0;

@@ -178,8 +178,3 @@ void BrakmorEditor::forgetMenus()
     // The frame owns the menus; a new frame starts without them.
     distoMenu = randomMenu = importMenu = exportMenu = patternMenu = nullptr;
 }
-
-// The file dialogs come with the pattern-file import and export.
-void BrakmorEditor::openImportDialog() {}
-
-void BrakmorEditor::openExportDialog(int32_t) {}

@@ -7,6 +7,7 @@
 namespace bass_voice {
 
 constexpr double kTwoPi = 6.283185306;
+constexpr double kPi = 3.141592653;
 
 // Rational saturation of the voice output: close to x for small x, about +-1 for large x.
 inline double softClip(double x)

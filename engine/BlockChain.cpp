@@ -87,11 +87,16 @@ void BrakmorSynth::processBlock(float* left, float* right, int32_t n)
         unitSwitchFlag = 0;
     }
 
-    applyPan(left, right, n);
-    delay.process(left, right, n, right != left ? 2 : 1);
-    applyOutputGain(left, right, n);
+    if (delay.passesThrough() && right != left && numChannels >= 2 && syncType != kMidiIn &&
+        panGainLeft.size() >= size_t(n) && panGainRight.size() >= size_t(n)) {
+        applyPanAndOutputGain(left, right, n); // the same steps in one pass
+    } else {
+        applyPan(left, right, n);
+        delay.process(left, right, n, right != left ? 2 : 1);
+        applyOutputGain(left, right, n);
+    }
 
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 0; i < n && (distoTypeRamp.isRunning() || distoOnOffRamp.isRunning()); ++i) {
         float l = left[i];
         float r = right[i];
         distoTypeRamp.apply(l, r);
@@ -114,6 +119,22 @@ void BrakmorSynth::applyPan(float* left, float* right, int32_t n)
         left[i] = float(left[i] * panGainLeft[size_t(i)]);
         right[i] = float(right[i] * panGainRight[size_t(i)]);
     }
+}
+
+void BrakmorSynth::applyPanAndOutputGain(float* left, float* right, int32_t n)
+{
+    const float d = kOutputGainCoef;
+    const float volume = param[kVolume];
+    float g = outputGain;
+    for (int32_t i = 0; i < n; ++i) {
+        const float l = float(left[i] * panGainLeft[size_t(i)]);
+        const float r = float(right[i] * panGainRight[size_t(i)]);
+        g = g * d + volume * (1.0f - d);
+        left[i] = l * g;
+        g = g * d + volume * (1.0f - d);
+        right[i] = r * g;
+    }
+    outputGain = g;
 }
 
 void BrakmorSynth::applyOutputGain(float* left, float* right, int32_t n)

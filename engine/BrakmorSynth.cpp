@@ -61,17 +61,6 @@ constexpr bool kDefaultAccents[16] = {0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 
 
 } // namespace
 
-double BrakmorSynth::expLookup(double x)
-{
-    double p = (x + 8.0) * 32.0;
-    if (!(p > -1.0) || p >= 513.0)
-        return 0.0;
-    int i = int(p);
-    if (i >= 512)
-        return expTable[512];
-    return expTable[i] + (expTable[i + 1] - expTable[i]) * (p - i);
-}
-
 int32_t BrakmorSynth::fineTuneIndex(double fineTune)
 {
     if (!(fineTune >= 0.0))

@@ -117,7 +117,17 @@ public:
     static float fineTuneTable[201];
     static double expTable[513];
     static double resonanceTable[65];
-    static double expLookup(double x);
+    // Inline: the voice calls it every sample.
+    static double expLookup(double x)
+    {
+        const double p = (x + 8.0) * 32.0;
+        if (!(p > -1.0) || p >= 513.0)
+            return 0.0;
+        const int i = int(p);
+        if (i >= 512)
+            return expTable[512];
+        return expTable[i] + (expTable[i + 1] - expTable[i]) * (p - i);
+    }
     // The tempi the clock follows; a host's tempo outside is taken as the nearest.
     static constexpr double kLowestTempo = 1.0;
     static constexpr double kHighestTempo = 1000.0;
@@ -147,7 +157,8 @@ public:
     int32_t prevDistoType = kOverdrive;
     Relaxed<int32_t> randomFlags{kRandomNotes | kRandomSlides | kRandomAccents};
     double pitchBendFactor = 1.0;
-    double onThreshold = 0.5;
+    // Lowered in an NKS host by the window thread while the audio thread may read it.
+    Relaxed<double> onThreshold{0.5};
 
     // 4. Pattern state. The audio thread plays currentPattern, taken afresh from the bank
     // at every block start; the request is published index first, pending flag last.
@@ -248,6 +259,22 @@ public:
     float voiceTuningFactor = 1.0f;
     float blockCutOff = 0.0f, blockEnvMod = 0.0f, blockAccent = 0.0f, blockTuning = 0.5f, blockDecay = 0.0f;
     bool squareWave = false;
+    // Per-block choices of the voice's inner loop.
+    bool voiceReadsTable = false;
+    bool blockLegacy = false;
+    double blockAccentDepth = 0.0; // Accent * 0.65
+    // The sample of the step at which the gate closes, for the step length, accent and
+    // gate offset it was found for.
+    int64_t gateCloseAt = 0;
+    int64_t gateKeySteps = -1;
+    uint8_t gateKeyAccent = 0;
+    int32_t gateKeyOffset = 0;
+    // Where the clock's next step starts (its position plus fine time), for the pattern
+    // and step index it was read from; dropped at every block and step start.
+    const Pattern* stepCachePattern = nullptr;
+    int32_t stepCacheIndex = -1;
+    double stepCacheAt = 0.0;
+    double stepCacheFineTime = 0.0;
     // Block chain (BlockChain.cpp): declick ramps, last output, output gain.
     FadeRamp distoTypeRamp;
     FadeRamp distoOnOffRamp;
@@ -316,6 +343,7 @@ private:
     void detectJump(double spb);
     void startStep(int32_t j, double spb, double spbClock, bool at44k);
     void closeGateIfDue(int32_t j);
+    static int64_t gateCloseSample(int64_t stepSamples, bool accented, int32_t offset);
     int32_t midiOffset(int32_t j) const { return int32_t(j / midiOffsetDivisor); }
     void writePanGains(int32_t j);
     void switchPattern();
@@ -340,6 +368,8 @@ private:
     void renderWavetableBlock(int32_t count);
     void applyPan(float* left, float* right, int32_t n);
     void applyOutputGain(float* left, float* right, int32_t n);
+    void applyPanAndOutputGain(float* left, float* right, int32_t n); // stereo, no delay
+
     void panRampStart();
     void panRampApply(double& left, double& right);
     void renderMidiVoice(float* left, float* right, int32_t n);

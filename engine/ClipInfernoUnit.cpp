@@ -3,33 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-float ClipCurve::lookup(double input) const
-{
-    const double pos = (input - minimum) * scale;
-    // Truncated toward zero: within one step below the minimum the first segment goes on.
-    if (!(pos > -1.0))
-        return samples[0];
-    if (pos >= count - 1)
-        return samples[count - 1];
-    const int i = static_cast<int>(pos);
-    const double f = pos - i;
-    return static_cast<float>(samples[i] * (1.0 - f) + samples[i + 1] * f);
-}
-
-double shapeSymmetric(double a)
-{
-    const double mag = std::fabs(a);
-    const double y = std::fabs(clipcurves::symmetric.lookup(mag / (mag + 3.0)));
-    return a >= 0.0 ? -y : y;
-}
-
-double shapeAsymmetric(double a)
-{
-    if (a >= 0.0)
-        return std::fabs(clipcurves::positive.lookup(a));
-    return -std::fabs(clipcurves::negative.lookup(-a));
-}
-
 ClipInfernoUnit::ClipInfernoUnit() : driveSmoother(4.0, 4.0 * 44100.0), screamSmoother(4.0, 4.0 * 44100.0)
 {
     initCircuit();
@@ -47,19 +20,27 @@ void ClipInfernoUnit::prepare(int hostRate)
 void ClipInfernoUnit::setParam1(double x) { driveTarget = unitParam(x); }
 void ClipInfernoUnit::setParam2(double x) { screamTarget = unitParam(x); }
 
-void ClipInfernoUnit::processPreStage(float* samples, int count)
+__attribute__((always_inline)) inline void ClipInfernoUnit::runPreStage(float* samples, int count)
 {
     const double drive = std::max(driveSmoother.step(driveTarget) * 100.0 * 0.32, 4.0);
     const double k = 44100.0 / (4.0 * std::max(rate, 1)) * (highPass * 0.025 + 0.001700675);
+    const double level = preLevel;
+    // The states live in registers through the loop.
+    double s1 = hp1, s2 = hp2, s3 = hp3;
     for (int i = 0; i < count; ++i) {
         double w = samples[i];
-        for (double* st : {&hp1, &hp2, &hp3}) {
-            *st += (w - *st) * k;
-            w -= *st;
-        }
-        w = std::clamp(w, -1.0, 1.0) * drive;
-        samples[i] = static_cast<float>(std::clamp(w, -0.8, 0.8) * preLevel);
+        s1 += (w - s1) * k;
+        w -= s1;
+        s2 += (w - s2) * k;
+        w -= s2;
+        s3 += (w - s3) * k;
+        w -= s3;
+        w = std::min(std::max(w, -1.0), 1.0) * drive;
+        samples[i] = static_cast<float>(std::min(std::max(w, -0.8), 0.8) * level);
     }
+    hp1 = s1;
+    hp2 = s2;
+    hp3 = s3;
 }
 
 void ClipInfernoUnit::initCircuit()
@@ -95,7 +76,7 @@ void ClipInfernoUnit::initCircuit()
     I = 0.0;
 }
 
-void ClipInfernoUnit::processCircuit(float* samples, int count)
+__attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* samples, int count)
 {
     const double sc = screamSmoother.step(screamTarget);
     const double c = 0.45 - 0.2 * screamTarget;
@@ -104,38 +85,72 @@ void ClipInfernoUnit::processCircuit(float* samples, int count)
     const double biasTarget = 0.007 * (1.0 - bias);
     constexpr double R = 3.91923990498812e-5;
     constexpr double Z = 0.0593824228028504;
+    // Copies of the states, so that the loop keeps them in registers, and the
+    // coefficients folded where two of them always meet.
+    double hh = h, mm = m, ii = I;
+    double pu1 = u1, pu2 = u2, pp1 = p1, pq1 = q1, pt1 = t1, pD1 = D1, pD2 = D2, pG1 = G1;
+    double fbG = feedbackG, oScale = outScale;
+    const double a8 = K10 * K8, a7 = K10 * K7;
+    const double k11 = K11, k12 = K12, k10 = K10, k15 = K15, k18 = K18, k18b = K18b;
+    const double A0 = K16 * 5700.0, A1 = K16 * 500000.0;
+    const double d19 = K20 * K19, d13 = K20 * K13, d3 = K5 * K3, d2 = K5 * K2;
+    const double e1 = K21 * -9.26800656732889e-10, e2 = K21 * 1.85360131346578e-9;
     for (int i = 0; i < count; ++i) {
         const double v = samples[i];
-        const double hn = 0.993 * h + biasTarget;
-        if (hn != h || !outputReady) { // h settles to a fixed value: keep its terms
-            h = hn;
-            const double o = R * h;
+        const double hn = 0.993 * hh + biasTarget;
+        if (hn != hh || !outputReady) { // h settles to a fixed value: keep its terms
+            hh = hn;
+            const double o = R * hh;
             const double Dd = Z + s * (R - o);
-            feedbackG = (Z + s * (o - R)) / Dd;
-            outScale = Z / Dd;
+            fbG = (Z + s * (o - R)) / Dd;
+            oScale = Z / Dd;
             outputReady = true;
         }
-        m = 0.993 * m + fm;
-        const double u = v - K10 * (K8 * u1 + K7 * u2);
-        const double p = K11 * u + 0.000829239653576842 * u1 + K12 * u2;
-        const double A = K16 * (5700.0 + 500000.0 * m);
-        const double q = K18 * ((1.0 + A) * p + (1.0 - A) * p1) + K18b * q1;
-        const double w = K10 * p;
+        mm = 0.993 * mm + fm;
+        const double u = v - (a8 * pu1 + a7 * pu2);
+        const double p = k11 * u + 0.000829239653576842 * pu1 + k12 * pu2;
+        const double A = A0 + A1 * mm;
+        const double q = k18 * ((1.0 + A) * p + (1.0 - A) * pp1) + k18b * pq1;
+        const double w = k10 * p;
         const double z = shapeSymmetric(q - w);
-        const double B = 0.5 + 0.75 * m;
-        const double Cn = -9.26800656732889e-10 * B;
-        const double t = -(z + K15 * t1 - w);
-        const double D = K20 * (K19 * t1 + K13 * t) - K5 * (K3 * D1 + K2 * D2);
-        const double G = shapeAsymmetric(K21 * (Cn * D + 1.85360131346578e-9 * B * D1 + Cn * D2)) - G1 * feedbackG;
-        I = 0.993 * I + out;
-        samples[i] = static_cast<float>(I * (G + G1) * outScale);
-        u2 = u1;
-        u1 = u;
-        p1 = p;
-        q1 = q;
-        t1 = t;
-        D2 = D1;
-        D1 = D;
-        G1 = G;
+        const double B = 0.5 + 0.75 * mm;
+        const double t = w - z - k15 * pt1;
+        const double D = d19 * pt1 + d13 * t - (d3 * pD1 + d2 * pD2);
+        const double G = shapeAsymmetric(B * (e1 * (D + pD2) + e2 * pD1)) - pG1 * fbG;
+        ii = 0.993 * ii + out;
+        samples[i] = static_cast<float>(ii * (G + pG1) * oScale);
+        pu2 = pu1;
+        pu1 = u;
+        pp1 = p;
+        pq1 = q;
+        pt1 = t;
+        pD2 = pD1;
+        pD1 = D;
+        pG1 = G;
     }
+    h = hh;
+    m = mm;
+    I = ii;
+    u1 = pu1;
+    u2 = pu2;
+    p1 = pp1;
+    q1 = pq1;
+    t1 = pt1;
+    D1 = pD1;
+    D2 = pD2;
+    G1 = pG1;
+    feedbackG = fbG;
+    outScale = oScale;
+}
+
+void ClipInfernoUnit::processPreStage(float* samples, int count) { runPreStage(samples, count); }
+
+void ClipInfernoUnit::processCircuit(float* samples, int count) { runCircuit(samples, count); }
+
+// Where the processor has them, the three-operand instructions spare the register copies
+// that this many live states need; the arithmetic (no fused multiply-add) is the same.
+__attribute__((target_clones("avx", "default"))) void ClipInfernoUnit::process(float* samples, int count)
+{
+    runPreStage(samples, count);
+    runCircuit(samples, count);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "OnePoleSmoother.h"
+#include <cmath>
 #include <cstdint>
 
 // A stored shaping curve: samples spaced 1/scale apart from the input value minimum.
@@ -9,8 +10,21 @@ struct ClipCurve {
     float scale;
     int32_t count;
     const float* samples;
+    const double* widened; // the same samples in double: the blend converts nothing
 
-    float lookup(double input) const;
+
+    float lookup(double input) const
+    {
+        const double pos = (input - minimum) * scale;
+        // Truncated toward zero: within one step below the minimum the first segment goes on.
+        if (!(pos > -1.0))
+            return samples[0];
+        if (pos >= count - 1)
+            return samples[count - 1];
+        const int i = static_cast<int>(pos);
+        const double f = pos - i;
+        return static_cast<float>(widened[i] * (1.0 - f) + widened[i + 1] * f);
+    }
 };
 
 namespace clipcurves {
@@ -20,9 +34,19 @@ extern const ClipCurve negative;
 } // namespace clipcurves
 
 // Curve of the circuit's symmetric stage: odd, inverting, compressed through |a| / (|a| + 3).
-double shapeSymmetric(double a);
+inline double shapeSymmetric(double a)
+{
+    const double mag = std::fabs(a);
+    const double y = std::fabs(clipcurves::symmetric.lookup(mag / (mag + 3.0)));
+    return a >= 0.0 ? -y : y;
+}
 // Curve of the circuit's output stage: separate curves for each polarity, sign kept.
-double shapeAsymmetric(double a);
+inline double shapeAsymmetric(double a)
+{
+    if (a >= 0.0)
+        return std::fabs(clipcurves::positive.lookup(a));
+    return -std::fabs(clipcurves::negative.lookup(-a));
+}
 
 // Two-stage fuzz: a high-passed hard clip, then a circuit model computed for a fixed rate.
 // Runs at four times the host rate.
@@ -36,9 +60,14 @@ public:
     void setParam2(double x); // scream
     void processPreStage(float* samples, int count);
     void processCircuit(float* samples, int count);
+    // processPreStage then processCircuit.
+    void process(float* samples, int count);
     void initCircuit();
 
 private:
+    void runPreStage(float* samples, int count);
+    void runCircuit(float* samples, int count);
+
     int rate = 44100;
     float driveTarget = 0.0f;
     float screamTarget = 0.0f;

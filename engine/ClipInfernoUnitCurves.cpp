@@ -1,8 +1,10 @@
 #include "ClipInfernoUnit.h"
 
+#include <array>
+
 // Stored shaping curves of the Clip Inferno circuit, 100 samples each at 101.97 per unit.
 namespace {
-const float symmetricSamples[100] = {
+constexpr float symmetricSamples[100] = {
     0.000000f, -0.029709f, -0.060551f, -0.092065f, -0.123603f, -0.154513f, -0.187159f, -0.221905f,
     -0.255099f, -0.283090f, -0.302230f, -0.315056f, -0.326595f, -0.336931f, -0.346148f, -0.354330f,
     -0.361558f, -0.367918f, -0.373492f, -0.378364f, -0.382617f, -0.386383f, -0.389770f, -0.392825f,
@@ -17,7 +19,7 @@ const float symmetricSamples[100] = {
     -0.501237f, -0.503977f, -0.506965f, -0.510355f, -0.514254f, -0.518619f, -0.523405f, -0.528570f,
     -0.534071f, -0.539865f, -0.545907f, -0.552156f,
 };
-const float positiveSamples[100] = {
+constexpr float positiveSamples[100] = {
     0.006030f, 0.018090f, 0.030150f, 0.042211f, 0.054272f, 0.066332f, 0.078392f, 0.090452f,
     0.102513f, 0.114573f, 0.126633f, 0.138693f, 0.150754f, 0.162814f, 0.174874f, 0.186934f,
     0.198995f, 0.211055f, 0.223115f, 0.235176f, 0.247236f, 0.259296f, 0.271357f, 0.283417f,
@@ -32,7 +34,7 @@ const float positiveSamples[100] = {
     0.790403f, 0.791561f, 0.792688f, 0.793788f, 0.794857f, 0.795894f, 0.796897f, 0.797864f,
     0.798794f, 0.799685f, 0.800534f, 0.801341f,
 };
-const float negativeSamples[100] = {
+constexpr float negativeSamples[100] = {
     0.006030f, 0.018090f, 0.030150f, 0.042211f, 0.054272f, 0.066332f, 0.078392f, 0.090452f,
     0.102513f, 0.114573f, 0.126633f, 0.138693f, 0.150754f, 0.162814f, 0.174874f, 0.186935f,
     0.198995f, 0.211055f, 0.223116f, 0.235176f, 0.247236f, 0.259298f, 0.271361f, 0.283426f,
@@ -47,10 +49,21 @@ const float negativeSamples[100] = {
     0.667833f, 0.668534f, 0.669221f, 0.669894f, 0.670551f, 0.671193f, 0.671818f, 0.672427f,
     0.673018f, 0.673592f, 0.674146f, 0.674682f,
 };
+
+constexpr std::array<double, 100> widen(const float (&f)[100])
+{
+    std::array<double, 100> d{};
+    for (size_t i = 0; i < d.size(); ++i)
+        d[i] = f[i];
+    return d;
+}
+constexpr std::array<double, 100> symmetricWide = widen(symmetricSamples);
+constexpr std::array<double, 100> positiveWide = widen(positiveSamples);
+constexpr std::array<double, 100> negativeWide = widen(negativeSamples);
 } // namespace
 
 namespace clipcurves {
-const ClipCurve symmetric{0.0f, 0.970874f, 101.97f, 100, symmetricSamples};
-const ClipCurve positive{0.006f, 0.801341f, 101.97f, 100, positiveSamples};
-const ClipCurve negative{0.006f, 0.674682f, 101.97f, 100, negativeSamples};
+const ClipCurve symmetric{0.0f, 0.970874f, 101.97f, 100, symmetricSamples, symmetricWide.data()};
+const ClipCurve positive{0.006f, 0.801341f, 101.97f, 100, positiveSamples, positiveWide.data()};
+const ClipCurve negative{0.006f, 0.674682f, 101.97f, 100, negativeSamples, negativeWide.data()};
 } // namespace clipcurves

@@ -20,11 +20,6 @@ void DelayLine::reset(int maxLength, int length)
     writeRamp.position = writeRamp.size;
 }
 
-int DelayLine::distance() const
-{
-    return ((writeCounter & mask) - static_cast<int>(readPos)) & mask;
-}
-
 void DelayLine::setTargetLength(int n)
 {
     target = std::clamp(n, 1, mask);
@@ -34,40 +29,6 @@ void DelayLine::setTargetLength(int n)
     speed = target < distance() ? 1.5 : 0.5;
 }
 
-void DelayLine::write(float v)
-{
-    writeCounter &= mask;
-    if (writeRamp.isRunning()) {
-        float unused = 0.0f;
-        writeRamp.apply(v, unused);
-    }
-    buffer[static_cast<size_t>(writeCounter)] = v;
-    ++writeCounter;
-}
-
-float DelayLine::read()
-{
-    targetReadCounter &= mask;
-    const int at = static_cast<int>(readPos) & mask;
-    float out = buffer[static_cast<size_t>(at)];
-    const int dist = distance();
-    if ((speed < 1.0 && dist >= target) || (speed > 1.0 && dist <= target)) {
-        readRamp.start(out, 0.0f);
-        readRamp.position = 0;
-        speed = 1.0;
-        readPos = targetReadCounter;
-        current = target;
-    }
-    if (readRamp.isRunning()) {
-        float unused = 0.0f;
-        readRamp.apply(out, unused);
-    }
-    readPos += speed;
-    if (readPos >= mask + 1)
-        readPos -= mask + 1; // keeps the fraction
-    ++targetReadCounter;
-    return out;
-}
 
 void DelayLine::clear() { std::fill(buffer.begin(), buffer.end(), 0.0f); }
 

@@ -40,3 +40,44 @@ private:
     FadeRamp readRamp{44100.0, 10.0, 1};
     FadeRamp writeRamp{44100.0, 10.0, 1};
 };
+
+// Inline: both run every sample.
+inline int DelayLine::distance() const
+{
+    return ((writeCounter & mask) - static_cast<int>(readPos)) & mask;
+}
+
+inline void DelayLine::write(float v)
+{
+    writeCounter &= mask;
+    if (writeRamp.isRunning()) {
+        float unused = 0.0f;
+        writeRamp.apply(v, unused);
+    }
+    buffer[static_cast<size_t>(writeCounter)] = v;
+    ++writeCounter;
+}
+
+inline float DelayLine::read()
+{
+    targetReadCounter &= mask;
+    const int at = static_cast<int>(readPos) & mask;
+    float out = buffer[static_cast<size_t>(at)];
+    const int dist = distance();
+    if ((speed < 1.0 && dist >= target) || (speed > 1.0 && dist <= target)) {
+        readRamp.start(out, 0.0f);
+        readRamp.position = 0;
+        speed = 1.0;
+        readPos = targetReadCounter;
+        current = target;
+    }
+    if (readRamp.isRunning()) {
+        float unused = 0.0f;
+        readRamp.apply(out, unused);
+    }
+    readPos += speed;
+    if (readPos >= mask + 1)
+        readPos -= mask + 1; // keeps the fraction
+    ++targetReadCounter;
+    return out;
+}

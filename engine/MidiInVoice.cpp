@@ -6,7 +6,6 @@
 using namespace bass_voice;
 
 namespace {
-constexpr double kPi = 3.141592653;
 constexpr int32_t kLowestKey = 36; // the keys that sound: 36..95 (notes 1..60)
 constexpr int32_t kHighestKey = 95;
 constexpr int32_t kAccentVelocity = 82;

@@ -84,7 +84,7 @@ void Upsampler4x::clearBuffers()
         clearChannel(states[c]);
 }
 
-void Upsampler4x::process(int channel, float* out, const float* in, int count)
+__attribute__((target_clones("avx", "default"))) void Upsampler4x::process(int channel, float* out, const float* in, int count)
 {
     ChannelState& st = states[channel];
     for (int i = 0; i < count; ++i) {
@@ -112,7 +112,7 @@ void Downsampler4x::clearBuffers()
         clearChannel(states[c]);
 }
 
-void Downsampler4x::process(int channel, float* out, const float* in, int count)
+__attribute__((target_clones("avx", "default"))) void Downsampler4x::process(int channel, float* out, const float* in, int count)
 {
     ChannelState& st = states[channel];
     for (int i = 0; i < count; ++i) {

@@ -30,8 +30,7 @@ void BrakmorSynth::distortChunk(float* chunk, int32_t count)
     upsampler.process(0, work, chunk, count);
     switch (distoType.load()) {
     case kClipInferno:
-        clipInferno.processPreStage(work, wide);
-        clipInferno.processCircuit(work, wide);
+        clipInferno.process(work, wide);
         break;
     case kHotValve:
         hotValve.process(work, wide);

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "BrakmorSynth.h"
+#include "VoiceSample.h"
 
 namespace {
 constexpr double kStepBeats = 0.25;
@@ -195,14 +197,42 @@ void BrakmorSynth::startStep(int32_t j, double spb, double spbClock, bool at44k)
     }
 }
 
-void BrakmorSynth::closeGateIfDue(int32_t j)
+// The gate closes once T > float(k - c) for the c samples since the step start; both
+// sides are monotonic in c, so the first such c is found once per change of k, accent or
+// gate offset and each sample compares one count.
+int64_t BrakmorSynth::gateCloseSample(int64_t k, bool accented, int32_t offset)
+{
+    const double threshold = double(float(offset)) + k * 0.52631581 * (1.0 - 0.25 * (accented ? 1.0 : 0.0));
+    auto closes = [&](int64_t c) { return threshold > double(float(k - c)); };
+    int64_t lo = 0;
+    int64_t hi = int64_t(1) << 52;
+    if (closes(lo))
+        return lo;
+    if (!closes(hi))
+        return std::numeric_limits<int64_t>::max();
+    while (hi - lo > 1) { // closes(hi) and not closes(lo)
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (closes(mid))
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return hi;
+}
+
+__attribute__((always_inline)) inline void BrakmorSynth::closeGateIfDue(int32_t j)
 {
     if (tieToNext)
         return;
     const int64_t k = int64_t(samplesPerStep);
-    const double a = voiceAccent ? 1.0 : 0.0;
-    const int64_t c = samplesSinceStepStart;
-    if (double(float(gateOffset)) + k * 0.52631581 * (1.0 - 0.25 * a) > double(float(k - c))) {
+    const int32_t offset = gateOffset;
+    if (k != gateKeySteps || voiceAccent != gateKeyAccent || offset != gateKeyOffset) {
+        gateKeySteps = k;
+        gateKeyAccent = voiceAccent;
+        gateKeyOffset = offset;
+        gateCloseAt = gateCloseSample(k, voiceAccent != 0, offset);
+    }
+    if (samplesSinceStepStart >= gateCloseAt) {
         voiceGateOff();
         if (lastMidiOutNote >= 0 && lastMidiOutNote < MidiOutQueue::kNotes && midiOut.noteIsOn[lastMidiOutNote]) {
             midiOut.noteIsOn[lastMidiOutNote] = 0;
@@ -211,7 +241,7 @@ void BrakmorSynth::closeGateIfDue(int32_t j)
     }
 }
 
-void BrakmorSynth::writePanGains(int32_t j)
+__attribute__((always_inline)) inline void BrakmorSynth::writePanGains(int32_t j)
 {
     double l = 1.0;
     double r = 1.0;
@@ -223,7 +253,8 @@ void BrakmorSynth::writePanGains(int32_t j)
     }
     lastPanLeft = l;
     lastPanRight = r;
-    panRampApply(l, r);
+    if (panRamp.isRunning())
+        panRamp.apply(l, r);
     if (size_t(j) < panGainLeft.size()) {
         panGainLeft[size_t(j)] = l;
         panGainRight[size_t(j)] = r;
@@ -259,7 +290,7 @@ bool BrakmorSynth::hostSyncMayPlay(bool playingNow)
     return true;
 }
 
-void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
+__attribute__((target_clones("avx", "default"))) void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
 {
     const TransportInfo& t = transport;
     const double sr = validRate(t.sampleRate);
@@ -388,6 +419,7 @@ void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
     const int64_t cycleS = cycle ? int64_t(t.cycleStart * spb) : 0;
     const int64_t cycleE = cycle ? int64_t(t.cycleEnd * spb) : 0;
 
+    stepCachePattern = nullptr;
     for (int32_t j = 0; j < n; ++j) {
         pat = currentPattern;
         if (!pat)
@@ -419,11 +451,22 @@ void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
             stepIndex = 0;
         }
 
-        const PatternStep* s = pat->getStep(stepIndex);
-        const double ft = s ? (s->fineTime - 0.5) * kStepBeats : 0.0;
-        while (stepIndex < len && s && position >= s->position + ft) {
-            startStep(j, spb, spbClock, false);
-            s = pat->getStep(stepIndex);
+        if (pat != stepCachePattern || stepIndex != stepCacheIndex) {
+            const PatternStep* s = pat->getStep(stepIndex);
+            stepCachePattern = pat;
+            stepCacheIndex = stepIndex;
+            stepCacheFineTime = s ? (s->fineTime - 0.5) * kStepBeats : 0.0;
+            stepCacheAt = stepIndex < len && s ? s->position + stepCacheFineTime
+                                               : std::numeric_limits<double>::infinity();
+        }
+        if (position >= stepCacheAt) {
+            const PatternStep* s = pat->getStep(stepIndex);
+            const double ft = stepCacheFineTime; // the first step's fine time holds for the rest
+            while (stepIndex < len && s && position >= s->position + ft) {
+                startStep(j, spb, spbClock, false);
+                s = pat->getStep(stepIndex);
+            }
+            stepCachePattern = nullptr;
         }
 
         writePanGains(j);

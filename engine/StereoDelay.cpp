@@ -145,7 +145,7 @@ void StereoDelay::applyPending()
     }
 }
 
-float StereoDelay::toneFilter(int ch, float v)
+__attribute__((always_inline)) inline float StereoDelay::toneFilter(int ch, float v)
 {
     if (tone == kToneHighPass) {
         double x = v;
@@ -162,7 +162,7 @@ float StereoDelay::toneFilter(int ch, float v)
     return v;
 }
 
-void StereoDelay::process(float* L, float* R, int count, int channels)
+__attribute__((target_clones("avx", "default"))) void StereoDelay::process(float* L, float* R, int count, int channels)
 {
     applyPending();
     if (!on && !fadeActive)

@@ -32,6 +32,13 @@ public:
 
     // L and R are the same buffer for a mono block (channels 1).
     void process(float* L, float* R, int count, int channels);
+    // True when process would leave this block as it is (the changes waiting for the
+    // block are taken first, as process takes them).
+    bool passesThrough()
+    {
+        applyPending();
+        return !on && !fadeActive;
+    }
 
     int length() const { return lineLength; }
     float timeValue() const { return time; }

@@ -20,7 +20,7 @@ private:
 };
 
 // Inline: it runs once per output sample.
-inline double VoiceFilter::tick(double c, double r, double x, double w, double sr)
+__attribute__((always_inline)) inline double VoiceFilter::tick(double c, double r, double x, double w, double sr)
 {
     // Coefficients were tuned at 44.1 kHz; higher rates scale them down, lower ones keep them.
     double f = 44100.0 / sr;

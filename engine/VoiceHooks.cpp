@@ -3,15 +3,10 @@
 
 #include "BrakmorSynth.h"
 
-// The bass voice's side of the render. The clock calls these in this order per sample:
-// voiceSampleBegin, [step starts: voiceRetrigger/voiceGlide, voiceSetAccent],
-// voiceSampleAdvance, [gate: voiceGateOff], voiceSampleOutput.
+// The bass voice's side of the render; its per-sample part is in VoiceSample.h.
 
 using namespace bass_voice;
 
-namespace {
-constexpr double kPi = 3.141592653;
-} // namespace
 
 void BrakmorSynth::voiceReset()
 {
@@ -62,90 +57,14 @@ void BrakmorSynth::voiceBeginBlock(int32_t n, double sr)
     voiceCutoffBase = cutoffBase(blockCutOff, frequency, sr);
     voiceBlockLength = n;
     wavetableFilled = 0;
+    // The analytic oscillator reads no table, so nothing of the table is rendered for it.
+    voiceReadsTable = wavetableFlag != 0.0f && sr >= 22050.0 && !renderingAt44k && size_t(n) <= voiceBuffer.size();
+    blockLegacy = param[kLegacy] != 0.0f;
+    blockAccentDepth = double(blockAccent) * 0.6499999762f;
     if (renderingAt44k) {
         voiceResonance = resonanceTerm(param[kResonance]);
         voiceResonanceKnob = -1.0f;
     }
-}
-
-void BrakmorSynth::voiceSampleBegin(int32_t)
-{
-    if (renderingAt44k)
-        return;
-    const float r = resonanceSmoother.step(param[kResonance]);
-    if (r != voiceResonanceKnob) { // the smoother settles, so the sine is rarely needed
-        voiceResonanceKnob = r;
-        voiceResonance = resonanceTerm(r);
-    }
-}
-
-void BrakmorSynth::voiceSampleAdvance(int32_t j, double sr)
-{
-    const double c = voiceRateFactor;
-    if (!renderingAt44k && j % Wavetables::kSubBlock == 0)
-        renderWavetableBlock(std::min(Wavetables::kSubBlock, voiceBlockLength - wavetableFilled));
-
-    voiceEnv.tick(voiceAccent != 0, voiceOff != 0, blockDecay, c);
-    accentEnv.tick(c);
-
-    const double e = blockEnvMod;
-    const double jAccent = double(blockAccent) * 0.6499999762f;
-    voiceCutoff = voiceCutoffBase * expLookup(voiceEnv.filterEnv - 2.0 * e + e * voiceEnv.decayEnv + jAccent * accentEnv.sweep);
-
-    oscPhase += voicePhaseStep * frequency * double(voiceTuningFactor);
-    if (oscPhase > kTwoPi)
-        oscPhase -= kTwoPi;
-}
-
-void BrakmorSynth::voiceGateOff()
-{
-    voiceOff = 1;
-    voiceEnv.gateCloseStep();
-}
-
-float BrakmorSynth::voiceSampleOutput(int32_t j, double sr)
-{
-    const double c = voiceRateFactor;
-    double s;
-    if (squareWave)
-        s = oscPhase > kPi ? 0.5 : -0.5;
-    else
-        s = (kTwoPi - oscPhase) * 0.1591549431;
-    if (wavetableFlag != 0.0f && sr >= 22050.0 && !renderingAt44k && size_t(j) < voiceBuffer.size())
-        s = double(voiceBuffer[size_t(j)]) * 0.5;
-    if (frequency == 0.0)
-        s = 0.0;
-
-    if (squareWave)
-        slewState += (s - slewState) * (s < 0.0 ? 0.6999999881f : 0.125) * c;
-    else
-        slewState += (s - slewState) * 0.6999999881f * c;
-    double o = slewState;
-
-    if (param[kLegacy] != 0.0f)
-        o = legacyStage.process(o, 0.006802699994f * c);
-
-    const double jAccent = double(blockAccent) * 0.6499999762f;
-    double m = voiceResonance + accentEnv.level * 0.03999999911f * jAccent;
-    double resArg;
-    if (squareWave) {
-        resArg = m * 0.992;
-    } else {
-        m *= 1.100000024f;
-        resArg = m * 0.9;
-    }
-    double y = voiceFilter.tick(voiceCutoff, resArg, o * voiceEnv.ampLevel, frequency * c, sr);
-    y *= (1.0 - m) * 1.5 + 1.0;
-
-    const float accentGain = float(accentEnv.level * 3.0 + 1.0);
-    const float a = renderingAt44k ? accentGain : accentLevelSmoother.step(accentGain);
-    double g = double(a) * voiceEnv.levelEnv * 0.2666666806f;
-    if (!squareWave)
-        g *= 1.5;
-
-    const float out = float(softClip(g * y) * startStopGain);
-    frequency *= glideFactor;
-    return out;
 }
 
 void BrakmorSynth::voiceRetrigger(const PatternStep& s)

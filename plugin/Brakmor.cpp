@@ -11,7 +11,7 @@
 
 namespace Steinberg::Vst {
 
-Brakmor::Brakmor() : engine(new BrakmorSynth), timer(nullptr)
+Brakmor::Brakmor() : engine(new BrakmorSynth), timer(nullptr), owner(*engine)
 {
     setControllerClass(ControllerUID);
     timer = Timer::create(this, 10);
@@ -63,87 +63,15 @@ tresult Brakmor::setActive(TBool state)
         if (state) {
             engine->prepare(processSetup.sampleRate, std::clamp(processSetup.maxSamplesPerBlock, 1, kMaxEngineBlock));
             prepared = true;
-            active = true;
-            processing.store(true, std::memory_order_release);
+            owner.activate();
             return kResultOk;
         }
-        if (active) {
-            // Nothing asked before the stop may be lost: what is still queued is applied here.
-            processing.store(false, std::memory_order_release);
-            settle();
-            active = false;
-        }
+        owner.deactivate();
         engine->randomizeRequest = 0;
         return kResultOk;
     } catch (...) {
         return kResultFalse;
     }
-}
-
-void Brakmor::change(std::unique_ptr<EngineCommand> command)
-{
-    if (!command)
-        return;
-    if (!active) {
-        command->apply(*engine);
-        command->finish();
-        return;
-    }
-    commands.post(std::move(command));
-}
-
-// Takes the engine when the audio thread does not hold it and applies the queued commands
-// here; the audio thread renders silence for a block that starts meanwhile.
-bool Brakmor::applyCommandsHere()
-{
-    int expected = kNobody;
-    if (!engineOwner.compare_exchange_strong(expected, kUserThread, std::memory_order_acquire))
-        return false;
-    commands.applyAll(*engine);
-    commands.release();
-    engineOwner.store(kNobody, std::memory_order_release);
-    return true;
-}
-
-// The audio thread serves the queue within a block or two while the host plays; a host
-// that has stopped calling process gets the commands applied on this thread instead.
-void Brakmor::waitFor(const bool& done)
-{
-    using namespace std::chrono;
-    const double blockSeconds = engine->sampleRate > 0.0 ? engine->maxBlock / engine->sampleRate : 0.0;
-    const auto patience = milliseconds(std::max(20, int(blockSeconds * 4000.0)));
-    const auto start = steady_clock::now();
-    while (true) {
-        commands.collect();
-        if (done)
-            return;
-        const bool audioStopped = !processing.load(std::memory_order_acquire);
-        if ((audioStopped || steady_clock::now() - start >= patience) && applyCommandsHere())
-            continue;
-        std::this_thread::sleep_for(milliseconds(1));
-    }
-}
-
-void Brakmor::settle()
-{
-    if (!active)
-        return;
-    bool done = false;
-    commands.post(makeEngineCommand([](BrakmorSynth&) {}, [&done] { done = true; }));
-    waitFor(done);
-}
-
-const BrakmorSynth& Brakmor::readable()
-{
-    if (!active)
-        return *engine;
-    if (!snapshot)
-        snapshot = std::make_unique<BrakmorSynth>();
-    bool done = false;
-    BrakmorSynth* to = snapshot.get();
-    commands.post(makeEngineCommand([to](BrakmorSynth& synth) { synth.copyStateTo(*to); }, [&done] { done = true; }));
-    waitFor(done);
-    return *snapshot;
 }
 
 // A refused state changes nothing; a save that could not write every byte says so.
@@ -230,14 +158,11 @@ void Brakmor::writeSilence(ProcessData& data)
 
 tresult Brakmor::process(ProcessData& data)
 {
-    int expected = kNobody;
-    if (!processing.load(std::memory_order_acquire) ||
-        !engineOwner.compare_exchange_strong(expected, kAudioThread, std::memory_order_acquire)) {
+    // The user-interface thread's changes first, then the host's parameters and events.
+    if (!owner.beginBlock()) {
         writeSilence(data);
         return kResultOk;
     }
-    // The user-interface thread's changes first, then the host's parameters and events.
-    commands.applyAll(*engine);
     if (data.processContext)
         readTransport(*data.processContext);
     if (data.inputParameterChanges)
@@ -255,9 +180,7 @@ tresult Brakmor::process(ProcessData& data)
             writeOutputParameters(*data.outputParameterChanges);
         sendMidiOut(data.outputEvents);
     }
-    // The commands may hold what the block read (a replaced pattern): handed back only now.
-    commands.release();
-    engineOwner.store(kNobody, std::memory_order_release);
+    owner.endBlock();
     return kResultOk;
 }
 

@@ -4,6 +4,8 @@
 #include "AudioEffect.h"
 #include "BrakmorSynth.h"
 #include "EngineCommands.h"
+#include "EditorCommands.h"
+#include "EngineOwner.h"
 #include "Timer.h"
 
 #include <atomic>
@@ -46,6 +48,7 @@ public:
     void onTimer(Timer* timer) override;
     void tick();
     void sendPatternData();
+    void deliverPatternData(const PatternMessage& message);
     void sendPlayStop(bool started);
 
     // Bank files, older chunks and NKS presets (ProcessorStateIO.cpp).
@@ -57,27 +60,18 @@ public:
     // "ImportBank": false when the file did not open or was refused.
     bool importBankFile(const std::string& path);
 
-    // One thread writes the engine at a time. While the processor is active the audio
-    // thread owns it: a change asked on the user-interface thread becomes a command applied
-    // at the start of the next block, and what that thread reads comes from a copy the
-    // audio thread makes. While inactive the user-interface thread owns it and changes it
-    // at once.
+    // One thread writes the engine at a time (EngineOwner): while active, a change asked
+    // here is applied by the audio thread at the start of its next block.
     template <class Apply>
     void change(Apply apply)
     {
-        if (!active) {
-            apply(*engine);
-            return;
-        }
-        commands.post(makeEngineCommand(std::move(apply)));
+        owner.change(std::move(apply));
     }
-    void change(std::unique_ptr<EngineCommand> command);
-    // The engine as the user-interface thread may read it: the engine itself while
-    // inactive, else a copy taken after every change asked so far.
-    const BrakmorSynth& readable();
-    // Waits until every change asked so far has been applied.
-    void settle();
-    bool isActive() const { return active; }
+    void change(std::unique_ptr<EngineCommand> command) { owner.change(std::move(command)); }
+    const BrakmorSynth& readable() { return owner.readable(); }
+    void settle() { owner.settle(); }
+    bool isActive() const { return owner.isActive(); }
+    EngineOwner& getOwner() { return owner; }
 
     BrakmorSynth& getEngine() { return *engine; }
     const ProcessSetup& getProcessSetup() const { return processSetup; }
@@ -95,22 +89,12 @@ private:
     void writeOutputParameters(IParameterChanges& changes);
     void sendMidiOut(IEventList* events);
 
-    void waitFor(const bool& done);
-    bool applyCommandsHere();
     void writeSilence(ProcessData& data);
 
     BrakmorSynth* engine;
     Timer* timer;
-    EngineCommandQueue commands;
-    // Who holds the engine during a block: nobody, the audio thread, or the user-interface
-    // thread applying commands itself when the host has stopped calling process.
-    enum : int { kNobody, kAudioThread, kUserThread };
-    std::atomic<int> engineOwner{kNobody};
-    bool active = false;                  // user-interface side
-    std::atomic<bool> processing{false};  // the audio thread's view of it
-    std::unique_ptr<BrakmorSynth> snapshot;
-    bool patternDataPending = false;
-    bool patternDataAgain = false;
+    EngineOwner owner;
+    EditorCommands::PatternDataRequest patternData{[this](const PatternMessage& m) { deliverPatternData(m); }};
     bool askPreSonusPending = true;
     bool prepared = false; // the engine has buffers only after the first activation
 };

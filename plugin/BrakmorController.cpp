@@ -1,5 +1,4 @@
 #include "BrakmorController.h"
-#include "SettingValue.h"
 
 #include "BrakmorEditor.h"
 #include "BrakmorEditorView.h"
@@ -10,13 +9,12 @@
 #include "ParameterTable.h"
 #include "StringConvert.h"
 #include "StringHelpers.h"
-#include "WinRegistry.h"
+#include "UserDefaults.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 namespace Steinberg::Vst {
 
@@ -131,39 +129,9 @@ void BrakmorController::createParameters()
     }
 }
 
-namespace {
-
-// An 8-byte binary value of the key; nothing when it is missing, of another size, or no
-// usable number.
-std::optional<double> readSetting(win::HKEY key, const char* name)
-{
-    double v = 0.0;
-    win::DWORD type = 0;
-    win::DWORD size = sizeof(v);
-    if (win::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<win::BYTE*>(&v), &size) != win::ERROR_SUCCESS
-        || size != sizeof(v) || !usableSetting(v))
-        return std::nullopt;
-    return v;
-}
-
-} // namespace
-
 void BrakmorController::loadHiddenDefaults()
 {
-    win::HKEY key = nullptr;
-    if (win::RegOpenKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\settings", 0, win::KEY_READ, &key)
-        != win::ERROR_SUCCESS)
-        return;
-    const auto active = readSetting(key, "active");
-    if (active && *active != 0.0) {
-        const char* names[] = {"size", "darkmode", "alwaysimportwithparam"};
-        for (int i = 0; i < 3; ++i) {
-            const double v = readSetting(key, names[i]).value_or(0.0);
-            if (v >= 0.0 && v <= 1.0)
-                hidden.values[i] = v;
-        }
-    }
-    win::RegCloseKey(key);
+    ::loadHiddenDefaults(hidden);
 }
 
 void BrakmorController::sendSetPreSonus()

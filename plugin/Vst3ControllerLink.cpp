@@ -2,6 +2,7 @@
 
 #include "BrakmorController.h"
 #include "BrakmorEditor.h"
+#include "FileStream.h"
 #include "StringConvert.h"
 
 namespace Steinberg::Vst {
@@ -107,6 +108,32 @@ void Vst3ControllerLink::sendStringMessage(const char* command, const std::strin
     // Paths and names are UTF-8 throughout the program.
     const std::u16string wide = StringConvert::toUtf16(text);
     send("StringMessage", [&](IAttributeList* a) { a->setString(command, reinterpret_cast<const TChar*>(wide.c_str())); });
+}
+
+void Vst3ControllerLink::sendPath(const char* messageId, const std::string& path)
+{
+    // A message of its own, whose one attribute, of the same name, carries the path.
+    const std::u16string wide = StringConvert::toUtf16(path);
+    send(messageId, [&](IAttributeList* a) { a->setString(messageId, reinterpret_cast<const TChar*>(wide.c_str())); });
+}
+
+bool Vst3ControllerLink::sendImportBank(const std::string& path)
+{
+    sendPath("ImportBank", path);
+    return controller != nullptr;
+}
+
+void Vst3ControllerLink::sendImportWavetable(const std::string& path)
+{
+    sendPath("ImportWavtable", path);
+}
+
+bool Vst3ControllerLink::readComponentState(const std::string& path)
+{
+    if (!controller)
+        return false;
+    IPtr<FileStream> stream = FileStream::open(path, "rb");
+    return stream && controller->setComponentState(stream.get()) == kResultOk;
 }
 
 double Vst3ControllerLink::getHiddenParam(int32_t index)

@@ -36,6 +36,9 @@ public:
     void sendStringMessage(const char* command, const std::string& text) override;
     double getHiddenParam(int32_t index) override;
     bool setHiddenParam(int32_t index, double value) override;
+    bool sendImportBank(const std::string& path) override;
+    bool readComponentState(const std::string& path) override;
+    void sendImportWavetable(const std::string& path) override;
     void attachEditor(BrakmorEditor* editor) override;
     void detachEditor() override;
 
@@ -43,6 +46,7 @@ private:
     template <typename Fill>
     void send(const char* messageId, Fill&& fill);
     void listen(bool on);
+    void sendPath(const char* messageId, const std::string& path);
 
     BrakmorController* controller;
     ParameterListener* listener;

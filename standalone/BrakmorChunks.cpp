@@ -48,7 +48,7 @@ int32_t Brakmor::getChunk(void** data, bool)
 {
     if (!data)
         return 0;
-    chunk = writeProgramChunk(*engine, {hidden.values[0], hidden.values[1], hidden.values[2]});
+    chunk = writeProgramChunk(owner.readable(), {hidden.values[0], hidden.values[1], hidden.values[2]});
     *data = chunk.data();
     return static_cast<int32_t>(chunk.size());
 }
@@ -70,7 +70,7 @@ int32_t Brakmor::setLegacyChunk(const void* data, int32_t size)
 {
     Steinberg::IPtr<MemoryStream> stream = Steinberg::owned(new MemoryStream(data, size));
     IBStreamer in(stream, Steinberg::kLittleEndian);
-    const auto parsed = readLegacyChunk(in, true);
+    auto parsed = readLegacyChunk(in, true);
     if (!parsed)
         return 0;
     for (size_t i = 0; i < parsed->values.size(); ++i) {
@@ -84,26 +84,30 @@ int32_t Brakmor::setLegacyChunk(const void* data, int32_t size)
         setParameter(id, v);
     }
     setParameter(kLegacy, 1.0f);
-    applyStoredPatterns(*engine, parsed->patterns, false);
-    engine->stepPositionsDirty = 1;
+    owner.change([patterns = std::move(parsed->patterns)](BrakmorSynth& synth) {
+        applyStoredPatterns(synth, patterns, false);
+        synth.stepPositionsDirty = 1;
+    });
     return 1;
 }
 
 int32_t Brakmor::setProgramChunk(const void* data, int32_t size)
 {
-    const auto parsed = parseProgramChunk(data, size);
+    auto parsed = parseProgramChunk(data, size);
     if (!parsed)
         return 0;
     for (size_t i = 0; i < parsed->values.size(); ++i)
         if (static_cast<uint32_t>(i) != kRandomCustom)
             setParameter(static_cast<int32_t>(i), parsed->values[i]);
-    applyStoredPatterns(*engine, parsed->patterns, true);
-    engine->randomFlags = parsed->randomFlags;
+    owner.change([patterns = std::move(parsed->patterns), flags = parsed->randomFlags](BrakmorSynth& synth) {
+        applyStoredPatterns(synth, patterns, true);
+        synth.randomFlags = flags;
+        synth.stepPositionsDirty = 1;
+    });
     if (editorPort)
         editorPort->refreshRandomFlags();
     for (int32_t i = 0; i < hidden.count; ++i)
         setHiddenParam(i, parsed->hidden[size_t(i)]);
-    engine->stepPositionsDirty = 1;
     return 1;
 }
 
@@ -115,22 +119,27 @@ void Brakmor::readBankFile(const std::string& path)
     Steinberg::IPtr<MemoryStream> stream = Steinberg::owned(new MemoryStream(bytes->data(), Steinberg::TSize(bytes->size())));
     IBStreamer in(stream, Steinberg::kLittleEndian);
     if ((*bytes)[0] > 2) {
-        const auto state = readProcessorState(in);
+        auto state = readProcessorState(in);
         if (!state)
             return;
-        engine->randomFlags = state->randomFlags;
-        applyStoredPatterns(*engine, state->patterns, true);
+        owner.change([patterns = std::move(state->patterns), flags = state->randomFlags](BrakmorSynth& synth) {
+            synth.randomFlags = flags;
+            applyStoredPatterns(synth, patterns, true);
+        });
         // "Nb Step" comes with the pattern lengths.
         for (const ParameterValue& p : state->parameters)
             if (p.id != kNbStep)
                 setParameter(int32_t(p.id), float(p.value));
         return;
     }
-    const auto legacy = readLegacyChunk(in, true);
+    auto legacy = readLegacyChunk(in, true);
     if (!legacy)
         return;
-    applyStoredPatterns(*engine, legacy->patterns, false);
-    for (const ParameterValue& p : legacyParameters(*legacy, false))
+    const auto values = legacyParameters(*legacy, false);
+    owner.change([patterns = std::move(legacy->patterns)](BrakmorSynth& synth) {
+        applyStoredPatterns(synth, patterns, false);
+    });
+    for (const ParameterValue& p : values)
         setParameter(int32_t(p.id), float(p.value));
 }
 

@@ -2,13 +2,12 @@
 
 #include "BrakmorPatternReader.h"
 #include "Identity.h"
-#include "WinRegistry.h"
+#include "UserDefaults.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 namespace {
 
@@ -23,19 +22,6 @@ void copyText(const std::string& s, char* out, size_t maxBytes)
     const size_t n = std::min(s.size(), maxBytes);
     std::memcpy(out, s.data(), n);
     out[n] = 0;
-}
-
-// An 8-byte binary value; nothing when missing or of another size.
-std::optional<double> readSetting(win::HKEY key, const char* name)
-{
-    double v = 0.0;
-    win::DWORD type = 0;
-    win::DWORD size = sizeof(v);
-    if (win::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<win::BYTE*>(&v), &size) !=
-            win::ERROR_SUCCESS ||
-        size != sizeof(v))
-        return std::nullopt;
-    return v;
 }
 
 // Longest text a parameter string may take: the table's texts are written whole.
@@ -55,7 +41,6 @@ Brakmor::Brakmor(audioMasterCallback master) : AudioEffectX(master, 1, kNumParam
     setNumOutputs(2);
     cEffect.version = 1301;
 
-    engine = std::make_unique<BrakmorSynth>();
     engine->numChannels = 2;
 
     for (int32_t i = 0; i < kMaxMidiOut; ++i) {
@@ -85,6 +70,7 @@ Brakmor::~Brakmor()
     --gAlive;
     if (instanceIndex >= 0 && instanceIndex < kInstanceSlots && gInstances[instanceIndex] == this)
         gInstances[instanceIndex] = nullptr;
+    stopNksTimer();
 }
 
 Brakmor* Brakmor::instanceAt(int32_t index)
@@ -104,21 +90,7 @@ int32_t Brakmor::instancesAlive()
 
 void Brakmor::readUserSettings()
 {
-    win::HKEY key = nullptr;
-    if (win::RegOpenKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\settings", 0, win::KEY_READ, &key) !=
-        win::ERROR_SUCCESS)
-        return;
-    const auto active = readSetting(key, "active");
-    if (active && *active != 0.0) {
-        const char* names[] = {"size", "darkmode", "alwaysimportwithparam"};
-        for (int i = 0; i < 3; ++i) {
-            const double v = readSetting(key, names[i]).value_or(0.0);
-            // A stored value outside 0..1 is no setting.
-            if (v >= 0.0 && v <= 1.0)
-                hidden.values[i] = v;
-        }
-    }
-    win::RegCloseKey(key);
+    loadHiddenDefaults(hidden);
 }
 
 void Brakmor::readHostQuirks()
@@ -133,14 +105,28 @@ void Brakmor::readHostQuirks()
 
 void Brakmor::suspend()
 {
+    owner.deactivate();
     engine->randomizeRequest = 0;
 }
 
 void Brakmor::resume()
 {
+    startNksTimer();
     if (audioMaster)
         callHost(audioMasterWantMidi, 0, 1);
+    owner.deactivate();
     engine->prepare(sampleRate, std::max(blockSize, int32_t(1)));
+    owner.activate();
+}
+
+// The engine's buffers are rebuilt only while the audio thread keeps off it.
+void Brakmor::prepareEngine(double rate, int32_t block)
+{
+    const bool wasActive = owner.isActive();
+    owner.deactivate();
+    engine->prepare(rate, block);
+    if (wasActive)
+        owner.activate();
 }
 
 void Brakmor::setSampleRate(float rate)
@@ -149,7 +135,7 @@ void Brakmor::setSampleRate(float rate)
         return;
     AudioEffectX::setSampleRate(rate);
     if (double(rate) != engine->sampleRate)
-        engine->prepare(rate, engine->maxBlock);
+        prepareEngine(rate, engine->maxBlock);
 }
 
 void Brakmor::setBlockSize(int32_t size)
@@ -158,7 +144,7 @@ void Brakmor::setBlockSize(int32_t size)
         return;
     AudioEffectX::setBlockSize(size);
     if (size != engine->maxBlock)
-        engine->prepare(engine->sampleRate, size);
+        prepareEngine(engine->sampleRate, size);
 }
 
 void Brakmor::readHostTimeInfo()
@@ -196,8 +182,15 @@ void Brakmor::processReplacing(float** /*inputs*/, float** outputs, int32_t samp
 {
     if (!outputs || !outputs[0] || !outputs[1] || sampleFrames <= 0)
         return;
+    if (!owner.beginBlock()) { // not resumed, or the window thread holds the engine
+        inputEventCount = 0;
+        std::fill(outputs[0], outputs[0] + sampleFrames, 0.0f);
+        std::fill(outputs[1], outputs[1] + sampleFrames, 0.0f);
+        return;
+    }
+    applyInputEvents();
     readHostTimeInfo();
-    if (engine->voiceBuffer.empty()) { // not resumed yet
+    if (engine->voiceBuffer.empty()) {
         std::fill(outputs[0], outputs[0] + sampleFrames, 0.0f);
         std::fill(outputs[1], outputs[1] + sampleFrames, 0.0f);
     } else {
@@ -215,6 +208,7 @@ void Brakmor::processReplacing(float** /*inputs*/, float** outputs, int32_t samp
         }
     }
     flushMidiOut();
+    owner.endBlock();
     if (midiOutList.numEvents > 0)
         sendVstEventsToHost(reinterpret_cast<VstEvents*>(&midiOutList));
 }
@@ -240,15 +234,22 @@ int32_t Brakmor::processEvents(VstEvents* events)
     if (!events)
         return 1;
     const int32_t n = std::max(events->numEvents, int32_t(0));
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 0; i < n && inputEventCount < kMaxInputEvents; ++i) {
         const VstEvent* raw = events->events[i];
         if (!raw || raw->type != kVstMidiType)
             continue;
         const auto* m = reinterpret_cast<const VstMidiEvent*>(raw);
-        const int32_t s = static_cast<unsigned char>(m->midiData[0]);
-        const int32_t d1 = static_cast<unsigned char>(m->midiData[1]) & 0x7F;
-        const int32_t d2 = static_cast<unsigned char>(m->midiData[2]) & 0x7F;
-        const int32_t delta = m->deltaFrames;
+        inputEvents[size_t(inputEventCount++)] = {static_cast<unsigned char>(m->midiData[0]),
+                                                  static_cast<unsigned char>(m->midiData[1]) & 0x7F,
+                                                  static_cast<unsigned char>(m->midiData[2]) & 0x7F, m->deltaFrames};
+    }
+    return 1;
+}
+
+void Brakmor::applyInputEvents()
+{
+    for (int32_t i = 0; i < inputEventCount; ++i) {
+        const auto [s, d1, d2, delta] = inputEvents[size_t(i)];
         if ((s & 0xF0) == 0xE0)
             applyPitchBend(d1, d2);
         else if ((s & 0xF0) == 0x90 && d2 != 0)
@@ -258,7 +259,7 @@ int32_t Brakmor::processEvents(VstEvents* events)
         else if ((s & 0xF0) == 0xB0)
             applyMidiCC(d1, d2);
     }
-    return 1;
+    inputEventCount = 0;
 }
 
 void Brakmor::applyPitchBend(int32_t d1, int32_t d2)
@@ -288,8 +289,19 @@ void Brakmor::applyMidiCC(int32_t controller, int32_t value)
     case 108: id = kDelaySync; break;
     default: break;
     }
-    if (id >= 0)
-        setParameterAutomated(id, float(value) / 127.0f);
+    if (id >= 0) {
+        // The audio thread holds the engine here: the value goes in at once, and the host
+        // hears of it as of an edit of the plug-in's own.
+        const float v = float(value) / 127.0f;
+        applyParameterInBlock(id, v);
+        callHost(audioMasterAutomate, id, 0, nullptr, v);
+    }
+}
+
+void Brakmor::applyParameterInBlock(int32_t index, float value)
+{
+    engine->setParameter(uint32_t(index), value);
+    markEditorParameter(index);
 }
 
 void Brakmor::markEditorParameter(int32_t index)
@@ -301,8 +313,17 @@ void Brakmor::setParameter(int32_t index, float value)
 {
     if (index < 0 || index >= kNumParamSlots || !(value >= 0.0f && value <= 1.0f))
         return;
-    engine->setParameter(uint32_t(index), value);
-    // The editor shows it at its next idle, on the window thread, whichever thread this is.
+    const auto i = size_t(index);
+    if (!owner.isActive()) {
+        engine->setParameter(uint32_t(index), value);
+    } else {
+        shownParams[i] = value;
+        pendingParams[i] += 1;
+        owner.change(makeEngineCommand(
+            [index, value](BrakmorSynth& synth) { synth.setParameter(uint32_t(index), value); },
+            [this, i] { pendingParams[i] -= 1; }));
+    }
+    // The editor shows it at its next idle, on the window thread.
     markEditorParameter(index);
 }
 
@@ -310,6 +331,9 @@ float Brakmor::getParameter(int32_t index)
 {
     if (index < 0 || index >= kNumParamSlots)
         return 0.0f;
+    const auto i = size_t(index);
+    if (pendingParams[i] > 0)
+        return shownParams[i];
     return engine->getParameter(uint32_t(index));
 }
 
@@ -318,9 +342,10 @@ void Brakmor::setProgram(int32_t) {}
 void Brakmor::getProgramName(char* name)
 {
     *name = 0;
-    Pattern* p = engine->bank ? engine->bank->getPattern(engine->currentIndex) : nullptr;
+    const BrakmorSynth& synth = owner.readable();
+    const Pattern* p = synth.bank ? synth.bank->getPattern(synth.currentIndex) : nullptr;
     if (!p)
-        p = engine->currentPattern;
+        p = synth.currentPattern;
     if (p)
         copyText(p->name.substr(0, size_t(kVstMaxProgNameLen)), name, size_t(kVstMaxProgNameLen));
 }
@@ -418,7 +443,7 @@ void Brakmor::openCommandLinePattern(const std::string& path)
     const auto imported = importBrakmorPattern(path, 0);
     if (!imported)
         return;
-    engine->installPatternData(imported->message);
+    EditorCommands::importPattern(owner, imported->message);
     for (const ParamSetting& p : imported->params)
         setParameter(int32_t(p.id), float(p.value));
 }

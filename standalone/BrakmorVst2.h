@@ -3,13 +3,17 @@
 // chunk and preset files, and the commands of its editor, called directly.
 //
 // Threads: processReplacing and processEvents run on the audio thread; everything else on
-// the window thread. The editor is only ever called from the window thread: a parameter
-// changed on the audio thread (a MIDI controller, host automation) reaches it through a
-// set of atomic bits that the editor's idle drains.
+// the window thread. While resumed the audio thread is the engine's one writer: what the
+// window thread changes (parameters, the editor's commands, chunks and files) reaches the
+// engine through its owner's command queue at the start of the next block. The editor is
+// only ever called from the window thread: a parameter changed anywhere reaches it through
+// a set of atomic bits that the editor's idle drains.
 #include "AudioEffectX.h"
 #include "BrakmorEditorPort.h"
 #include "BrakmorParamTable.h"
 #include "BrakmorSynth.h"
+#include "EditorCommands.h"
+#include "EngineOwner.h"
 #include "HiddenParams.h"
 
 #include <array>
@@ -46,6 +50,7 @@ public:
     bool getProductString(char* text) override;
     int32_t getVendorVersion() override;
     int32_t canDo(char* text) override;
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
 
     // Audio and MIDI path.
     void readHostTimeInfo();
@@ -72,9 +77,22 @@ public:
     void setEditorPort(BrakmorEditorPort* port) { editorPort = port; }
     BrakmorEditorPort* getEditorPort() const { return editorPort; }
     BrakmorSynth& getEngine() { return *engine; }
+    EngineOwner& getOwner() { return owner; }
     const ParamTable& getParamTable() const { return paramTable; }
     int32_t getInstanceIndex() const { return instanceIndex; }
-    bool isNksHost() const { return nksHost; }
+    bool isNksHost() const { return nksHost.load(std::memory_order_relaxed); }
+
+    // An NKS host's vendor-specific calls (BrakmorNks.cpp). Selectors are the low 16 bits
+    // of the call's index; the high 16 bits name the family.
+    bool getNksValue(int32_t selector, void* ptr);
+    bool getNksValueSize(int32_t selector, int64_t& size, bool& flag);
+    bool onNksNotify(int32_t selector, const void* ptr, intptr_t byteSize);
+    bool callHostNks(int32_t selector, void* data, int32_t byteSize);
+    void sendNksControllerMap();
+    void runDeferredNksInit();
+    // The process-wide 20 ms tick that finishes each object's NKS set-up on the window thread.
+    static void nksTimerProc();
+    static bool nksTimerRunning();
 
     static constexpr int32_t kMaxMidiOut = 255;
     static constexpr int32_t kInstanceSlots = 1024;
@@ -89,13 +107,30 @@ private:
     int32_t setLegacyChunk(const void* data, int32_t size);
     int32_t setProgramChunk(const void* data, int32_t size);
     void markEditorParameter(int32_t index);
+    void prepareEngine(double rate, int32_t block);
+    // Audio thread, inside a block.
+    void applyInputEvents();
+    void applyParameterInBlock(int32_t index, float value);
 
-    std::unique_ptr<BrakmorSynth> engine;
+    std::unique_ptr<BrakmorSynth> engine = std::make_unique<BrakmorSynth>();
+    EngineOwner owner{*engine};
+    EditorCommands::PatternDataRequest patternData{[this](const PatternMessage& m) {
+        patternMessage = m;
+        if (editorPort)
+            editorPort->showPattern(patternMessage);
+    }};
+    // A parameter set on the window thread and not yet applied: getParameter answers it.
+    std::array<Relaxed<float>, kNumParamSlots> shownParams{};
+    std::array<Relaxed<int32_t>, kNumParamSlots> pendingParams{};
     ParamTable paramTable;
     PatternMessage patternMessage;
     HiddenParams hidden;
     int32_t instanceIndex = 0;
-    bool nksHost = false;
+    void startNksTimer();
+    void stopNksTimer();
+
+    // Set by the host's thread, read by the window thread's timer.
+    std::atomic<bool> nksHost{false};
     bool nksSetupPending = true;
     BrakmorEditorPort* editorPort = nullptr;
     // Parameters the editor has yet to show, one bit per id: set anywhere, drained by idle.
@@ -108,6 +143,14 @@ private:
     };
     MidiOutList midiOutList;
     std::array<VstMidiEvent, kMaxMidiOut> midiOutEvents{};
+
+    // MIDI events handed over before a block, played at its start (audio thread only).
+    struct InputEvent {
+        int32_t status, data1, data2, delta;
+    };
+    static constexpr int32_t kMaxInputEvents = 512;
+    std::array<InputEvent, kMaxInputEvents> inputEvents{};
+    int32_t inputEventCount = 0;
 
     std::vector<uint8_t> chunk;
 };

@@ -96,6 +96,12 @@ void StandaloneHost::storeSyncType(double value)
     win::RegCloseKey(key);
 }
 
+void StandaloneHost::useDevices(std::unique_ptr<AudioDevice> audio, std::unique_ptr<MidiIn> midi)
+{
+    audioDevice = std::move(audio);
+    midiIn = std::move(midi);
+}
+
 void StandaloneHost::start()
 {
     storedDeviceName.clear();

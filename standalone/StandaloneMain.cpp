@@ -4,6 +4,7 @@
 #include "CFrame.h"
 #include "HostSettingsKey.h"
 #include "PollRunLoop.h"
+#include "StandaloneEditor.h"
 #include "StandaloneHost.h"
 #include "X11Frame.h"
 #include "X11KeyboardHook.h"
@@ -164,6 +165,7 @@ int main(int argc, char** argv)
     const CommandLine line = readCommandLine(argc, argv);
 
     plugin = new Brakmor(hostCallback);
+    auto* editor = new StandaloneEditor(plugin); // the object owns it
     AEffect* effect = plugin->getAeffect();
     plugin->setParameter(StandaloneHost::kSyncTypeParam, float(StandaloneHost::readStoredSyncType()));
     if (!line.patternPath.empty())
@@ -201,6 +203,8 @@ int main(int argc, char** argv)
     XStoreName(platform.getDisplay(), window->getWindow(), "Brakmor");
     XFlush(platform.getDisplay());
     StandaloneHost::setMainWindow(window->getWindow());
+    // A new view size resizes the window around the editor.
+    editor->setParentResizer([frame](int32_t w, int32_t h) { frame->setViewSize(CRect(0, 0, w, h)); });
     effect->dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(window->getWindow()), 0.0f);
 
     X11KeyboardHook keyboard(*host, loop);

@@ -30,6 +30,26 @@ public:
         return acc;
     }
 
+    // The same sum four taps at a time (it differs from interpolate only by float
+    // rounding); for block reads that lie wholly inside a table.
+    float interpolateVec(const float* data, uint32_t frac) const
+    {
+        typedef float Vec4 __attribute__((vector_size(16)));
+        const uint32_t phase = frac >> (32 - kPhaseBits);
+        const float q = float(frac & ((1u << (32 - kPhaseBits)) - 1)) * (1.0f / float(1u << (32 - kPhaseBits)));
+        const Phase& ph = phases[phase];
+        const float* x = data - kTapsBefore;
+        Vec4 acc = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < kNbrTaps; k += 4) {
+            Vec4 xv, c, d;
+            __builtin_memcpy(&xv, x + k, sizeof xv);
+            __builtin_memcpy(&c, ph.coef + k, sizeof c);
+            __builtin_memcpy(&d, ph.delta + k, sizeof d);
+            acc += xv * (c + q * d);
+        }
+        return (acc[0] + acc[2]) + (acc[1] + acc[3]);
+    }
+
 private:
     struct Phase {
         alignas(32) float coef[kNbrTaps];

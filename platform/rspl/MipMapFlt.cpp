@@ -45,10 +45,20 @@ void MipMapFlt::clear()
 }
 
 // Each level, margins included, is filtered from the one above it; samples outside the
-// stored range count as silence.
+// stored range count as silence. Zero taps (every second one of a half-band filter) are
+// skipped, and away from the ends nothing is range-checked; the sum keeps its order.
 void MipMapFlt::buildLevels()
 {
     const int half = int(impulse.size()) / 2;
+    std::vector<int> offsets;
+    std::vector<double> taps;
+    for (int k = -half; k <= half; ++k) {
+        if (impulse[size_t(k + half)] != 0.0) {
+            offsets.push_back(k);
+            taps.push_back(impulse[size_t(k + half)]);
+        }
+    }
+    const size_t nTaps = taps.size();
     for (int l = 1; l < nbrLevels; ++l) {
         const std::vector<float>& src = levels[l - 1];
         std::vector<float>& dst = levels[l];
@@ -56,10 +66,16 @@ void MipMapFlt::buildLevels()
         for (int64_t i = -marginPre; i < getLevelLen(l) + marginPost; ++i) {
             const int64_t centre = 2 * i + marginPre; // index into src
             double acc = 0.0;
-            for (int k = -half; k <= half; ++k) {
-                const int64_t j = centre + k;
-                if (j >= 0 && j < srcSize)
-                    acc += impulse[size_t(k + half)] * double(src[size_t(j)]);
+            if (centre - half >= 0 && centre + half < srcSize) {
+                const float* x = src.data() + centre;
+                for (size_t t = 0; t < nTaps; ++t)
+                    acc += taps[t] * double(x[offsets[t]]);
+            } else {
+                for (size_t t = 0; t < nTaps; ++t) {
+                    const int64_t j = centre + offsets[t];
+                    if (j >= 0 && j < srcSize)
+                        acc += taps[t] * double(src[size_t(j)]);
+                }
             }
             dst[size_t(i + marginPre)] = float(acc);
         }

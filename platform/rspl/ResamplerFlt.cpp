@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace rspl {
 
@@ -59,11 +60,28 @@ float ResamplerFlt::sampleAt(int lev, int64_t p) const
     return interpPtr->interpolate(mipPtr->useLevel(lev) + idx, frac);
 }
 
-void ResamplerFlt::interpolateBlock(float* dest, int32_t count)
+__attribute__((target_clones("avx", "default"))) void ResamplerFlt::interpolateBlock(float* dest, int32_t count)
 {
     if (mipPtr == nullptr || interpPtr == nullptr) {
         std::fill(dest, dest + std::max(count, 0), 0.0f);
         return;
+    }
+    if (fadeLeft == 0 && count > 0 && pos >= 0 && step >= 0 &&
+        step <= (INT64_MAX - pos) / std::max<int64_t>(count - 1, 1)) {
+        // Checked once for the whole block: every read of it lies inside the level.
+        const int64_t last = pos + step * int64_t(count - 1);
+        const int64_t firstIdx = pos >> (32 + level);
+        const int64_t lastIdx = last >> (32 + level);
+        if (firstIdx - InterpPack::kTapsBefore >= -int64_t(mipPtr->getMarginPre()) &&
+            lastIdx + InterpPack::kTapsAfter < int64_t(mipPtr->getLevelLen(level)) + mipPtr->getMarginPost()) {
+            const float* base = mipPtr->useLevel(level);
+            for (int32_t i = 0; i < count; ++i) {
+                const uint32_t frac = uint32_t(uint64_t(pos >> level) & 0xFFFFFFFFu);
+                dest[i] = interpPtr->interpolateVec(base + (pos >> (32 + level)), frac);
+                pos += step;
+            }
+            return;
+        }
     }
     for (int32_t i = 0; i < count; ++i) {
         float v = sampleAt(level, pos);

@@ -5,6 +5,8 @@
 #include "IPlugView.h"
 #include "MemoryStream.h"
 #include "StringConvert.h"
+#include "Vst2PlugViewEditor.h"
+#include "Vst2RunLoop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,81 +45,6 @@ std::string utf8(const String128 text)
 {
     return StringConvert::toUtf8(text, 128);
 }
-
-// Module-wide timers, ticked whenever a host gives any instance idle time on its
-// user-interface thread. One for the module, so that a closed instance leaves the
-// others' timers running.
-class WrapperRunLoop : public Linux::IRunLoop {
-public:
-    static WrapperRunLoop& instance()
-    {
-        static WrapperRunLoop loop;
-        return loop;
-    }
-
-    tresult queryInterface(const TUID _iid, void** obj) override
-    {
-        if (iidEqual(_iid, FUnknown::iid) || iidEqual(_iid, Linux::IRunLoop::iid)) {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
-
-    tresult registerEventHandler(Linux::IEventHandler*, Linux::FileDescriptor) override { return kNotImplemented; }
-    tresult unregisterEventHandler(Linux::IEventHandler*) override { return kNotImplemented; }
-    tresult registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
-    {
-        if (!handler)
-            return kInvalidArgument;
-        std::lock_guard lock(mutex);
-        timers.push_back({handler, std::chrono::milliseconds(std::max<Linux::TimerInterval>(milliseconds, 1)),
-                          Clock::now()});
-        return kResultOk;
-    }
-    tresult unregisterTimer(Linux::ITimerHandler* handler) override
-    {
-        std::lock_guard lock(mutex);
-        std::erase_if(timers, [&](const Entry& e) { return e.handler == handler; });
-        return kResultOk;
-    }
-
-    void tick()
-    {
-        const auto now = Clock::now();
-        std::vector<Linux::ITimerHandler*> due;
-        {
-            std::lock_guard lock(mutex);
-            for (Entry& e : timers)
-                if (now - e.last >= e.interval) {
-                    e.last = now;
-                    due.push_back(e.handler);
-                }
-        }
-        for (Linux::ITimerHandler* handler : due) {
-            bool listed = false;
-            {
-                std::lock_guard lock(mutex);
-                listed = std::any_of(timers.begin(), timers.end(), [&](const Entry& e) { return e.handler == handler; });
-            }
-            if (listed)
-                handler->onTimer();
-        }
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    struct Entry {
-        Linux::ITimerHandler* handler;
-        Clock::duration interval;
-        Clock::time_point last;
-    };
-    std::mutex mutex;
-    std::vector<Entry> timers;
-};
 
 // The wrapper's own chunk: the component state and the controller state, each with its size.
 constexpr char kChunkTag[4] = {'B', 'k', 'W', '2'};
@@ -169,7 +96,7 @@ public:
         if (!obj)
             return kInvalidArgument;
         if (iidEqual(_iid, Linux::IRunLoop::iid))
-            return WrapperRunLoop::instance().queryInterface(_iid, obj);
+            return Vst2RunLoop::instance().queryInterface(_iid, obj);
         if (answerInterface<IHostApplication>(this, _iid, obj))
             return kResultOk;
         return FObject::queryInterface(_iid, obj);
@@ -417,6 +344,8 @@ bool Vst2Wrapper::setUp(IPluginFactory* factory, const TUID processorCid, int32_
     if (!controller)
         return false;
     controller->setComponentHandler(handler);
+    // The controller's own view, opened in the host's window on effEditOpen.
+    setEditor(new Vst2PlugViewEditor(this, controller));
 
     componentConnection = FUnknownPtr<IConnectionPoint>(component);
     controllerConnection = FUnknownPtr<IConnectionPoint>(controller);
@@ -470,6 +399,8 @@ bool Vst2Wrapper::setUp(IPluginFactory* factory, const TUID processorCid, int32_
 
 Vst2Wrapper::~Vst2Wrapper()
 {
+    // A host may close the plug-in with its editor still open: the view goes before the controller.
+    setEditor(nullptr);
     if (active)
         suspend();
     if (componentConnection && controllerConnection) {
@@ -573,7 +504,7 @@ intptr_t Vst2Wrapper::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
     switch (opcode) {
     case effIdle:
     case effEditIdle:
-        WrapperRunLoop::instance().tick();
+        Vst2RunLoop::instance().tick();
         return 1;
     case effString2Parameter: {
         if (!ptr || index < 0 || size_t(index) >= ids.size())

@@ -20,7 +20,8 @@ CControl::CControl(const CControl& c)
       value(c.value),
       vmin(c.vmin),
       vmax(c.vmax),
-      defaultValue(c.defaultValue)
+      defaultValue(c.defaultValue),
+      hostGestures(c.hostGestures)
 {
 }
 
@@ -49,7 +50,7 @@ void CControl::beginEdit()
         return;
     if (controlListener)
         controlListener->controlBeginEdit(this);
-    if (CFrame* frame = getFrame())
+    if (CFrame* frame = getFrame(); frame && hostGestures)
         frame->beginEdit(controlTag);
 }
 
@@ -59,7 +60,7 @@ void CControl::endEdit()
         return;
     if (--editing > 0)
         return;
-    if (CFrame* frame = getFrame())
+    if (CFrame* frame = getFrame(); frame && hostGestures)
         frame->endEdit(controlTag);
     if (controlListener)
         controlListener->controlEndEdit(this);

@@ -33,6 +33,8 @@ public:
     virtual void beginEdit();
     virtual void endEdit();
     bool isEditing() const { return editing > 0; }
+    // Off for a control whose tag names no host parameter: its gestures stop at its listener.
+    void setHostGestures(bool state) { hostGestures = state; }
 
 private:
     IControlListener* controlListener;
@@ -42,6 +44,7 @@ private:
     float vmax = 1.f;
     float defaultValue = 0.5f;
     int32_t editing = 0;
+    bool hostGestures = true;
 };
 
 } // namespace VSTGUI

@@ -72,6 +72,8 @@ PangoLayout* makeLayout(cairo_t* cr, const CFontDesc* font, CCoord size, int32_t
     cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
     pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
     cairo_font_options_destroy(options);
+    // Whole-pixel glyph positions would widen a short label by a pixel or two at 100 %.
+    pango_context_set_round_glyph_positions(pango_layout_get_context(layout), FALSE);
     pango_layout_context_changed(layout);
 
     CFontDesc adjusted(*(font ? font : kSystemFont));
@@ -92,18 +94,26 @@ void CDrawContext::drawString(UTF8StringPtr string, const CRect& rect, const CHo
     if (!string || !*string)
         return;
     PangoLayout* layout = makeLayout(cr, state.font, state.fontSize, state.fontStyle, string, antialias);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout, &ink, &logical);
     double w = logical.width / double(PANGO_SCALE);
     double h = logical.height / double(PANGO_SCALE);
     double x = rect.left;
-    if (hAlign == kCenterText)
-        x = rect.left + (rect.getWidth() - w) / 2;
+    if (hAlign == kCenterText) // the visible glyphs, so that a tight box cuts neither side
+        x = rect.left + (rect.getWidth() - ink.width / double(PANGO_SCALE)) / 2 - (ink.x - logical.x) / double(PANGO_SCALE);
     else if (hAlign == kRightText)
         x = rect.right - w;
-    double y = rect.top + (rect.getHeight() - h) / 2;
+    double y = rect.top + (rect.getHeight() - h) / 2 - logical.y / double(PANGO_SCALE);
+    const CFontDesc& font = *(state.font ? state.font : kSystemFont);
+    double ascent = 0, descent = 0;
+    if (font.lineMetrics(ascent, descent)) {
+        // The baseline where the named font would put it, centred on its own line height.
+        const double size = state.fontSize > 0 ? state.fontSize : font.getSize() > 0 ? font.getSize() : 12;
+        const double baseline = rect.top + (rect.getHeight() - (ascent + descent) * size) / 2 + ascent * size;
+        y = baseline - pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+    }
     setSourceColor(state.fontColor);
-    cairo_move_to(cr, x - logical.x / double(PANGO_SCALE), y - logical.y / double(PANGO_SCALE));
+    cairo_move_to(cr, x - logical.x / double(PANGO_SCALE), y);
     pango_cairo_show_layout(cr, layout);
     g_object_unref(layout);
 }

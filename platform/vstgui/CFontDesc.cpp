@@ -83,6 +83,18 @@ const PangoFontDescription* CFontDesc::getPangoDescription() const
     return description;
 }
 
+bool CFontDesc::lineMetrics(double& ascent, double& descent) const
+{
+    // Tahoma sits higher on its line than its stand-in (2049 and 423 of 2048 units against
+    // 1901 and 483): text centred in a low box would lose the tops of its capitals.
+    if (lowered(name) == "tahoma") {
+        ascent = 2049.0 / 2048.0;
+        descent = 423.0 / 2048.0;
+        return true;
+    }
+    return false;
+}
+
 namespace {
 // Objects of the module, not of the heap: a plug-in that is unloaded takes them along.
 CFontDesc systemFont("Arial", 12);

@@ -26,6 +26,9 @@ public:
 
     // The pango description of the mapped font; owned by the font, valid until it changes.
     const PangoFontDescription* getPangoDescription() const;
+    // Ascent and descent, in ems, of the font the name asks for where the mapped one sits
+    // differently on its line; false to take the mapped font's own.
+    bool lineMetrics(double& ascent, double& descent) const;
 
 private:
     void invalidateDescription();

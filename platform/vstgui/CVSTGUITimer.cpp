@@ -4,6 +4,8 @@
 
 namespace VSTGUI {
 
+const IdStringPtr CVSTGUITimer::kMsgTimer = "timer fired";
+
 CVSTGUITimer::CVSTGUITimer(CBaseObject* target, uint32_t time, bool doStart)
     : timerObject(target), fireTime(time), platformTimer(getPlatformFactory().createTimer(this))
 {

@@ -9,7 +9,9 @@ namespace VSTGUI {
 
 class CVSTGUITimer : public CBaseObject, private IPlatformTimerCallback {
 public:
-    static constexpr IdStringPtr kMsgTimer = "timer fired";
+    // One object for the whole program, so the message may be compared by its address: a
+    // constexpr string would give each translation unit a literal of its own in an unoptimised build.
+    static const IdStringPtr kMsgTimer;
 
     CVSTGUITimer(CBaseObject* timerObject, uint32_t fireTime = 100, bool doStart = false);
     ~CVSTGUITimer() override;

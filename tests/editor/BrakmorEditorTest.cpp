@@ -230,8 +230,8 @@ TEST_F(EditorTest, ParameterChangesReachTheirControlsWithoutAnEditGoingBack)
         editor->parameterChanged(id, 0.0);
         EXPECT_FLOAT_EQ(c->getValueNormalized(), 0.f) << id;
     }
-    // Every parameter of the main view; the settings page binds the rest.
-    EXPECT_EQ(bound, 27);
+    // Every parameter of the main view and the nine of the settings page.
+    EXPECT_EQ(bound, 36);
     EXPECT_TRUE(link->log.empty()) << link->log.front();
     EXPECT_TRUE(editor->syncTypeDirty);
 }

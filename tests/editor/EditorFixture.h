@@ -34,7 +34,20 @@ public:
     void sendBinaryMessage(const char* command, const void* data, uint32_t size) override
     {
         std::string entry = std::string("binary ") + command;
-        if (auto e = decodeStepEditMessage(data, size))
+        if (std::string(command) == "PatternExport") {
+            // Stands in for the processor: the path and extension, and a file when asked for.
+            if (auto x = decodePatternExportMessage(data, size)) {
+                entry += " " + x->path + " " + x->extension;
+                if (writeExports)
+                    if (std::FILE* f = std::fopen(x->path.c_str(), "wb")) {
+                        std::fputs("MThd", f);
+                        std::fclose(f);
+                    }
+            }
+        } else if (std::string(command) == "PatternImport") {
+            if (auto p = decodePatternMessage(data, size))
+                entry += " " + std::to_string(p->index) + " " + p->name;
+        } else if (auto e = decodeStepEditMessage(data, size))
             entry += " " + std::to_string(e->step) + " " + std::to_string(e->value);
         else if (auto v = decodeStepValueMessage(data, size))
             entry += " " + std::to_string(v->lane) + " " + std::to_string(v->step) + " " + fixed(v->value);
@@ -64,6 +77,17 @@ public:
         hidden[size_t(index)] = value;
         return true;
     }
+    bool sendImportBank(const std::string& path) override
+    {
+        log.push_back("ImportBank " + path);
+        return true;
+    }
+    bool readComponentState(const std::string& path) override
+    {
+        log.push_back("component state " + path);
+        return true;
+    }
+    void sendImportWavetable(const std::string& path) override { log.push_back("ImportWavtable " + path); }
     void attachEditor(BrakmorEditor* e) override { editor = e; }
     void detachEditor() override { editor = nullptr; }
 
@@ -78,6 +102,7 @@ public:
     std::array<double, 3> hidden{};
     std::vector<std::string> log;
     BrakmorEditor* editor = nullptr;
+    bool writeExports = false;
 };
 
 // Gestures from the frame go to the link, as in the plug-in's view.

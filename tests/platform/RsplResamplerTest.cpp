@@ -202,6 +202,37 @@ TEST(RsplResampler, ReadsOutsideTheTableAsSilence)
     }
 }
 
+// A block read checks the table's bounds once for all its samples; wherever it starts
+// (inside, across either end, at any level), it must give what reading one sample at a
+// time gives.
+TEST(RsplResampler, BlockReadsMatchSingleReadsAcrossTheTableEnds)
+{
+    struct Case {
+        int32_t pitch;
+        int64_t start; // in level-0 samples
+    };
+    const Case cases[] = {
+        {0, 4000}, {0, -90}, {0, kLen + 60}, {0, kLen - 20}, {-3 << 16, kLen - 5},
+        {3 << 16, kLen - 3000}, {5 << 16, -2000}, {5 << 16, kLen - 400}, {8 << 16, 100},
+    };
+    for (const Case& c : cases) {
+        ResamplerFlt block, single;
+        for (ResamplerFlt* r : {&block, &single}) {
+            r->setInterp(tables().interp);
+            r->setSample(tables().saw);
+            r->setPitch(c.pitch);
+            r->setPlaybackPos((c.start << 32) + 0x12345678);
+        }
+        float a[32], b[32];
+        block.interpolateBlock(a, 32);
+        for (float& v : b)
+            single.interpolateBlock(&v, 1);
+        for (int i = 0; i < 32; ++i)
+            ASSERT_NEAR(a[i], b[i], 1e-6) << "pitch " << c.pitch << " start " << c.start << " sample " << i;
+        EXPECT_EQ(block.getPlaybackPos(), single.getPlaybackPos());
+    }
+}
+
 TEST(RsplResampler, BindingResetsPositionAndFade)
 {
     ResamplerFlt r;

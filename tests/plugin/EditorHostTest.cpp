@@ -1,13 +1,16 @@
 // A host of our own for the editor view: loads the built module with dlopen, gives the view a
 // parent X11 window on a private X server, an IPlugFrame and an IRunLoop that polls the
 // plug-in's descriptors and ticks its timers, and drives the view only through vtable slots.
+#include "MemoryStream.h"
+#include "ProcessorStateStream.h"
+#include "RawModule.h"
+#include "X11TestClient.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <dlfcn.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -20,40 +23,7 @@
 
 namespace {
 
-using tresult = int32_t;
-constexpr tresult kOk = 0, kFalse = 1, kNoInterface = -1;
-
-struct Id {
-    unsigned char b[16];
-};
-Id id(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
-{
-    Id r{};
-    const uint32_t w[4] = {a, b, c, d};
-    for (int i = 0; i < 16; ++i)
-        r.b[i] = static_cast<unsigned char>(w[i / 4] >> (24 - 8 * (i % 4)));
-    return r;
-}
-const Id kFUnknown = id(0x00000000, 0x00000000, 0xC0000000, 0x00000046);
-const Id kEditController = id(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
-const Id kPlugFrame = id(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
-const Id kRunLoop = id(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
-const Id kPlugView = id(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
-const Id kComponent = id(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
-const Id kProcessorCid = {{'b', 'T', 'S', 'V', 'm', 'k', 'b', '3', 'r', 'a', 'k', 'm', 'o', 'r', 0, 0}};
-const Id kControllerCid = {{'b', 'E', 'S', 'V', 'm', 'k', 'b', '3', 'r', 'a', 'k', 'm', 'o', 'r', 0, 0}};
-
-bool same(const void* a, const Id& b)
-{
-    return std::memcmp(a, b.b, 16) == 0;
-}
-
-template <class R, class... A>
-R call(void* self, int slot, A... args)
-{
-    void** vtable = *static_cast<void***>(self);
-    return reinterpret_cast<R (*)(void*, A...)>(vtable[slot])(self, args...);
-}
+using namespace brakmor::test::raw;
 
 struct ViewRect {
     int32_t left, top, right, bottom;
@@ -215,11 +185,10 @@ class EditorHost : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server = brakmor::test::XvfbServer::shared();
+        // The plug-in opens $DISPLAY, as it would in a host.
+        server = brakmor::test::XvfbServer::sharedForPlugins();
         if (!server)
             GTEST_SKIP() << "no X server for window tests: " << brakmor::test::XvfbServer::why();
-        // The plug-in opens $DISPLAY, as it would in a host.
-        setenv("DISPLAY", server->display().c_str(), 1);
         display = XOpenDisplay(server->display().c_str());
         ASSERT_NE(display, nullptr);
         parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1000, 700, 0, 0, 0x303030);
@@ -228,18 +197,10 @@ protected:
         frame.display = display;
         frame.parent = parent;
 
-        handle = dlopen(BRAKMOR_VST3_MODULE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle, nullptr) << dlerror();
-        moduleEntry = reinterpret_cast<bool (*)(void*)>(dlsym(handle, "ModuleEntry"));
-        moduleExit = reinterpret_cast<bool (*)()>(dlsym(handle, "ModuleExit"));
-        auto getFactory = reinterpret_cast<void* (*)()>(dlsym(handle, "GetPluginFactory"));
-        ASSERT_TRUE(moduleEntry && moduleExit && getFactory);
-        ASSERT_TRUE(moduleEntry(handle));
-        factory = getFactory();
-        ASSERT_NE(factory, nullptr);
-        ASSERT_EQ((call<tresult, const void*, const void*, void**>(factory, 6, kControllerCid.b, kEditController.b,
-                                                                    &controller)),
-                  kOk);
+        ASSERT_NO_FATAL_FAILURE(module.load(BRAKMOR_VST3_MODULE));
+        factory = module.factory;
+        controller = module.create(kControllerCid, kEditController);
+        ASSERT_NE(controller, nullptr);
         ASSERT_EQ((call<tresult, void*>(controller, 3, nullptr)), kOk); // initialize
     }
     void TearDown() override
@@ -248,13 +209,7 @@ protected:
             call<tresult>(controller, 4); // terminate
             call<uint32_t>(controller, 2);
         }
-        if (factory)
-            call<uint32_t>(factory, 2);
-        if (moduleExit) {
-            EXPECT_TRUE(moduleExit());
-        }
-        if (handle)
-            dlclose(handle);
+        module.unload();
         if (display)
             XCloseDisplay(display);
     }
@@ -316,14 +271,49 @@ protected:
         EXPECT_EQ(call<uint32_t>(view, 2), 0u) << "the host's reference was the last";
     }
 
+    // The processor's whole state, read back through its own reader; empty when refused.
+    std::vector<StoredPattern> processorPatterns(void* processor)
+    {
+        auto stream = Steinberg::owned(new Steinberg::MemoryStream);
+        if (call<tresult, void*>(processor, 13, static_cast<Steinberg::IBStream*>(stream.get())) != kOk) // getState
+            return {};
+        stream->seek(0, Steinberg::IBStream::kIBSeekSet);
+        auto state = readComponentState(stream.get());
+        return state && !state->legacy ? state->current.patterns : std::vector<StoredPattern>{};
+    }
+    // Processor and controller connected both ways, as a host connects them.
+    void* connectedProcessor()
+    {
+        void* processor = module.create(kProcessorCid, kComponent);
+        if (!processor || call<tresult, void*>(processor, 3, nullptr) != kOk)
+            return nullptr;
+        void* a = query(processor, kConnectionPoint);
+        void* b = query(controller, kConnectionPoint);
+        if (!a || !b)
+            return nullptr;
+        call<tresult, void*>(a, 3, b); // connect
+        call<tresult, void*>(b, 3, a);
+        connections = {a, b};
+        return processor;
+    }
+    void disconnect(void* processor)
+    {
+        auto [a, b] = connections;
+        call<tresult, void*>(a, 4, b);
+        call<tresult, void*>(b, 4, a);
+        release(a);
+        release(b);
+        call<tresult>(processor, 4); // terminate
+        EXPECT_EQ(call<uint32_t>(processor, 2), 0u);
+    }
+
+    std::pair<void*, void*> connections{};
     brakmor::test::XvfbServer* server = nullptr;
     Display* display = nullptr;
     unsigned long parent = 0;
     RunLoop loop;
     PlugFrame frame;
-    void* handle = nullptr;
-    bool (*moduleEntry)(void*) = nullptr;
-    bool (*moduleExit)() = nullptr;
+    LoadedModule module;
     void* factory = nullptr;
     void* controller = nullptr;
 };
@@ -408,9 +398,8 @@ TEST_F(EditorHost, FiftyOpenAndCloseCyclesLeaveNothingBehind)
 TEST_F(EditorHost, TheProcessorsTimerWaitsForTheRunLoopAndSharesIt)
 {
     frame.loop = &loop;
-    void* processor = nullptr;
-    ASSERT_EQ((call<tresult, const void*, const void*, void**>(factory, 6, kProcessorCid.b, kComponent.b, &processor)),
-              kOk);
+    void* processor = module.create(kProcessorCid, kComponent);
+    ASSERT_NE(processor, nullptr);
     ASSERT_EQ((call<tresult, void*>(processor, 3, nullptr)), kOk); // initialize, no run loop in the context
     EXPECT_TRUE(loop.timers.empty()) << "nothing ticks before the host has given a run loop";
 
@@ -433,6 +422,80 @@ TEST_F(EditorHost, TheProcessorsTimerWaitsForTheRunLoopAndSharesIt)
     call<tresult>(processor, 4); // terminate
     EXPECT_EQ(call<uint32_t>(processor, 2), 0u);
     EXPECT_TRUE(loop.timers.empty());
+}
+
+// The whole road through a real window: X input reaches the editor's step button, the edit
+// reaches the processor's pattern, and a host's parameter change reaches the knob's pixels.
+TEST_F(EditorHost, AClickInTheWindowEditsTheProcessorsPatternAndAHostChangeTurnsAKnob)
+{
+    frame.loop = &loop;
+    void* processor = connectedProcessor();
+    ASSERT_NE(processor, nullptr);
+    const std::vector<StoredPattern> before = processorPatterns(processor);
+    ASSERT_FALSE(before.empty());
+
+    void* view = openView();
+    ASSERT_NE(view, nullptr);
+    brakmor::test::X11TestClient input(server->display());
+    ASSERT_TRUE(input.isOpen());
+    ASSERT_TRUE(loop.runUntil([&] { return children().size() == 1; }, 3000));
+    const unsigned long window = children()[0];
+    // Drawn, and the processor's answer with the pattern has filled the grid.
+    ASSERT_TRUE(loop.runUntil([&] { const uint32_t p = pixel(92, 488); return p != 0 && p != 0xE3E3E3; }, 3000));
+    for (int i = 0; i < 20; ++i)
+        loop.runOnce();
+
+    // Column 2 of the first page is step 2 of the current pattern.
+    int wx = 0, wy = 0;
+    ASSERT_TRUE(input.origin(window, wx, wy));
+    input.moveTo(wx + 72 + 2 * 45 + 20, wy + 468 + 20);
+    loop.runUntil([] { return false; }, 50);
+    input.press();
+    loop.runUntil([] { return false; }, 50);
+    input.release();
+    std::vector<StoredPattern> after;
+    auto changed = [&] {
+        after = processorPatterns(processor);
+        return !after.empty() && after.size() == before.size() &&
+               std::mismatch(before.begin(), before.end(), after.begin(), [](const auto& x, const auto& y) {
+                   return x.steps[2].note == y.steps[2].note;
+               }).first != before.end();
+    };
+    ASSERT_TRUE(loop.runUntil(changed, 3000)) << "the click did not reach the processor";
+    int patternsChanged = 0;
+    for (size_t p = 0; p < before.size(); ++p) {
+        for (size_t s = 0; s < before[p].steps.size(); ++s) {
+            const bool differs = before[p].steps[s].note != after[p].steps[s].note;
+            if (differs) {
+                EXPECT_EQ(s, 2u) << "only the clicked step changes";
+                EXPECT_NE(before[p].steps[s].note == 0, after[p].steps[s].note == 0) << "the step is toggled";
+                ++patternsChanged;
+            }
+        }
+    }
+    EXPECT_EQ(patternsChanged, 1);
+
+    // The host turns CUT OFF (id 3) from its default 0.25 to the top.
+    const brakmor::test::Screenshot knobBefore = input.grab(window);
+    call<tresult, uint32_t, double>(controller, 15, 3u, 1.0); // setParamNormalized
+    EXPECT_DOUBLE_EQ((call<double, uint32_t>(controller, 14, 3u)), 1.0);
+    auto knobPixelsChanged = [&](const brakmor::test::Screenshot& now, int l, int t, int r, int b) {
+        int n = 0;
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x)
+                n += now.at(x, y) != knobBefore.at(x, y);
+        return n;
+    };
+    brakmor::test::Screenshot knobAfter;
+    ASSERT_TRUE(loop.runUntil([&] {
+        knobAfter = input.grab(window);
+        return knobPixelsChanged(knobAfter, 217, 244, 281, 308) > 50;
+    }, 3000)) << "the knob did not move";
+    EXPECT_EQ(knobPixelsChanged(knobAfter, 300, 244, 364, 308), 0) << "the next knob stays";
+    EXPECT_TRUE(knobAfter.writePNG(brakmor::test::outputPath("editor_in_x11_window.png")));
+
+    closeView(view);
+    disconnect(processor);
 }
 
 namespace {
@@ -503,5 +566,45 @@ TEST_F(EditorHost, TheDistortionMenuOpensChoosesAndHidesOnTheHostsLoop)
     sendPointer(display, window, MotionNotify, 0, 700, 400);
     EXPECT_TRUE(loop.runUntil([&] { return !menuShown(); }, 3000)) << "hidden 300 ms after leaving";
 
+    closeView(view);
+}
+
+// The settings page in the host's window: the settings button shows it over the main view,
+// its quit button hides it again. Clicks reach the plug-in's window as the X server sends them.
+TEST_F(EditorHost, SettingsButtonOpensThePageInTheHostsWindowAndQuitClosesIt)
+{
+    frame.loop = &loop;
+    void* view = openView();
+    ASSERT_NE(view, nullptr);
+    auto click = [&](int x, int y) {
+        auto c = children();
+        ASSERT_EQ(c.size(), 1u);
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent e{};
+            e.xbutton.type = type;
+            e.xbutton.display = display;
+            e.xbutton.window = c[0];
+            e.xbutton.root = DefaultRootWindow(display);
+            e.xbutton.x = x;
+            e.xbutton.y = y;
+            e.xbutton.button = Button1;
+            e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            e.xbutton.same_screen = True;
+            XSendEvent(display, c[0], False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+        }
+        XFlush(display);
+    };
+    auto panelShown = [&] {
+        // The dark panel over the main view's light background, and its title bar.
+        const uint32_t p = pixel(300, 300);
+        return p != 0 && ((p >> 16) & 0xFF) < 40 && ((pixel(455, 42) >> 16) & 0xFF) > 60;
+    };
+    ASSERT_TRUE(loop.runUntil([&] { const uint32_t p = pixel(92, 488); return p != 0 && p != 0xE3E3E3; }, 3000));
+    EXPECT_FALSE(panelShown());
+
+    click(880, 28); // the settings button
+    EXPECT_TRUE(loop.runUntil(panelShown, 3000)) << "the page is drawn over the main view";
+    click(885, 25); // its quit button
+    EXPECT_TRUE(loop.runUntil([&] { return !panelShown(); }, 3000)) << "the main view again";
     closeView(view);
 }

@@ -122,7 +122,9 @@ TEST_F(EditorLinkTest, HostChangesMoveTheirControlsAndSendNothingBack)
         controller->setParamNormalized(ParamID(id), 0.0);
         EXPECT_FLOAT_EQ(c->getValueNormalized(), 0.f) << id;
     }
-    EXPECT_TRUE(edits().empty());
+    // The MIDI CC switch makes the controller tell the host its controller map changed; no edit.
+    for (const std::string& e : edits())
+        EXPECT_EQ(e, "restart 0");
     EXPECT_TRUE(peer->received.empty());
 
     editor->close();

@@ -87,7 +87,7 @@ TEST_F(Vst2Module, BothEntriesGiveOneInstrumentWithItsIdentity)
         ASSERT_NE(fx, nullptr);
         EXPECT_EQ(fx->magic, kEffectMagic);
         EXPECT_EQ(fx->uniqueID, kBkm3);
-        EXPECT_EQ(fx->flags, effFlagsCanReplacing | effFlagsProgramChunks | effFlagsIsSynth);
+        EXPECT_EQ(fx->flags, effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks | effFlagsIsSynth);
         EXPECT_EQ(fx->numInputs, 0);
         EXPECT_EQ(fx->numOutputs, 2);
         EXPECT_EQ(fx->numParams, 41);

@@ -270,8 +270,12 @@ TEST(StandaloneEditorCommands, IdleHandsTheEnginesNewsToTheEditor)
     e.patternChanged = 1;
     rig.object->refreshEditorFromEngine();
     EXPECT_EQ(rig.editor.labels, std::vector<int32_t>{3});
-    EXPECT_EQ(rig.editor.patterns.size(), 1u);
     EXPECT_EQ(e.patternChanged, 0);
+    // While the audio runs, its thread copies the pattern; the next idle shows it.
+    EXPECT_TRUE(rig.editor.patterns.empty());
+    rig.host.process(256);
+    rig.object->refreshEditorFromEngine();
+    EXPECT_EQ(rig.editor.patterns.size(), 1u);
 
     // Without an editor the flags wait.
     StandaloneRig bare(false);

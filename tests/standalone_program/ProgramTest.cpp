@@ -231,16 +231,30 @@ protected:
         return value;
     }
 
-    // A pattern file of rests only, which plays silence where the factory pattern plays notes.
-    std::string restPattern()
+    // A pattern file of rests only, which plays silence where the factory pattern plays notes;
+    // or one of notes on every step.
+    std::string restPattern(bool notes = false)
     {
         PatternFile file;
         file.steps.assign(16, PatternFileStep{});
-        file.name = "rests";
+        for (PatternFileStep& step : file.steps)
+            step.note = notes ? 25 : 0;
+        file.name = notes ? "notes" : "rests";
         const auto bytes = file.toBytes();
-        const std::string path = config.path() + "/rests.303";
+        const std::string path = config.path() + (notes ? "/notes.303" : "/rests.303");
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
+    }
+
+    // A real click at a point of the window.
+    void click(int wx, int wy)
+    {
+        int ox = 0, oy = 0;
+        ASSERT_TRUE(x->origin(window, ox, oy));
+        x->moveTo(ox + wx, oy + wy);
+        x->press();
+        x->release();
+        x->sync();
     }
 
     void key(KeySym symbol, bool down)
@@ -268,15 +282,11 @@ TEST_F(StandaloneProgram, StartsInTheInternalModeAndStoresTheSyncTypeAtExit)
     EXPECT_LT(jack->listen(1500ms), kSilent);
     jack->clock(false);
 
-    // The window, as a musician sees it before the editor is in it.
+    // The window holds the editor at its own size.
     int w = 0, h = 0;
     ASSERT_TRUE(x->size(window, w, h));
     EXPECT_EQ(w, 910);
     EXPECT_EQ(h, 610);
-    const auto shot = x->grab(window);
-    EXPECT_TRUE(shot.writePNG(brakmor::test::outputPath("standalone-window.png")));
-    // Until the editor comes into it, the window shows the editor's frame colour.
-    EXPECT_EQ(shot.at(w / 2, h / 2), VSTGUI::CColor(227, 227, 227, 255));
 
     EXPECT_EQ(stop(), 0);
     EXPECT_EQ(storedSyncType(), 0.3333333432674408);
@@ -284,6 +294,26 @@ TEST_F(StandaloneProgram, StartsInTheInternalModeAndStoresTheSyncTypeAtExit)
     EXPECT_NE(out.find("0: " BRAKMOR_PROGRAM "\n"), std::string::npos) << out;
     EXPECT_NE(out.find("1: first.txt\n2: second.303\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("third.303"), std::string::npos) << out;
+}
+
+TEST_F(StandaloneProgram, ShowsTheEditorAndPlaysThePatternOnItsCommandLineWhenItsPlayButtonIsClicked)
+{
+    start({restPattern(true)});
+    EXPECT_LT(jack->listen(800ms), kSilent) << "Internal: nothing plays before the play button";
+
+    // Play and stop are the editor's own buttons in the top row.
+    click(449, 34);
+    EXPECT_GT(jack->listen(1500ms), kHeard) << "the pattern plays after a click on play";
+    std::this_thread::sleep_for(300ms);
+    const auto shot = x->grab(window);
+    EXPECT_TRUE(shot.writePNG(brakmor::test::outputPath("standalone-window.png")));
+    // The pattern's name, the play button lit, the MIDI SYNC label: the editor is there.
+    EXPECT_NE(shot.at(455, 300), VSTGUI::CColor(227, 227, 227, 255));
+
+    click(494, 34);
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_LT(jack->listen(800ms), kSilent) << "stop ends it";
+    EXPECT_EQ(stop(), 0);
 }
 
 TEST_F(StandaloneProgram, FollowsMidiClockWithTheFactoryPatternOrThePatternOnItsCommandLine)

@@ -126,9 +126,19 @@ public:
     std::vector<std::pair<int32_t, float>> automated;
     std::vector<std::array<int32_t, 2>> edits; // {opcode, index} of begin and end
     int32_t displayUpdates = 0;
+    std::vector<std::array<int32_t, 2>> windowSizes; // {width, height} the plug-in asked for
     int32_t midiWanted = 0;
     int32_t timeRequests = 0;
     std::vector<float> left, right;
+    // canDo strings the host answers yes (1) to; every other one gets 0.
+    std::vector<std::string> hostCanDo;
+    struct VendorCall {
+        int32_t index;
+        intptr_t value;
+        std::vector<uint8_t> data; // value bytes at ptr, when value is a size
+    };
+    std::vector<VendorCall> vendorCalls;
+    intptr_t vendorAnswer = 1;
 
 private:
     intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
@@ -162,6 +172,9 @@ private:
         case audioMasterUpdateDisplay:
             ++displayUpdates;
             return 1;
+        case audioMasterSizeWindow:
+            windowSizes.push_back({index, int32_t(value)});
+            return 1;
         case audioMasterGetSampleRate:
             return intptr_t(sampleRate);
         case audioMasterGetProductString:
@@ -171,7 +184,17 @@ private:
             std::strncpy(static_cast<char*>(ptr), vendor.c_str(), 63);
             return vendor.empty() ? 0 : 1;
         case audioMasterCanDo:
+            for (const std::string& yes : hostCanDo)
+                if (ptr && yes == static_cast<const char*>(ptr))
+                    return 1;
             return 0;
+        case audioMasterVendorSpecific: {
+            VendorCall call{index, value, {}};
+            if (ptr && value > 0)
+                call.data.assign(static_cast<const uint8_t*>(ptr), static_cast<const uint8_t*>(ptr) + value);
+            vendorCalls.push_back(std::move(call));
+            return vendorAnswer;
+        }
         default:
             (void)opt;
             return 0;

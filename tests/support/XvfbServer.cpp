@@ -120,4 +120,12 @@ std::unique_ptr<XvfbServer> XvfbStarter::start()
     return server;
 }
 
+XvfbServer* XvfbServer::sharedForPlugins()
+{
+    XvfbServer* server = shared();
+    if (server)
+        setenv("DISPLAY", server->display().c_str(), 1);
+    return server;
+}
+
 } // namespace brakmor::test

@@ -10,6 +10,8 @@ public:
     // The running server, or null when Xvfb is not installed or did not start (why() tells).
     static XvfbServer* shared();
     static const std::string& why();
+    // shared(), made the display ($DISPLAY) that a plug-in loaded by the test opens.
+    static XvfbServer* sharedForPlugins();
 
     // ":N", for XOpenDisplay.
     const std::string& display() const { return name; }

@@ -1,0 +1,113 @@
+#include "EngineOwner.h"
+
+#include "BrakmorSynth.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+EngineOwner::~EngineOwner() = default;
+
+void EngineOwner::activate()
+{
+    active = true;
+    processing.store(true);
+}
+
+void EngineOwner::deactivate()
+{
+    if (!active)
+        return;
+    // Nothing asked before the stop may be lost: what is still queued is applied here.
+    processing.store(false);
+    settle();
+    active = false;
+}
+
+void EngineOwner::change(std::unique_ptr<EngineCommand> command)
+{
+    if (!command)
+        return;
+    if (!active) {
+        command->apply(engine);
+        command->finish();
+        return;
+    }
+    commands.post(std::move(command));
+}
+
+bool EngineOwner::beginBlock() noexcept
+{
+    int expected = kNobody;
+    if (!processing.load() || !holder.compare_exchange_strong(expected, kAudioThread))
+        return false;
+    // Checked again under the hold: a deactivation that settled before this block began
+    // must not find the engine taken after it returned.
+    if (!processing.load()) {
+        holder.store(kNobody);
+        return false;
+    }
+    commands.applyAll(engine);
+    return true;
+}
+
+void EngineOwner::endBlock() noexcept
+{
+    // The commands may hold what the block read (a replaced pattern): handed back only now.
+    commands.release();
+    holder.store(kNobody);
+}
+
+// Takes the engine when the audio thread does not hold it and applies the queued commands
+// here; the audio thread renders silence for a block that starts meanwhile.
+bool EngineOwner::applyCommandsHere()
+{
+    int expected = kNobody;
+    if (!holder.compare_exchange_strong(expected, kUserThread))
+        return false;
+    commands.applyAll(engine);
+    commands.release();
+    holder.store(kNobody);
+    return true;
+}
+
+// The audio thread serves the queue within a block or two while it runs; one that has
+// stopped calling gets the commands applied on this thread instead.
+void EngineOwner::waitFor(const bool& done)
+{
+    using namespace std::chrono;
+    const double blockSeconds = engine.sampleRate > 0.0 ? engine.maxBlock / engine.sampleRate : 0.0;
+    const auto patience = milliseconds(std::max(20, int(blockSeconds * 4000.0)));
+    const auto start = steady_clock::now();
+    while (true) {
+        commands.collect();
+        if (done)
+            return;
+        const bool audioStopped = !processing.load();
+        if ((audioStopped || steady_clock::now() - start >= patience) && applyCommandsHere())
+            continue;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+}
+
+void EngineOwner::settle()
+{
+    if (!active)
+        return;
+    bool done = false;
+    commands.post(makeEngineCommand([](BrakmorSynth&) {}, [&done] { done = true; }));
+    waitFor(done);
+}
+
+const BrakmorSynth& EngineOwner::readable()
+{
+    if (!active)
+        return engine;
+    if (!snapshot)
+        snapshot = std::make_unique<BrakmorSynth>();
+    bool done = false;
+    BrakmorSynth* to = snapshot.get();
+    commands.post(makeEngineCommand([to](BrakmorSynth& synth) { synth.copyStateTo(*to); }, [&done] { done = true; }));
+    waitFor(done);
+    return *snapshot;
+}

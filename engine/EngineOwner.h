@@ -1,0 +1,66 @@
+#pragma once
+// Who may write an engine, and when. While its owner is active the audio thread holds the
+// engine during each block: a change asked on the user-interface thread becomes a command
+// applied at the start of the next block, and what that thread reads comes from a copy the
+// audio thread makes. While inactive the user-interface thread owns it and changes it at
+// once. The VST3 processor and the standalone program's plug-in object share this.
+#include "EngineCommands.h"
+
+#include <atomic>
+#include <memory>
+
+class BrakmorSynth;
+
+class EngineOwner {
+public:
+    explicit EngineOwner(BrakmorSynth& synth) : engine(synth) {}
+    EngineOwner(const EngineOwner&) = delete;
+    EngineOwner& operator=(const EngineOwner&) = delete;
+    ~EngineOwner();
+
+    // User-interface thread. Deactivating applies whatever is still queued first.
+    void activate();
+    void deactivate();
+    bool isActive() const { return active; }
+
+    template <class Apply>
+    void change(Apply apply)
+    {
+        if (!active) {
+            apply(engine);
+            return;
+        }
+        commands.post(makeEngineCommand(std::move(apply)));
+    }
+    void change(std::unique_ptr<EngineCommand> command);
+    // The engine as the user-interface thread may read it: the engine itself while
+    // inactive, else a copy taken after every change asked so far.
+    const BrakmorSynth& readable();
+    // Waits until every change asked so far has been applied.
+    void settle();
+    // Finishes and frees what the audio thread handed back; true when nothing is in flight.
+    bool collect() { return commands.collect(); }
+
+    // Audio thread, around one block. False: the engine is not this thread's now and the
+    // block is silence (endBlock is then not called).
+    bool beginBlock() noexcept;
+    void endBlock() noexcept;
+
+    // The engine itself, for what only reads its settled parts (building a pattern) or runs
+    // while inactive.
+    BrakmorSynth& getEngine() { return engine; }
+
+private:
+    void waitFor(const bool& done);
+    bool applyCommandsHere();
+
+    BrakmorSynth& engine;
+    EngineCommandQueue commands;
+    // Who holds the engine during a block: nobody, the audio thread, or the user-interface
+    // thread applying commands itself when the audio thread has stopped calling.
+    enum : int { kNobody, kAudioThread, kUserThread };
+    std::atomic<int> holder{kNobody};
+    bool active = false;                 // user-interface side
+    std::atomic<bool> processing{false}; // the audio thread's view of it
+    std::unique_ptr<BrakmorSynth> snapshot;
+};

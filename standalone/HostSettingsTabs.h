@@ -1,0 +1,29 @@
+#pragma once
+// Puts the HOST SETTINGS page on the standalone editor's settings page, behind two tabs.
+#include "CRect.h"
+#include "ControlCallbacks.h"
+
+namespace VSTGUI {
+class CBitmap;
+class CViewContainer;
+} // namespace VSTGUI
+
+class BrakmorEditor;
+class HostSettingsView;
+class StandaloneHost;
+
+// The host page carries the settings page's own quit and help buttons.
+struct HostPageButtons {
+    VSTGUI::CBitmap* quit = nullptr;
+    VSTGUI::CBitmap* quitPressed = nullptr;
+    VSTGUI::CBitmap* help = nullptr;
+    VSTGUI::CBitmap* helpPressed = nullptr;
+    PressCallback onQuit;
+    PressCallback onHelp;
+};
+
+// Adds the SYNTH SETTINGS / HOST SETTINGS tabs to the settings page and the host page over
+// pageSize, hidden; the editor's toggleSettingsPage swaps them from then on.
+HostSettingsView* addHostSettingsTabs(BrakmorEditor& editor, VSTGUI::CViewContainer& settings,
+                                      const VSTGUI::CRect& pageSize, StandaloneHost* host,
+                                      const HostPageButtons& buttons);

@@ -1,0 +1,145 @@
+#include "StandaloneEditor.h"
+
+#include "BrakmorVst2.h"
+#include "Button.h"
+#include "CFrame.h"
+#include "HiddenParams.h"
+#include "Displays.h"
+#include "StandaloneControllerLink.h"
+
+#include <algorithm>
+#include <cmath>
+
+StandaloneEditor::StandaloneEditor(Brakmor* object, VSTGUI::PlatformType type)
+    : AEffGUIEditor(object), editor(std::make_unique<StandaloneControllerLink>(object)), platformType(type)
+{
+    rect = ERect{0, 0, int16_t(BrakmorEditor::kHeight), int16_t(BrakmorEditor::kWidth)};
+    if (object) {
+        object->setEditor(this);
+        object->setEditorPort(this);
+    }
+}
+
+StandaloneControllerLink* StandaloneEditor::link() const
+{
+    return static_cast<StandaloneControllerLink*>(editor.getControllerLink());
+}
+
+bool StandaloneEditor::open(void* parent)
+{
+    if (editor.isOpen())
+        return false;
+    AEffGUIEditor::open(parent);
+    if (!editor.open(parent, platformType, this)) {
+        AEffGUIEditor::close();
+        return false;
+    }
+    frame = editor.getFrame();
+    // This program's own clock source is MIDI, not a host.
+    editor.syncLabels[0]->setText("MIDI SYNC");
+    // Read once per opening: a host known as an NKS host later changes them at the next.
+    const double threshold = link()->getButtonThreshold();
+    for (Button* b : {editor.waveformSwitch, editor.delaySwitch, editor.delaySyncSwitch, editor.pingPongSwitch,
+                      editor.distoSwitch, editor.recordButton}) {
+        if (b) {
+            b->setOnThreshold(threshold);
+            b->setValue(b->getValue());
+        }
+    }
+    if (const double size = link()->getHiddenParam(kViewSize); size != 0.0)
+        applyViewSize(size);
+    return true;
+}
+
+void StandaloneEditor::close()
+{
+    if (!editor.isOpen())
+        return;
+    editor.close();
+    frame = nullptr;
+    AEffGUIEditor::close();
+}
+
+void StandaloneEditor::idle()
+{
+    link()->refreshEditor();
+    if (editor.sizeDirty && editor.isOpen()) {
+        editor.sizeDirty = false;
+        applyViewSize(link()->getHiddenParam(kViewSize));
+    }
+    editor.onRefreshTimer();
+    AEffGUIEditor::idle();
+}
+
+void StandaloneEditor::applyViewSize(double value)
+{
+    if (!frame || !effect)
+        return;
+    const std::string name = link()->getHostName();
+    const int k = std::min(int(value * 4.0), 3);
+    static constexpr int kSizes[4][2] = {{910, 610}, {1365, 915}, {1820, 1220}, {728, 488}};
+    const int width = k < 0 ? 910 : kSizes[k][0];
+    const int height = k < 0 ? 610 : kSizes[k][1];
+    if (!static_cast<AudioEffectX*>(effect)->sizeWindow(width, height))
+        return;
+    const double zoom = double(width) / originalSize.getWidth();
+    if (name == "Renoise") {
+        if (zoom == frame->getZoom())
+            return;
+    } else if (std::lround(frame->getWidth()) == width) {
+        return;
+    }
+    frame->setZoom(zoom);
+    rect = ERect{rect.top, rect.left, int16_t(rect.top + height), int16_t(rect.left + width)};
+    frameSizeChanged(width, height);
+}
+
+void StandaloneEditor::setParameter(int32_t index, float value)
+{
+    if (editor.isOpen() && index >= 0 && index < BrakmorEditor::kNumControls)
+        editor.parameterChanged(index, value);
+}
+
+bool StandaloneEditor::onHiddenParamChanged(int32_t index, double)
+{
+    if (!editor.isOpen())
+        return false;
+    if (index == kViewSize)
+        editor.sizeDirty = true;
+    else if (index == kDarkMode)
+        editor.darkModeDirty = true;
+    else if (index == kAlwaysImportWithParam)
+        editor.alwaysImportDirty = true;
+    return true;
+}
+
+void StandaloneEditor::showPattern(const PatternMessage& message)
+{
+    editor.updatePatternDisplay(message);
+}
+
+void StandaloneEditor::showKeyboardNotes(const MidiInEvent* events, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        if (events[i].type == MidiInEvent::kNoteOn)
+            editor.onMidiNote(144, events[i].note);
+        else if (events[i].type == MidiInEvent::kNoteOff)
+            editor.onMidiNote(128, events[i].note);
+    }
+}
+
+void StandaloneEditor::setDistortionLabel(int32_t model)
+{
+    editor.onDistoChanged(std::clamp(model, 0, 4));
+}
+
+void StandaloneEditor::setRandomFlags(int32_t flags)
+{
+    editor.onRandomFlags(flags);
+}
+
+void StandaloneEditor::refreshRandomFlags()
+{
+    // Also while closed: the request waits for the next idle.
+    editor.randomFlagsDirty = true;
+}

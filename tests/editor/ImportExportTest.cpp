@@ -1,0 +1,391 @@
+// Import and export from the editor: the file dialogs (a scripted chooser stands in for the
+// real one), bank files, files dropped on the editor and the drag of the pattern out.
+#include "EditorFixture.h"
+
+#include "CDropSource.h"
+#include "CNewFileSelector.h"
+#include "Displays.h"
+#include "HeadlessClock.h"
+#include "PatternFileFixtures.h"
+#include "PushButton.h"
+#include "TempFolder.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace brakmor::test {
+
+namespace fs = std::filesystem;
+using VSTGUI::CNewFileSelector;
+using VSTGUI::HeadlessClock;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeOwnPattern(const std::string& path)
+{
+    writeFile(path, ownPattern("Acid"));
+}
+
+const char* const kPhoscyon = "<Pattern application=\"Phoscyon\" name=\"Ph\" length=\"16\">"
+                              "<Step note=\"5\" octaveUp=\"0\" octaveDown=\"0\" gate=\"1\" accent=\"0\" slide=\"0\"/>"
+                              "</Pattern>";
+
+std::string bytesOf(std::initializer_list<uint8_t> head, std::initializer_list<float> values)
+{
+    std::string out(head.begin(), head.end());
+    for (float v : values) {
+        char b[4];
+        std::memcpy(b, &v, 4); // little-endian machine
+        out.append(b, 4);
+    }
+    return out;
+}
+
+} // namespace
+
+class ImportExportTest : public EditorTest {
+protected:
+    void TearDown() override
+    {
+        EditorTest::TearDown();
+        CNewFileSelector::setChooser("", CNewFileSelector::Chooser::Zenity);
+    }
+    // The next dialog records its arguments, prints `answer` and exits with `code`.
+    void chooserAnswers(const std::string& answer, int code = 0)
+    {
+        const std::string script = files.path() + "/chooser";
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << files.path()
+                              << "/args'\nprintf '%s' '" << answer << "'\nexit " << code << "\n";
+        fs::permissions(script, fs::perms::owner_all);
+        CNewFileSelector::setChooser(script, CNewFileSelector::Chooser::Zenity);
+    }
+    std::vector<std::string> chooserArgs()
+    {
+        std::ifstream in(files.path() + "/args");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    // Runs the fake clock until the editor has every dialog's answer.
+    void waitForDialogs()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((editor->importSelector || editor->exportSelector) && std::chrono::steady_clock::now() < end) {
+            HeadlessClock::advance(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_FALSE(editor->importSelector || editor->exportSelector) << "a dialog never answered";
+    }
+    std::string path(const std::string& name) const { return files.path() + "/" + name; }
+    std::string logText() const
+    {
+        std::string all;
+        for (const std::string& l : link->log)
+            all += l + "\n";
+        return all;
+    }
+
+    TempFolder files;
+};
+
+TEST_F(ImportExportTest, TheImportDialogReadsByTheExactExtensionAndForgetsItsChoicesAfterwards)
+{
+    writeOwnPattern(path("Bass.303"));
+    writeFile(path("line.pat"), kAbl2);
+    writeFile(path("LINE.PAT"), kAbl2);
+    writeFile(path("p.phptr"), kPhoscyon);
+    writeFile(path("notes.txt"), kAbl2);
+    writeOwnPattern(path("Bässe ü/Straße.303"));
+    struct Case {
+        std::string file;
+        std::string firstMessage; // empty: nothing is sent
+    };
+    const Case cases[] = {
+        {"Bass.303", "binary PatternImport 7 Acid"},
+        {"line.pat", "binary PatternImport 7 line"},
+        {"p.phptr", "binary PatternImport 7 Ph"},
+        {"Bässe ü/Straße.303", "binary PatternImport 7 Acid"},
+        {"bank.b303", "ImportBank " + path("bank.b303")},
+        {"LINE.PAT", ""},
+        {"notes.txt", ""},
+        {"missing.303", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        link->log.clear();
+        editor->importTarget = 7;
+        editor->importWithParams = false;
+        chooserAnswers(path(c.file));
+        editor->openImportDialog();
+        waitForDialogs();
+        if (c.firstMessage.empty())
+            EXPECT_TRUE(link->log.empty()) << logText();
+        else
+            EXPECT_EQ(link->log.empty() ? "" : link->log.front(), c.firstMessage);
+        EXPECT_EQ(editor->importTarget, -1);
+        EXPECT_FALSE(editor->importWithParams);
+    }
+
+    const std::vector<std::string> args = chooserArgs();
+    const std::vector<std::string> expected = {
+        "--file-selection", "--title=Import acid pattern", "--file-filter=Brakmor pattern | *.303",
+        "--file-filter=ABL pattern | *.pat", "--file-filter=Phoscyon pattern | *.phptr",
+        "--file-filter=Brakmor bank | *.b303"};
+    EXPECT_EQ(args, expected);
+
+    // A cancelled dialog sends nothing and still forgets the menu's choices.
+    link->log.clear();
+    editor->importTarget = 4;
+    editor->importWithParams = true;
+    chooserAnswers("", 1);
+    editor->openImportDialog();
+    waitForDialogs();
+    EXPECT_TRUE(link->log.empty()) << logText();
+    EXPECT_EQ(editor->importTarget, -1);
+    EXPECT_FALSE(editor->importWithParams);
+}
+
+TEST_F(ImportExportTest, TheImportButtonTakesTheSettingForParametersAndTheCurrentPattern)
+{
+    writeOwnPattern(path("Bass.303"));
+    chooserAnswers(path("Bass.303"));
+    // As the pattern menu's import row leaves it: the next import goes into pattern 5.
+    editor->importTarget = 5;
+    editor->openImportDialog();
+    waitForDialogs();
+    ASSERT_FALSE(link->log.empty());
+    EXPECT_EQ(link->log.front(), "binary PatternImport 5 Acid");
+    EXPECT_EQ(link->log.size(), 1u) << "no parameters without the choice";
+
+    for (double setting : {0.0, 1.0}) {
+        link->log.clear();
+        link->hidden[2] = setting;
+        editor->importButton->setValue(1.f);
+        editor->importButtonPressed();
+        EXPECT_EQ(editor->importButton->getLastValue(), 0.f);
+        waitForDialogs();
+        ASSERT_FALSE(link->log.empty());
+        EXPECT_EQ(link->log.front(), "binary PatternImport -1 Acid");
+        const std::string all = logText();
+        EXPECT_EQ(all.find("param 0 0.50") != std::string::npos, setting != 0.0) << all;
+        // Trigger, sync type, tempo and record stay as they are.
+        EXPECT_EQ(all.find("param 14 "), std::string::npos);
+        EXPECT_EQ(all.find("param 26 "), std::string::npos);
+    }
+}
+
+TEST_F(ImportExportTest, ExportDialogsOfferTheNameAndSendTheChoiceToTheProcessor)
+{
+    struct Case {
+        int32_t type;
+        const char* display;
+        const char* defaultName;
+        const char* filter;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {0, "Bassline 7", "Bassline 7.303", "Brakmor pattern file | *.303", "303"},
+        {1, "Bassline 7", "Bassline 7.pat", "ABL2 pattern file | *.pat", "pat"},
+        {2, "Bassline 7", "Bassline 7.pat", "ABL3 pattern file | *.pat", "pat"},
+        {3, "Bassline 7", "Bassline 7.phptr", "Phoscyon pattern file | *.phptr", "phptr"},
+        {4, "", "Default.mid", "MIDI pattern file | *.mid", "mid"},
+        {5, "Bassline 7", "bank.b303", "Brakmor pattern bank | *.b303", "b303"},
+        {9, "x", "x.303", " | *.303", "303"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        link->log.clear();
+        editor->nameDisplay->setText(c.display);
+        chooserAnswers(path("out"));
+        editor->openExportDialog(c.type);
+        waitForDialogs();
+        const std::vector<std::string> args = chooserArgs();
+        EXPECT_NE(std::find(args.begin(), args.end(), "--title=Export acid pattern"), args.end());
+        EXPECT_NE(std::find(args.begin(), args.end(), "--save"), args.end());
+        EXPECT_NE(std::find(args.begin(), args.end(), std::string("--filename=") + c.defaultName), args.end());
+        EXPECT_NE(std::find(args.begin(), args.end(), std::string("--file-filter=") + c.filter), args.end());
+        EXPECT_EQ(link->log, std::vector<std::string>{"binary PatternExport " + path("out") + " " + c.extension});
+    }
+
+    // The EXPORT button: the own format, and the button goes back to off.
+    link->log.clear();
+    editor->nameDisplay->setText("Bassline 7");
+    chooserAnswers("", 1);
+    editor->exportButton->setValue(1.f);
+    editor->exportButtonPressed();
+    EXPECT_EQ(editor->exportExtension, "303");
+    EXPECT_EQ(editor->exportButton->getLastValue(), 0.f);
+    waitForDialogs();
+    EXPECT_TRUE(link->log.empty()) << "a cancelled export writes nothing";
+}
+
+TEST_F(ImportExportTest, ADialogStillOpenWhenTheEditorGoesIsEndedWithoutAChoice)
+{
+    const std::string script = path("slow");
+    std::ofstream(script) << "#!/bin/sh\nexec sleep 30\n";
+    fs::permissions(script, fs::perms::owner_all);
+    CNewFileSelector::setChooser(script, CNewFileSelector::Chooser::Zenity);
+    editor->openImportDialog();
+    editor->openExportDialog(0);
+    ASSERT_NE(editor->importSelector, nullptr);
+    ASSERT_NE(editor->exportSelector, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    editor.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    // Nothing is left to tick the editor that is gone.
+    HeadlessClock::advance(500);
+}
+
+TEST_F(ImportExportTest, BankFilesTellTheProcessorAndSetTheControllersParameters)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> expected; // after "ImportBank <path>"
+    };
+    const float v = 0.25f;
+    const Case cases[] = {
+        {"version 1", bytesOf({1, 3}, {0.1f, 0.2f, 0.3f}), {"param 0 0.10", "param 1 0.20", "param 2 0.30"}},
+        {"version 2 skips a byte", bytesOf({2, 99, 2}, {0.4f, 0.6f}), {"param 0 0.40", "param 1 0.60"}},
+        {"pattern trigger rescaled", bytesOf({2, 0, 15}, {v, v, v, v, v, v, v, v, v, v, v, v, v, v, 1.0f}),
+         {"param 0 0.25", "param 1 0.25", "param 2 0.25", "param 3 0.25", "param 4 0.25", "param 5 0.25",
+          "param 6 0.25", "param 7 0.25", "param 8 0.25", "param 9 0.25", "param 10 0.25", "param 11 0.25",
+          "param 12 0.25", "param 13 0.25", "param 14 1.00"}},
+        {"count 43", bytesOf({2, 0, 43}, {0.5f}), {}},
+        {"count 0", bytesOf({2, 0, 0}, {0.5f}), {}},
+        {"short read", bytesOf({1, 3}, {0.7f}) + "\x01\x02", {"param 0 0.70"}},
+        {"values out of range", bytesOf({1, 3}, {-1.0f, 2.0f, std::nanf("")}), {"param 0 0.00", "param 1 1.00"}},
+        {"current bank", std::string("\x03\0\0\0\0\0\0\0", 8), {"component state *"}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(std::string(c.name) + ".b303");
+        writeFile(file, c.bytes);
+        link->log.clear();
+        editor->importBank(file);
+        std::vector<std::string> expected{"ImportBank " + file};
+        for (const std::string& e : c.expected)
+            expected.push_back(e == "component state *" ? "component state " + file : e);
+        EXPECT_EQ(link->log, expected);
+    }
+    link->log.clear();
+    editor->importBank(path("missing.b303"));
+    EXPECT_EQ(link->log, std::vector<std::string>{"ImportBank " + path("missing.b303")});
+}
+
+TEST_F(ImportExportTest, DroppedFilesImportIntoTheCurrentPatternWithTheirSound)
+{
+    writeOwnPattern(path("drops/Bass.303"));
+    writeFile(path("drops/x.PAT"), kAbl2);
+    writeFile(path("drops/line.pat"), kAbl2);
+    editor->importTarget = 3;
+    editor->importWithParams = false;
+
+    EXPECT_TRUE(window->dropFiles(VSTGUI::CPoint(450, 300), {path("drops/Bass.303")}));
+    ASSERT_FALSE(link->log.empty());
+    EXPECT_EQ(link->log.front(), "binary PatternImport -1 Acid");
+    EXPECT_NE(logText().find("param 0 0.50"), std::string::npos) << "always with its parameters";
+    EXPECT_EQ(editor->importTarget, 3);
+    EXPECT_FALSE(editor->importWithParams);
+
+    // Several items at once: text is no file, upper case is no known extension.
+    link->log.clear();
+    VSTGUI::CDropSource package;
+    const std::string text = "just text.303";
+    package.add(text.c_str(), uint32_t(text.size() + 1), VSTGUI::IDataPackage::kText);
+    for (const std::string& p : {path("drops/x.PAT"), path("drops/line.pat"), std::string("/presets/ü.nksf"),
+                                 std::string("/banks/old.fxb"), path("drops/all.b303")})
+        package.add(p.c_str(), uint32_t(p.size() + 1), VSTGUI::IDataPackage::kFilePath);
+    VSTGUI::DragEventData data;
+    data.drag = &package;
+    EXPECT_TRUE(editor->onDrop(data));
+    EXPECT_EQ(link->log, (std::vector<std::string>{"binary PatternImport -1 line", "string importnksf /presets/ü.nksf",
+                                                   "string importfxb /banks/old.fxb",
+                                                   "ImportBank " + path("drops/all.b303")}));
+    EXPECT_EQ(editor->importTarget, 3);
+    EXPECT_FALSE(editor->importWithParams);
+}
+
+class DragOutTest : public ImportExportTest {
+protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("TMPDIR");
+        savedTmp = old ? old : "";
+        ::setenv("TMPDIR", tmp.path().c_str(), 1);
+        ImportExportTest::SetUp();
+        link->writeExports = true;
+    }
+    void TearDown() override
+    {
+        ImportExportTest::TearDown();
+        if (savedTmp.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    }
+    std::string savedTmp;
+    TempFolder tmp;
+};
+
+TEST_F(DragOutTest, TheFileLandsInAPrivateFolderWhateverThePatternIsCalled)
+{
+    editor->nameDisplay->setText("../../evil");
+    const std::string dragged = editor->exportMidiForDrag();
+    ASSERT_FALSE(dragged.empty());
+    const fs::path file(dragged);
+    EXPECT_EQ(file.filename(), ".._.._evil.mid");
+    EXPECT_EQ(file.parent_path().parent_path(), fs::path(tmp.path()));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(readFile(dragged), "MThd");
+    EXPECT_EQ(link->log, std::vector<std::string>{"binary PatternExport " + dragged + " mid"});
+    EXPECT_FALSE(fs::exists(fs::path(tmp.path()).parent_path() / "evil.mid"));
+    EXPECT_FALSE(fs::exists(fs::path(tmp.path()) / "evil.mid"));
+
+    // A link put where the file goes is replaced, not written through.
+    const std::string victim = files.path() + "/victim";
+    writeFile(victim, "keep");
+    fs::remove(file);
+    fs::create_symlink(victim, file);
+    EXPECT_EQ(editor->exportMidiForDrag(), dragged);
+    EXPECT_EQ(readFile(victim), "keep");
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(readFile(dragged), "MThd");
+
+    // The folder goes with the editor.
+    editor.reset();
+    EXPECT_FALSE(fs::exists(file.parent_path()));
+}
+
+TEST_F(DragOutTest, NamesAreCutWholeAndAFileThatWasNotWrittenIsNoDrag)
+{
+    editor->nameDisplay->setText("");
+    EXPECT_EQ(fs::path(editor->exportMidiForDrag()).filename(), ".mid");
+
+    // 126 ASCII bytes and a two-byte letter: the letter does not fit in 127 and goes whole.
+    editor->nameDisplay->setText(std::string(126, 'a') + "ü" + "tail");
+    EXPECT_EQ(fs::path(editor->exportMidiForDrag()).filename(), std::string(126, 'a') + ".mid");
+
+    link->writeExports = false;
+    editor->nameDisplay->setText("unwritten");
+    EXPECT_EQ(editor->exportMidiForDrag(), "");
+    for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
+        EXPECT_NE(e.path().filename(), "unwritten.mid");
+}
+
+} // namespace brakmor::test

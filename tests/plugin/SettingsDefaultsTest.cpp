@@ -1,0 +1,205 @@
+// The settings page over the real controller and processor: the user's defaults it stores are
+// what the next instance starts with, the factory reset switches them off, and the default
+// pattern lands where the next engine looks for it.
+#include <gtest/gtest.h>
+
+#include "Brakmor.h"
+#include "BrakmorController.h"
+#include "BrakmorEditor.h"
+#include "CCheckBox.h"
+#include "EngineTypes.h"
+#include "HeadlessFrame.h"
+#include "MessageTestHost.h"
+#include "PatternFile.h"
+#include "PlatformFactory.h"
+#include "RandomFlagContainer.h"
+#include "SpinBox.h"
+#include "TempFolder.h"
+#include "UserSettingsKey.h"
+#include "VSTGUIEditorInterface.h"
+#include "Vst3ControllerLink.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using namespace msgtest;
+
+struct NoGestures : VSTGUI::VSTGUIEditorInterface {
+    void beginEdit(int32_t) override {}
+    void endEdit(int32_t) override {}
+};
+
+// One plug-in instance as a host makes it: processor and controller connected, and the
+// editor open on the headless frame.
+struct Instance {
+    Instance(TestHostApplication* host)
+    {
+        processor = owned(new Brakmor);
+        controller = owned(new BrakmorController);
+        EXPECT_EQ(processor->initialize(host->unknownCast()), kResultOk);
+        EXPECT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+        handler = owned(new RecordingHandler);
+        controller->setComponentHandler(handler);
+        EXPECT_EQ(processor->connect(controller), kResultOk);
+        EXPECT_EQ(controller->connect(processor), kResultOk);
+        auto owned = std::make_unique<Vst3ControllerLink>(controller.get());
+        link = owned.get();
+        editor = std::make_unique<BrakmorEditor>(std::move(owned));
+        EXPECT_TRUE(editor->open(nullptr, VSTGUI::PlatformType::kDefaultNative, &gestures));
+    }
+    ~Instance()
+    {
+        editor.reset();
+        processor->disconnect(controller);
+        controller->disconnect(processor);
+        controller->terminate();
+        processor->terminate();
+    }
+    BrakmorSynth& engine() { return processor->getEngine(); }
+    VSTGUI::CControl* control(int32_t id) { return editor->control(id); }
+
+    IPtr<Brakmor> processor;
+    IPtr<BrakmorController> controller;
+    IPtr<RecordingHandler> handler;
+    Vst3ControllerLink* link = nullptr;
+    NoGestures gestures;
+    std::unique_ptr<BrakmorEditor> editor;
+};
+
+class SettingsDefaultsTest : public ::testing::Test {
+protected:
+    SettingsDefaultsTest()
+    {
+        VSTGUI::setPlatformFactory(nullptr);
+        setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+        host = owned(new TestHostApplication);
+    }
+    ~SettingsDefaultsTest() override { unsetenv("XDG_DATA_HOME"); }
+
+    ScopedRegistry registry;
+    TempFolder data;
+    IPtr<TestHostApplication> host;
+};
+
+const double kMine[9] = {1.0, 0.25, 0.5, 0.0, 0.75, 0.125, 0.375, 1.0, 0.5};
+
+TEST_F(SettingsDefaultsTest, StoredDefaultsAreWhatTheNextInstanceStartsWith)
+{
+    {
+        Instance first(host);
+        EXPECT_TRUE(first.link->setHiddenParam(kViewSize, 1.0 / 3.0));
+        EXPECT_TRUE(first.link->setHiddenParam(kDarkMode, 1.0));
+        EXPECT_TRUE(first.link->setHiddenParam(kAlwaysImportWithParam, 1.0));
+        for (size_t i = 0; i < kStoredSettings.size(); ++i)
+            first.link->setParam(int32_t(kStoredSettings[i].id), kMine[i]);
+        first.editor->onRandomFlags(kRandomNotes | kRandomDelay);
+        first.editor->setSettingsAsDefaut();
+    }
+    Instance next(host);
+    const HiddenParams& hidden = next.controller->hiddenParams();
+    EXPECT_EQ(hidden.values[kViewSize], 1.0 / 3.0);
+    EXPECT_EQ(hidden.values[kDarkMode], 1.0);
+    EXPECT_EQ(hidden.values[kAlwaysImportWithParam], 1.0);
+    for (size_t i = 0; i < kStoredSettings.size(); ++i)
+        EXPECT_FLOAT_EQ(next.engine().getParameter(kStoredSettings[i].id), float(kMine[i])) << kStoredSettings[i].name;
+    EXPECT_EQ(next.engine().randomFlags.load(), kRandomNotes | kRandomDelay);
+    // The new editor shows them: the hidden settings on opening, the flags once the processor answers.
+    EXPECT_FLOAT_EQ(next.editor->hiddenControls[kViewSize]->getValue(), 1.f / 3.f);
+    EXPECT_TRUE(next.editor->alwaysImportBox->isChecked());
+    EXPECT_EQ(next.editor->randomFlagPanel->getFlags(), kRandomNotes | kRandomDelay);
+}
+
+TEST_F(SettingsDefaultsTest, FactoryResetShowsTheFactoryValuesAndTheNextInstanceIgnoresTheStoredOnes)
+{
+    {
+        Instance first(host);
+        for (size_t i = 0; i < kStoredSettings.size(); ++i)
+            first.link->setParam(int32_t(kStoredSettings[i].id), kMine[i]);
+        first.link->setHiddenParam(kDarkMode, 1.0);
+        first.editor->onRandomFlags(0x1ff);
+        first.editor->setSettingsAsDefaut();
+
+        first.editor->resetToFactorySettings();
+        EXPECT_EQ(first.controller->hiddenParams().values[kDarkMode], 0.0);
+        EXPECT_TRUE(first.editor->darkModeDirty);
+        EXPECT_EQ(first.engine().randomFlags.load(), 7);
+        first.editor->onRefreshTimer();
+        struct Shown {
+            int32_t id;
+            int32_t number;
+        };
+        // The boxes round to the nearest number: 0.6725 of 10..117 shows 82, 0.5 of 0..127 shows 64.
+        for (const Shown& s : {Shown{kVelocityThreshold, 82}, Shown{kPitchbendRange, 12},
+                               Shown{kMidiOutTranspose, 0}, Shown{kVelocityAccent, 127},
+                               Shown{kVelocityNoAccent, 64}})
+            EXPECT_EQ(dynamic_cast<SpinBox*>(first.control(s.id))->getNumber(), s.number) << s.id;
+        EXPECT_FALSE(dynamic_cast<VSTGUI::CCheckBox*>(first.control(kLegacy))->isChecked());
+        EXPECT_FALSE(dynamic_cast<VSTGUI::CCheckBox*>(first.control(kMidiAssign))->isChecked());
+        EXPECT_TRUE(dynamic_cast<VSTGUI::CCheckBox*>(first.control(kCutoffRaise))->isChecked());
+        EXPECT_FALSE(dynamic_cast<VSTGUI::CCheckBox*>(first.editor->hiddenControls[kDarkMode])->isChecked());
+        EXPECT_EQ(first.editor->randomFlagPanel->getFlags(), 7);
+        // Every factory value reached the host as an edit.
+        int performed = 0;
+        for (const auto& c : first.handler->calls)
+            performed += c.what == "perform";
+        EXPECT_GE(performed, 9);
+    }
+    Instance next(host);
+    BrakmorSynth builtIn;
+    for (const StoredSetting& s : kStoredSettings)
+        EXPECT_EQ(next.engine().getParameter(s.id), builtIn.getParameter(s.id)) << s.name;
+    EXPECT_EQ(next.controller->hiddenParams().values[kDarkMode], 0.0);
+}
+
+TEST_F(SettingsDefaultsTest, HiddenSettingsRefuseValuesOutsideZeroToOne)
+{
+    Instance one(host);
+    struct Case {
+        int32_t index;
+        double value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {kViewSize, 2.0 / 3.0, true}, {kViewSize, -0.01, false}, {kDarkMode, 1.5, false},
+        {kDarkMode, std::nan(""), false}, {kAlwaysImportWithParam, INFINITY, false},
+        {kAlwaysImportWithParam, 1.0, true}, {3, 0.5, false}, {-1, 0.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.index << " " << c.value);
+        const HiddenParams before = one.controller->hiddenParams();
+        one.editor->sizeDirty = one.editor->darkModeDirty = one.editor->alwaysImportDirty = false;
+        EXPECT_EQ(one.link->setHiddenParam(c.index, c.value), c.taken);
+        const HiddenParams& after = one.controller->hiddenParams();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(after.values[i], c.taken && i == c.index ? c.value : before.values[i]) << i;
+        const bool raised = one.editor->sizeDirty || one.editor->darkModeDirty || one.editor->alwaysImportDirty;
+        EXPECT_EQ(raised, c.taken);
+    }
+}
+
+TEST_F(SettingsDefaultsTest, DefaultPatternIsSavedWhereItsFolderWasMissingAndLoadsInTheNextEngine)
+{
+    const std::string file = data.path() + "/Veldrinax/Brakmor/Patterns/USER/userdefault.303";
+    {
+        Instance first(host);
+        Pattern* p = first.engine().editPattern();
+        p->setLength(5);
+        p->setNote(0, 37);
+        p->setNote(1, 0);
+        p->setAccent(2, true);
+        first.editor->setCurrentPatternAsDefault();
+    }
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+    const auto stored = PatternFile::read(file);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->steps.size(), 5u);
+    BrakmorSynth next;
+    EXPECT_EQ(next.editPattern()->length, 5);
+    EXPECT_EQ(next.editPattern()->steps[0].note, 37);
+    EXPECT_TRUE(next.editPattern()->steps[2].accent);
+}
+
+} // namespace

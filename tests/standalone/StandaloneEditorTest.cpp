@@ -1,0 +1,261 @@
+// The editor inside the standalone program, on the headless frame: every command the user
+// gives reaches the program's object and its engine, the object's news reach the controls,
+// and view sizes go through the built-in host's size-window answer.
+#include <gtest/gtest.h>
+
+#include "BrakmorVst2.h"
+#include "Button.h"
+#include "CFrame.h"
+#include "Displays.h"
+#include "HeadlessFrame.h"
+#include "Keyboard.h"
+#include "Knob.h"
+#include "MessagePayloads.h"
+#include "MiniSlider.h"
+#include "PushButton.h"
+#include "StandaloneControllerLink.h"
+#include "StandaloneEditor.h"
+#include "StandaloneHost.h"
+#include "TempFolder.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using namespace VSTGUI;
+
+CPoint centre(const CView* v)
+{
+    const CRect& r = v->getViewSize();
+    return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// The object as the program makes it: the built-in host's callback, its editor open.
+struct ProgramEditor {
+    ScopedRegistry registry;
+    Brakmor* object = nullptr;
+    StandaloneEditor* editor = nullptr;
+    HeadlessFrame* window = nullptr;
+    std::vector<std::pair<int32_t, int32_t>> parentSizes;
+
+    ProgramEditor()
+    {
+        StandaloneHost::setMainWindow(1); // the size-window answer needs a main window
+        object = new Brakmor(hostCallback);
+        editor = new StandaloneEditor(object, PlatformType::kDefaultNative);
+        editor->setParentResizer([this](int32_t w, int32_t h) { parentSizes.emplace_back(w, h); });
+    }
+    ~ProgramEditor()
+    {
+        AEffect* effect = object->getAeffect();
+        effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+        delete object; // and its editor
+        StandaloneHost::setMainWindow(0);
+    }
+    bool open()
+    {
+        AEffect* effect = object->getAeffect();
+        if (!effect->dispatcher(effect, effEditOpen, 0, 0, nullptr, 0.0f))
+            return false;
+        window = HeadlessFrame::of(editor->getEditor().getFrame());
+        return window != nullptr;
+    }
+    void idle()
+    {
+        AEffect* effect = object->getAeffect();
+        effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
+    }
+    BrakmorSynth& engine() { return object->getEngine(); }
+    BrakmorEditor& view() { return editor->getEditor(); }
+    Pattern& current() { return *engine().editPattern(); }
+};
+
+struct CommandCase {
+    const char* name;
+    std::function<void(ProgramEditor&)> before;
+    std::function<void(ProgramEditor&)> act;
+    std::function<void(ProgramEditor&)> check;
+};
+
+TEST(StandaloneEditor, EveryCommandOfTheEditorActsOnTheObject)
+{
+    TempFolder folder;
+    const auto nothing = [](ProgramEditor&) {};
+    const std::vector<CommandCase> cases = {
+        {"a step switched off by a click", [](ProgramEditor& p) { ASSERT_NE(p.current().steps[2].note, 0); },
+         [](ProgramEditor& p) { p.window->click(centre(p.view().stepButtons[2])); },
+         [](ProgramEditor& p) { EXPECT_EQ(p.current().steps[2].note, 0); }},
+        {"slide and accent by clicks", nothing,
+         [](ProgramEditor& p) {
+             p.window->click(centre(p.view().slideButtons[5]));
+             p.window->click(centre(p.view().accentButtons[6]));
+         },
+         [](ProgramEditor& p) {
+             EXPECT_TRUE(p.current().steps[5].slide);
+             EXPECT_TRUE(p.current().steps[6].accent);
+         }},
+        {"a note chosen in the grid", [](ProgramEditor& p) { p.view().stepButtons[1]->setValue(1.f); },
+         [](ProgramEditor& p) { p.view().onNoteChanged(1, 30); },
+         [](ProgramEditor& p) { EXPECT_EQ(p.current().steps[1].note, 31); }},
+        {"a pan slider", nothing,
+         [](ProgramEditor& p) {
+             p.view().panSliders[3]->setValue(0.75f);
+             p.view().onPanChanged(p.view().panSliders[3]);
+         },
+         [](ProgramEditor& p) { EXPECT_DOUBLE_EQ(p.current().steps[3].pan, 0.75); }},
+        {"a lane's clear button", [](ProgramEditor& p) { p.current().steps[0].slide = true; },
+         [](ProgramEditor& p) { p.window->click(centre(p.view().laneClearButtons[1])); },
+         [](ProgramEditor& p) { EXPECT_FALSE(p.current().steps[0].slide); }},
+        {"transpose up", [](ProgramEditor& p) { p.current().steps[0].writeNote(20); },
+         [](ProgramEditor& p) { p.window->click(centre(p.view().transposeUpButton)); },
+         [](ProgramEditor& p) { EXPECT_EQ(p.current().steps[0].note, 21); }},
+        {"shift left", [](ProgramEditor& p) { p.current().steps[1].writeNote(44); },
+         [](ProgramEditor& p) { p.window->click(centre(p.view().shiftLeftButton)); },
+         [](ProgramEditor& p) { EXPECT_EQ(p.current().steps[0].note, 44); }},
+        {"clear", [](ProgramEditor& p) { p.current().steps[4].accent = true; },
+         [](ProgramEditor& p) { p.window->click(centre(p.view().clearButton)); },
+         [](ProgramEditor& p) {
+             for (int i = 0; i < p.current().length; ++i)
+                 EXPECT_EQ(p.current().steps[size_t(i)].note, 25) << i;
+             EXPECT_FALSE(p.current().steps[4].accent);
+         }},
+        {"play and stop in the Internal mode", nothing,
+         [](ProgramEditor& p) { p.window->click(centre(p.view().playButton)); },
+         [](ProgramEditor& p) {
+             EXPECT_EQ(p.engine().internalPlaying, 1);
+             p.window->click(centre(p.view().stopButton));
+             EXPECT_NE(p.engine().stopped + p.engine().stopping, 0);
+         }},
+        {"a knob turned", nothing,
+         [](ProgramEditor& p) {
+             p.view().volumeKnob->setValue(0.25f);
+             p.view().valueChanged(p.view().volumeKnob);
+         },
+         [](ProgramEditor& p) { EXPECT_FLOAT_EQ(p.object->getParameter(kVolume), 0.25f); }},
+        {"a pattern imported", nothing,
+         [](ProgramEditor& p) {
+             PatternMessage m;
+             m.index = 9;
+             m.length = 7;
+             m.name = "Imported";
+             p.view().sendPatternImport(m);
+         },
+         [](ProgramEditor& p) {
+             EXPECT_EQ(p.engine().bank->getPattern(9)->name, "Imported");
+             EXPECT_EQ(p.engine().bank->getPattern(9)->length, 7);
+         }},
+        {"the bank exported and imported again, Delay Sync as it is",
+         [](ProgramEditor& p) { p.object->setParameter(kDelaySync, 0.3f); },
+         [&folder](ProgramEditor& p) {
+             EXPECT_TRUE(p.view().sendPatternExport(folder.path() + "/bank", "b303"));
+             p.object->setParameter(kDelaySync, 1.0f);
+             p.editor->getEditor().getControllerLink()->sendStringMessage("importbank", folder.path() + "/bank.b303");
+         },
+         [](ProgramEditor& p) { EXPECT_NEAR(p.object->getParameter(kDelaySync), 0.3f, 1e-6); }},
+        {"the random flags asked for arrive at once", [](ProgramEditor& p) { p.engine().randomFlags = 0x5A; },
+         [](ProgramEditor& p) { p.view().requestRandomFlags(); },
+         [](ProgramEditor& p) { EXPECT_EQ(p.view().getRandomFlags(), 0x5A); }},
+        {"the pattern asked for again is shown", [](ProgramEditor& p) { p.current().setName("Asked"); },
+         [](ProgramEditor& p) { p.view().requestDisplayUpdate(); },
+         [](ProgramEditor& p) { EXPECT_EQ(p.view().nameDisplay->getText(), "Asked"); }},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramEditor p;
+        p.object->setParameter(kSyncType, 1.0f / 3.0f); // Internal
+        ASSERT_TRUE(p.open());
+        c.before(p);
+        c.act(p);
+        p.idle();
+        c.check(p);
+    }
+}
+
+TEST(StandaloneEditor, TheObjectsNewsReachTheControlsAtTheNextIdle)
+{
+    ProgramEditor p;
+    // Closed: nothing is raised.
+    EXPECT_FALSE(p.editor->onHiddenParamChanged(kViewSize, 0.25));
+    p.object->setParameter(kSyncType, 0.0f);
+    p.idle();
+    EXPECT_FALSE(p.view().syncTypeDirty);
+
+    ASSERT_TRUE(p.open());
+    EXPECT_EQ(p.view().syncLabels[0]->getText(), "MIDI SYNC");
+    p.object->setParameter(kCutOff, 0.2f);
+    p.object->setParameter(kSyncType, 2.0f / 3.0f); // MIDI In shows the keyboard
+    p.idle();
+    EXPECT_FLOAT_EQ(p.view().control(kCutOff)->getValue(), 0.2f);
+    EXPECT_TRUE(p.view().keyboardPanel->isVisible());
+
+    p.engine().distortionChanged = 1;
+    p.object->setParameter(kDistoSelect, 0.5f);
+    p.engine().patternTriggerNote = 31;
+    p.idle();
+    EXPECT_FLOAT_EQ(p.object->getParameter(kPatternTrigger), 1.0f);
+    EXPECT_EQ(p.engine().patternTriggerNote, -1);
+}
+
+TEST(StandaloneEditor, ToggleButtonsTakeTheHostsThreshold)
+{
+    ProgramEditor p;
+    ASSERT_TRUE(p.open());
+    // Outside an NKS host the six switches show on from 0.5.
+    for (const auto& [value, on] : {std::pair{0.49f, false}, std::pair{0.5f, true}}) {
+        p.view().delaySwitch->setValue(value);
+        EXPECT_EQ(p.view().delaySwitch->getIsOn(), on) << value;
+    }
+    StandaloneControllerLink* link = static_cast<StandaloneControllerLink*>(p.view().getControllerLink());
+    EXPECT_EQ(link->getButtonThreshold(), 0.5);
+    EXPECT_EQ(link->getHostName(), "Veldrinax Gobrin Host v1.2");
+    StandaloneControllerLink none(nullptr);
+    EXPECT_EQ(none.getHostName(), "");
+    EXPECT_EQ(none.getParamNormalized(kVolume), 0.0);
+    EXPECT_FALSE(none.setParam(kVolume, 0.5));
+}
+
+struct SizeCase {
+    double value;
+    int width, height; // the window after it; the host refuses what is wider than 1800
+};
+
+TEST(StandaloneEditor, ViewSizesResizeTheWindowOrAreRefused)
+{
+    const SizeCase cases[] = {{0.25, 1365, 915}, {0.5, 910, 610}, {1.0, 728, 488}, {0.0, 910, 610}};
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        ProgramEditor p;
+        ASSERT_TRUE(p.open());
+        ERect* rect = nullptr;
+        AEffect* effect = p.object->getAeffect();
+        ASSERT_EQ(effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f), 1);
+        EXPECT_EQ(rect->bottom, 610);
+        EXPECT_EQ(rect->right, 910);
+
+        // The settings page's size list sets the hidden setting; the next idle applies it.
+        EXPECT_TRUE(p.view().getControllerLink()->setHiddenParam(kViewSize, c.value));
+        EXPECT_TRUE(p.view().sizeDirty);
+        p.idle();
+        EXPECT_EQ(rect->right - rect->left, c.width);
+        EXPECT_EQ(rect->bottom - rect->top, c.height);
+        EXPECT_DOUBLE_EQ(p.view().getFrame()->getZoom(), c.width / 910.0);
+        if (c.width != 910)
+            EXPECT_EQ(p.parentSizes.back(), std::make_pair(int32_t(c.width), int32_t(c.height)));
+        else
+            EXPECT_TRUE(p.parentSizes.empty());
+        if (c.value == 0.25) {
+            std::filesystem::create_directories(BRAKMOR_STANDALONE_TEST_OUTPUT);
+            EXPECT_TRUE(p.window->writePNG(std::string(BRAKMOR_STANDALONE_TEST_OUTPUT) + "/editor-1365.png"));
+        }
+    }
+
+    // Opened again with a stored size, the editor asks for it at once.
+    ProgramEditor p;
+    p.object->setHiddenParam(kViewSize, 1.0);
+    ASSERT_TRUE(p.open());
+    EXPECT_EQ(p.editor->getERect().right, 728);
+    EXPECT_EQ(p.parentSizes.back(), std::make_pair(728, 488));
+}
+
+} // namespace
