@@ -65,8 +65,10 @@ void runLanes(uint32_t lanes, BrakmorSynth& synth)
     for (size_t i = 0; i < std::size(kLanes); ++i) {
         if (!(lanes & (1u << i)))
             continue;
+        // Through a local: GCC's bounds check misreads an indexed member-function call.
+        const auto operation = kLanes[i].operation;
         if (Pattern* p = synth.editPattern())
-            (p->*kLanes[i].operation)();
+            (p->*operation)();
     }
 }
 
