@@ -1,4 +1,5 @@
 #include "ClipInfernoUnit.h"
+#include "HotLoop.h"
 #include "DistortionParam.h"
 #include <algorithm>
 #include <cmath>
@@ -149,7 +150,7 @@ void ClipInfernoUnit::processCircuit(float* samples, int count) { runCircuit(sam
 
 // Where the processor has them, the three-operand instructions spare the register copies
 // that this many live states need; the arithmetic (no fused multiply-add) is the same.
-__attribute__((target_clones("avx", "default"))) void ClipInfernoUnit::process(float* samples, int count)
+BRAKMOR_HOT_LOOP void ClipInfernoUnit::process(float* samples, int count)
 {
     runPreStage(samples, count);
     runCircuit(samples, count);

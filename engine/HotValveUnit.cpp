@@ -1,4 +1,5 @@
 #include "HotValveUnit.h"
+#include "HotLoop.h"
 #include "DistortionParam.h"
 #include <algorithm>
 #include <climits>
@@ -86,7 +87,7 @@ __attribute__((always_inline)) inline Vec4 curve4(Vec4 x, Vec4 g, Vec4 s)
 }
 } // namespace
 
-__attribute__((target_clones("avx", "default"))) void HotValveUnit::process(float* samples, int count)
+BRAKMOR_HOT_LOOP void HotValveUnit::process(float* samples, int count)
 {
     const double drive = driveSmoother.step(driveTarget);
     level = static_cast<float>(1.0 - 0.375 * std::log10(100.0 * drive + 1.0));

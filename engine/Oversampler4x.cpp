@@ -1,4 +1,5 @@
 #include "Oversampler4x.h"
+#include "HotLoop.h"
 #include <algorithm>
 
 namespace oversampling {
@@ -84,7 +85,7 @@ void Upsampler4x::clearBuffers()
         clearChannel(states[c]);
 }
 
-__attribute__((target_clones("avx", "default"))) void Upsampler4x::process(int channel, float* out, const float* in, int count)
+BRAKMOR_HOT_LOOP void Upsampler4x::process(int channel, float* out, const float* in, int count)
 {
     ChannelState& st = states[channel];
     for (int i = 0; i < count; ++i) {
@@ -112,7 +113,7 @@ void Downsampler4x::clearBuffers()
         clearChannel(states[c]);
 }
 
-__attribute__((target_clones("avx", "default"))) void Downsampler4x::process(int channel, float* out, const float* in, int count)
+BRAKMOR_HOT_LOOP void Downsampler4x::process(int channel, float* out, const float* in, int count)
 {
     ChannelState& st = states[channel];
     for (int i = 0; i < count; ++i) {

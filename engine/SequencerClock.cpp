@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "BrakmorSynth.h"
+#include "HotLoop.h"
 #include "VoiceSample.h"
 
 namespace {
@@ -290,7 +291,7 @@ bool BrakmorSynth::hostSyncMayPlay(bool playingNow)
     return true;
 }
 
-__attribute__((target_clones("avx", "default"))) void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
+BRAKMOR_HOT_LOOP void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
 {
     const TransportInfo& t = transport;
     const double sr = validRate(t.sampleRate);

@@ -1,4 +1,5 @@
 #include "StereoDelay.h"
+#include "HotLoop.h"
 #include "DistortionParam.h"
 #include <algorithm>
 #include <cmath>
@@ -162,7 +163,7 @@ __attribute__((always_inline)) inline float StereoDelay::toneFilter(int ch, floa
     return v;
 }
 
-__attribute__((target_clones("avx", "default"))) void StereoDelay::process(float* L, float* R, int count, int channels)
+BRAKMOR_HOT_LOOP void StereoDelay::process(float* L, float* R, int count, int channels)
 {
     applyPending();
     if (!on && !fadeActive)

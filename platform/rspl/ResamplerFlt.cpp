@@ -1,4 +1,5 @@
 #include "ResamplerFlt.h"
+#include "HotLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,7 @@ float ResamplerFlt::sampleAt(int lev, int64_t p) const
     return interpPtr->interpolate(mipPtr->useLevel(lev) + idx, frac);
 }
 
-__attribute__((target_clones("avx", "default"))) void ResamplerFlt::interpolateBlock(float* dest, int32_t count)
+BRAKMOR_HOT_LOOP void ResamplerFlt::interpolateBlock(float* dest, int32_t count)
 {
     if (mipPtr == nullptr || interpPtr == nullptr) {
         std::fill(dest, dest + std::max(count, 0), 0.0f);

@@ -1,0 +1,8 @@
+#pragma once
+// Hot loops are also built for processors with AVX and chosen at load. ThreadSanitizer cannot
+// run the load-time choosers (they run before its runtime starts), so its builds keep one form.
+#if defined(__SANITIZE_THREAD__)
+#define BRAKMOR_HOT_LOOP
+#else
+#define BRAKMOR_HOT_LOOP __attribute__((target_clones("avx", "default")))
+#endif
