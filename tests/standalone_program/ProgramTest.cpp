@@ -300,6 +300,9 @@ TEST_F(StandaloneProgram, ShowsTheEditorAndPlaysThePatternOnItsCommandLineWhenIt
 {
     start({restPattern(true)});
     EXPECT_LT(jack->listen(800ms), kSilent) << "Internal: nothing plays before the play button";
+    // The window is named before the editor is in it; a busy machine may take a while to draw.
+    for (int i = 0; i < 100 && x->grab(window).at(455, 300) == VSTGUI::CColor(227, 227, 227, 255); ++i)
+        std::this_thread::sleep_for(100ms);
 
     // Play and stop are the editor's own buttons in the top row.
     click(449, 34);
