@@ -1,6 +1,8 @@
 #include "ProcessorStateStream.h"
 
+#include "FileReplace.h"
 #include "FileStream.h"
+#include "MemoryStream.h"
 
 #include <cstdio>
 #include <cstring>
@@ -134,23 +136,11 @@ bool saveBankFile(const std::string& path, const BrakmorSynth& synth, bool delay
 {
     if (path.empty())
         return false;
-    const std::string temp = path + ".part";
-    bool ok = false;
-    if (IPtr<FileStream> file = FileStream::open(temp, "wb")) {
-        IBStreamer out(file, kLittleEndian);
-        ok = writeProcessorState(out, synth, delaySyncAsSwitch);
-        ok = file->close() && ok;
-    } else {
+    IPtr<MemoryStream> bytes = owned(new MemoryStream());
+    IBStreamer out(bytes, kLittleEndian);
+    if (!writeProcessorState(out, synth, delaySyncAsSwitch))
         return false;
-    }
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(temp, path, ec);
-        ok = !ec;
-    }
-    if (!ok)
-        std::filesystem::remove(temp, ec);
-    return ok;
+    return replaceFileWith(path, bytes->getData(), size_t(bytes->getSize()));
 }
 
 std::optional<PreparedState> readBankFile(const std::string& path)
