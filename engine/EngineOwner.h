@@ -38,6 +38,8 @@ public:
     const BrakmorSynth& readable();
     // Waits until every change asked so far has been applied.
     void settle();
+    // Audio thread: whether blocks may run at all (false while deactivated).
+    bool isProcessing() const noexcept { return processing.load(std::memory_order_relaxed); }
     // Finishes and frees what the audio thread handed back; true when nothing is in flight.
     bool collect() { return commands.collect(); }
 

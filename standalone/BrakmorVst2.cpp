@@ -183,7 +183,9 @@ void Brakmor::processReplacing(float** /*inputs*/, float** outputs, int32_t samp
     if (!outputs || !outputs[0] || !outputs[1] || sampleFrames <= 0)
         return;
     if (!owner.beginBlock()) { // not resumed, or the window thread holds the engine
-        inputEventCount = 0;
+        // A held engine keeps this block's events (note-offs above all) for the next block.
+        if (!owner.isProcessing())
+            inputEventCount = 0;
         std::fill(outputs[0], outputs[0] + sampleFrames, 0.0f);
         std::fill(outputs[1], outputs[1] + sampleFrames, 0.0f);
         return;
