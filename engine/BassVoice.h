@@ -113,10 +113,19 @@ inline double glideFactor(double currentHz, double targetHz, double tuning, int3
 }
 
 // Cutoff before the envelopes: from the CutOff knob, with key tracking by the frequency.
-inline double cutoffBase(float cutOff, double hz, double sampleRate)
+// The knob's part of cutoffBase.
+inline double cutoffCurve(float cutOff)
 {
     const float inner = (std::pow(2.0f, cutOff * 0.5f) - 1.0f) * 0.8f;
-    return double(std::pow(2.0f, inner) - 0.987f) + (hz / sampleRate) * 0.3300000131f;
+    return double(std::pow(2.0f, inner) - 0.987f);
+}
+inline double cutoffBase(double curve, double hz, double sampleRate)
+{
+    return curve + (hz / sampleRate) * 0.3300000131f;
+}
+inline double cutoffBase(float cutOff, double hz, double sampleRate)
+{
+    return cutoffBase(cutoffCurve(cutOff), hz, sampleRate);
 }
 
 // Resonance knob to the resonance term M.

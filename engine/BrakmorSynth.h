@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BassVoice.h"
@@ -12,6 +13,7 @@
 #include "FadeRamp.h"
 #include "HotValveUnit.h"
 #include "KeyStamps.h"
+#include "LastResult.h"
 #include "MidiInQueue.h"
 #include "MidiInVoice.h"
 #include "MidiOutQueue.h"
@@ -257,6 +259,10 @@ public:
     double voiceResonance = 0.0; // the resonance term of this sample
     float voiceResonanceKnob = -1.0f; // the smoothed knob value it was computed from
     float voiceTuningFactor = 1.0f;
+    LastResult<float, float> tuningFactorOf;
+    LastResult<float, double> cutoffCurveOf;
+    // (Hz, rate, tuning) to the table's pitch in octaves, 16.16.
+    LastResult<std::tuple<double, double, float>, int32_t> tablePitchOf;
     float blockCutOff = 0.0f, blockEnvMod = 0.0f, blockAccent = 0.0f, blockTuning = 0.5f, blockDecay = 0.0f;
     bool squareWave = false;
     // Per-block choices of the voice's inner loop.

@@ -29,6 +29,7 @@ struct MidiInQueue {
     // Note-offs that found the queue full, by key: played at the end of the block, after
     // everything queued, so no key is left down.
     uint8_t lateOff[kKeys] = {};
+    bool anyLate = false; // most blocks have none: no scan, nothing to clear
     int32_t lateScan = 0;
     MidiInEvent late;
 
@@ -42,6 +43,7 @@ struct MidiInQueue {
         if (e.type != MidiInEvent::kNoteOff || e.note < 0 || e.note >= kKeys)
             return false;
         lateOff[e.note] = 1;
+        anyLate = true;
         return true;
     }
 
@@ -60,7 +62,7 @@ struct MidiInQueue {
     {
         if (read < count)
             return &events[read++];
-        while (lateScan < kKeys) {
+        while (anyLate && lateScan < kKeys) {
             const int32_t k = lateScan++;
             if (lateOff[k]) {
                 lateOff[k] = 0;
@@ -71,12 +73,14 @@ struct MidiInQueue {
         return nullptr;
     }
 
+    // The slots beyond count are never read, so they keep their old contents.
     void clear()
     {
-        for (MidiInEvent& e : events)
-            e = MidiInEvent{};
-        for (uint8_t& k : lateOff)
-            k = 0;
+        if (anyLate) {
+            for (uint8_t& k : lateOff)
+                k = 0;
+            anyLate = false;
+        }
         count = 0;
         read = 0;
         lateScan = 0;

@@ -28,6 +28,7 @@ struct MidiOutQueue {
     int32_t read = 0;
     uint8_t noteIsOn[kNotes] = {};
     uint8_t deferredOff[kNotes] = {};
+    uint8_t anyDeferred = 0; // lets a block without a deferred note-off skip the scan
     uint8_t allNotesOff = 0;
 
     void push(uint8_t status, int32_t note, int32_t velocity, int32_t offset, uint32_t flags = 0)
@@ -54,12 +55,33 @@ struct MidiOutQueue {
         push(MidiOutEvent::kNoteOff, std::clamp(sentNote, 0, kNotes - 1), 0, offset, MidiOutEvent::kAsSent);
     }
 
+    // The note-off of a sliding note goes out at the start of the next block.
+    void deferNoteOff(int32_t note)
+    {
+        deferredOff[note] = 1;
+        anyDeferred = 1;
+    }
+    void sendDeferredOffs(int32_t offset)
+    {
+        if (!anyDeferred)
+            return;
+        anyDeferred = 0;
+        for (int32_t k = 0; k < kNotes; ++k) {
+            if (deferredOff[k]) {
+                noteIsOn[k] = 0;
+                noteOff(k, offset);
+                deferredOff[k] = 0;
+            }
+        }
+    }
+
     void clear()
     {
         write = 0;
         read = 0;
         std::fill(std::begin(noteIsOn), std::end(noteIsOn), uint8_t(0));
         std::fill(std::begin(deferredOff), std::end(deferredOff), uint8_t(0));
+        anyDeferred = 0;
         allNotesOff = 0;
     }
 

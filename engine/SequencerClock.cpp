@@ -156,7 +156,7 @@ void BrakmorSynth::startStep(int32_t j, double spb, double spbClock, bool at44k)
         key = std::clamp(key + int32_t(arpTranspose), 0, 95);
     if (lastMidiOutNote != -1 && lastMidiOutNote != key && lastMidiOutNote < MidiOutQueue::kNotes &&
         midiOut.noteIsOn[lastMidiOutNote])
-        midiOut.deferredOff[lastMidiOutNote] = 1;
+        midiOut.deferNoteOff(lastMidiOutNote);
     const int32_t velocity = midiOutVelocity(s.accent);
     lastMidiOutNote = key;
     if (s.note != 0)
@@ -339,13 +339,7 @@ BRAKMOR_HOT_LOOP void BrakmorSynth::renderVoice(float* left, float* right, int32
     const bool playChanged = bool(hostPlayingLast) != playingNow;
     const bool transportSeen = t.transportSeen || playChanged;
 
-    for (int32_t k = 0; k < MidiOutQueue::kNotes; ++k) {
-        if (midiOut.deferredOff[k]) {
-            midiOut.noteIsOn[k] = 0;
-            midiOut.noteOff(k, n / 2);
-            midiOut.deferredOff[k] = 0;
-        }
-    }
+    midiOut.sendDeferredOffs(n / 2);
 
     const int32_t mode = syncType;
     if (mode == kMidiIn && stopped) {
@@ -540,13 +534,7 @@ void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
     const bool playingNow = t.playing;
     const bool playChanged = bool(hostPlayingLast) != playingNow;
 
-    for (int32_t k = 0; k < MidiOutQueue::kNotes; ++k) {
-        if (midiOut.deferredOff[k]) {
-            midiOut.noteIsOn[k] = 0;
-            midiOut.noteOff(k, midiOffset(m) / 2);
-            midiOut.deferredOff[k] = 0;
-        }
-    }
+    midiOut.sendDeferredOffs(midiOffset(m) / 2);
 
     const int32_t mode = syncType;
     if (mode == kMidiIn && stopped) {

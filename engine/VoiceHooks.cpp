@@ -53,8 +53,8 @@ void BrakmorSynth::voiceBeginBlock(int32_t n, double sr)
     squareWave = param[kWaveform] != 0.0f;
     voiceRateFactor = 44100.0 / sr;
     voicePhaseStep = (1.0 / (4.0 * sr)) * kTwoPi;
-    voiceTuningFactor = std::pow(2.0f, 2.0f * blockTuning - 1.0f);
-    voiceCutoffBase = cutoffBase(blockCutOff, frequency, sr);
+    voiceTuningFactor = tuningFactorOf(blockTuning, [](float t) { return std::pow(2.0f, 2.0f * t - 1.0f); });
+    voiceCutoffBase = cutoffBase(cutoffCurveOf(blockCutOff, cutoffCurve), frequency, sr);
     voiceBlockLength = n;
     wavetableFilled = 0;
     // The analytic oscillator reads no table, so nothing of the table is rendered for it.
@@ -118,11 +118,13 @@ void BrakmorSynth::renderWavetableBlock(int32_t count)
     float* dest = voiceBuffer.data() + wavetableFilled;
     const double hz = pitchBendFactor * frequency * 0.25;
     if (hz > 0.0) {
-        const double octaves = std::log(hz / (sampleRate / Wavetables::kPeriod)) / std::log(2.0) +
-                               (2.0 * double(blockTuning) - 1.0);
-        // Bounded before the conversion: a glide overshoot can carry it far.
-        const double bounded = std::clamp(octaves * 65536.0, double(Wavetables::kMinPitch), double(Wavetables::kMaxPitch));
-        wavetables->render(dest, count, int32_t(bounded));
+        const int32_t pitch = tablePitchOf({hz, sampleRate, blockTuning}, [](const auto& key) {
+            const auto [h, rate, tuning] = key;
+            const double octaves = std::log(h / (rate / Wavetables::kPeriod)) / std::log(2.0) + (2.0 * double(tuning) - 1.0);
+            // Bounded before the conversion: a glide overshoot can carry it far.
+            return int32_t(std::clamp(octaves * 65536.0, double(Wavetables::kMinPitch), double(Wavetables::kMaxPitch)));
+        });
+        wavetables->render(dest, count, pitch);
     } else {
         wavetables->render(dest, count); // a rest: the pitch stays
     }

@@ -39,8 +39,10 @@ int ResamplerFlt::levelForPitch(int32_t p, int nbrLevels)
 
 void ResamplerFlt::setPitch(int32_t p)
 {
-    pitch = p;
-    step = int64_t(std::llround(std::exp2(double(p) / 65536.0) * 4294967296.0));
+    if (p != pitch) { // a held note keeps its pitch block after block
+        pitch = p;
+        step = int64_t(std::llround(std::exp2(double(p) / 65536.0) * 4294967296.0));
+    }
     if (mipPtr == nullptr)
         return;
     const int l = levelForPitch(p, mipPtr->getNbrLevels());
