@@ -82,7 +82,7 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
     const double sc = screamSmoother.step(screamTarget);
     const double c = 0.45 - 0.2 * screamTarget;
     const double fm = 0.007 * static_cast<float>(sc * 0.3);
-    const double out = 0.007 * std::pow(10.0, 0.05 * static_cast<float>(32.0 * c - 20.0));
+    const double out = outputLevelOf(c, [](double cc) { return 0.007 * std::pow(10.0, 0.05 * static_cast<float>(32.0 * cc - 20.0)); });
     const double biasTarget = 0.007 * (1.0 - bias);
     constexpr double R = 3.91923990498812e-5;
     constexpr double Z = 0.0593824228028504;
@@ -96,17 +96,8 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
     const double A0 = K16 * 5700.0, A1 = K16 * 500000.0;
     const double d19 = K20 * K19, d13 = K20 * K13, d3 = K5 * K3, d2 = K5 * K2;
     const double e1 = K21 * -9.26800656732889e-10, e2 = K21 * 1.85360131346578e-9;
-    for (int i = 0; i < count; ++i) {
+    auto tick = [&](int i) __attribute__((always_inline)) {
         const double v = samples[i];
-        const double hn = 0.993 * hh + biasTarget;
-        if (hn != hh || !outputReady) { // h settles to a fixed value: keep its terms
-            hh = hn;
-            const double o = R * hh;
-            const double Dd = Z + s * (R - o);
-            fbG = (Z + s * (o - R)) / Dd;
-            oScale = Z / Dd;
-            outputReady = true;
-        }
         mm = 0.993 * mm + fm;
         const double u = v - (a8 * pu1 + a7 * pu2);
         const double p = k11 * u + 0.000829239653576842 * pu1 + k12 * pu2;
@@ -128,7 +119,23 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
         pD2 = pD1;
         pD1 = D;
         pG1 = G;
+    };
+    int i = 0;
+    // h settles to a fixed value; from then on its terms are kept and the loop skips it.
+    for (; i < count; ++i) {
+        const double hn = 0.993 * hh + biasTarget;
+        if (hn == hh && outputReady)
+            break;
+        hh = hn;
+        const double o = R * hh;
+        const double Dd = Z + s * (R - o);
+        fbG = (Z + s * (o - R)) / Dd;
+        oScale = Z / Dd;
+        outputReady = true;
+        tick(i);
     }
+    for (; i < count; ++i)
+        tick(i);
     h = hh;
     m = mm;
     I = ii;

@@ -1,4 +1,5 @@
 #pragma once
+#include "LastResult.h"
 #include "OnePoleSmoother.h"
 #include <cmath>
 #include <cstdint>
@@ -88,4 +89,5 @@ private:
     // Terms that depend only on h, kept while h does not move.
     bool outputReady = false;
     double feedbackG = 0, outScale = 0;
+    LastResult<double, double> outputLevelOf;
 };
