@@ -5,14 +5,28 @@
 set -euo pipefail
 dir=${1:-build}; shift || true
 cases=${*:-"saw square saw-analytic square-analytic overdrive clip valve crunch bits delay chain"}
+perSample() { # case rate block
+    local out ir n
+    out=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='*measured*' \
+          "$dir/bench/brakmor_cost" "$1" "$2" "$3" 2>&1)
+    ir=$(grep -o 'Collected : [0-9]*' <<<"$out" | grep -o '[0-9]*$')
+    n=$(grep -o '^samples [0-9]*' <<<"$out" | grep -o '[0-9]*$')
+    bc -l <<<"$ir / $n"
+}
+declare -A voice
 for c in $cases; do
     for rate in 44100 96000; do
         for block in 32 256 1024; do
-            out=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='*measured*' \
-                  "$dir/bench/brakmor_cost" "$c" "$rate" "$block" 2>&1)
-            ir=$(grep -o 'Collected : [0-9]*' <<<"$out" | grep -o '[0-9]*$')
-            n=$(grep -o '^samples [0-9]*' <<<"$out" | grep -o '[0-9]*$')
-            printf '%-15s %6s Hz block %4s: %7.1f instructions per sample\n' "$c" "$rate" "$block" "$(bc -l <<<"$ir / $n")"
+            x=$(perSample "$c" "$rate" "$block")
+            printf '%-15s %6s Hz block %4s: %7.1f instructions per sample' "$c" "$rate" "$block" "$x"
+            case $c in
+            saw) voice[$rate/$block]=$x ;;
+            overdrive | clip | valve | crunch | bits | delay)
+                # These cases play the saw voice through the unit: what the unit adds.
+                [ -n "${voice[$rate/$block]:-}" ] || voice[$rate/$block]=$(perSample saw "$rate" "$block")
+                printf ', %7.1f on its own' "$(bc -l <<<"$x - ${voice[$rate/$block]}")" ;;
+            esac
+            echo
         done
     done
 done
