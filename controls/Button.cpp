@@ -1,6 +1,5 @@
 #include "Button.h"
 
-#include "BitmapRef.h"
 #include "CDrawContext.h"
 
 using namespace VSTGUI;
@@ -9,51 +8,40 @@ Button::Button(const CRect& size, IControlListener* listener, int32_t tag) : CCo
 
 Button::Button(const Button& b)
     : CControl(b),
-      currentBitmap(b.currentBitmap),
+      faces(b.faces),
       isOn(b.isOn),
       isToggle(b.isToggle),
       onThreshold(b.onThreshold),
       rightClickCallback(b.rightClickCallback)
 {
-    assignBitmap(offBitmap, b.offBitmap);
-    assignBitmap(pressedBitmap, b.pressedBitmap);
-    assignBitmap(onBitmap, b.onBitmap);
-}
-
-Button::~Button()
-{
-    assignBitmap(offBitmap, nullptr);
-    assignBitmap(pressedBitmap, nullptr);
-    assignBitmap(onBitmap, nullptr);
 }
 
 void Button::setOffBitmap(CBitmap* bitmap)
 {
-    assignBitmap(offBitmap, bitmap);
-    currentBitmap = offBitmap;
+    faces.setOff(bitmap);
 }
 
 void Button::setPressedBitmap(CBitmap* bitmap)
 {
-    assignBitmap(pressedBitmap, bitmap);
+    faces.pressed.reset(bitmap);
 }
 
 void Button::setOnBitmap(CBitmap* bitmap)
 {
-    assignBitmap(onBitmap, bitmap);
+    faces.on.reset(bitmap);
 }
 
 void Button::draw(CDrawContext* context)
 {
-    if (currentBitmap)
-        context->drawBitmap(currentBitmap, getViewSize(), CPoint(0, 0), 1.f);
+    if (faces.current)
+        context->drawBitmap(faces.current, getViewSize(), CPoint(0, 0), 1.f);
     setDirty(false);
 }
 
 CMouseEventResult Button::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
     if (buttons.isLeftButton()) {
-        currentBitmap = pressedBitmap;
+        faces.current = faces.pressed;
         if (!isToggle) {
             beginEdit();
             CControl::setValue(1.f);
@@ -74,10 +62,10 @@ CMouseEventResult Button::onMouseUp(CPoint& where, const CButtonState& buttons)
         if (isToggle) {
             beginEdit();
             isOn = !isOn;
-            currentBitmap = isOn ? onOrPressed() : offBitmap;
+            faces.showToggle(isOn);
             CControl::setValue(isOn ? 1.f : 0.f);
         } else {
-            currentBitmap = offBitmap;
+            faces.current = faces.off;
             CControl::setValue(0.f);
         }
         valueChanged();
@@ -109,9 +97,9 @@ void Button::setValue(float x)
     CControl::setValue(x);
     if (isToggle) {
         isOn = x >= onThreshold;
-        currentBitmap = isOn ? onOrPressed() : offBitmap;
+        faces.showToggle(isOn);
     } else {
-        currentBitmap = x >= onThreshold ? pressedBitmap : offBitmap;
+        faces.current = x >= onThreshold ? faces.pressed.get() : faces.off.get();
     }
     setDirty(true);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A bitmap switch bound to a parameter: momentary (1 while held) or a toggle that flips at the
 // release. A right click calls the editor's right-click action for the button, if it has one.
-#include "CBitmap.h"
+#include "ButtonFaces.h"
 #include "CControl.h"
 #include "ControlCallbacks.h"
 
@@ -9,7 +9,6 @@ class Button : public VSTGUI::CControl {
 public:
     Button(const VSTGUI::CRect& size, VSTGUI::IControlListener* listener, int32_t tag);
     Button(const Button& button);
-    ~Button() override;
     Button& operator=(const Button&) = delete;
 
     void setOffBitmap(VSTGUI::CBitmap* bitmap);
@@ -27,16 +26,11 @@ public:
     VSTGUI::CMouseEventResult onMouseExited(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
     void setValue(float x) override;
 
-    VSTGUI::CBitmap* getCurrentBitmap() const { return currentBitmap; }
+    VSTGUI::CBitmap* getCurrentBitmap() const { return faces.current; }
     bool getIsOn() const { return isOn; }
 
 private:
-    VSTGUI::CBitmap* onOrPressed() const { return onBitmap ? onBitmap : pressedBitmap; }
-
-    VSTGUI::CBitmap* currentBitmap = nullptr;
-    VSTGUI::CBitmap* offBitmap = nullptr;
-    VSTGUI::CBitmap* pressedBitmap = nullptr;
-    VSTGUI::CBitmap* onBitmap = nullptr;
+    ButtonFaces faces;
     bool isOn = false;
     bool isToggle = false;
     bool rightPressed = false;

@@ -15,7 +15,7 @@ Knob::Knob(const CRect& size, IControlListener* listener, int32_t tag, CBitmap* 
 
 void Knob::setFilmStrip(CBitmap* strip)
 {
-    assignBitmap(filmStrip, strip);
+    filmStrip.reset(strip);
     if (!filmStrip)
         return;
     // Frames are square: the smaller side is a frame's, the longer one holds them all.
@@ -40,13 +40,6 @@ Knob::Knob(const Knob& k)
       shownValue(k.shownValue),
       lastReported(k.lastReported)
 {
-    if (filmStrip)
-        filmStrip->remember();
-}
-
-Knob::~Knob()
-{
-    assignBitmap(filmStrip, nullptr);
 }
 
 void Knob::updateFrame()

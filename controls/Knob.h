@@ -1,14 +1,13 @@
 #pragma once
 // A film-strip knob for a continuous parameter: drag up or down (128 pixels for the whole range,
 // 1024 with Shift), the wheel moves one step, Ctrl+click or a double-click restores the default.
-#include "CBitmap.h"
+#include "BitmapRef.h"
 #include "CControl.h"
 
 class Knob : public VSTGUI::CControl {
 public:
     Knob(const VSTGUI::CRect& size, VSTGUI::IControlListener* listener, int32_t tag, VSTGUI::CBitmap* filmStrip);
     Knob(const Knob& knob);
-    ~Knob() override;
     Knob& operator=(const Knob&) = delete;
 
     VSTGUI::CView* newCopy() const override { return new Knob(*this); }
@@ -34,7 +33,7 @@ private:
     void updateFrame();
     void report();
 
-    VSTGUI::CBitmap* filmStrip = nullptr;
+    BitmapRef filmStrip;
     int32_t lastFrame = 0;
     int32_t frame = 0;
     int32_t frameSize = 64;

@@ -1,6 +1,5 @@
 #include "PushButton.h"
 
-#include "BitmapRef.h"
 #include "ButtonGroup.h"
 #include "CDrawContext.h"
 
@@ -14,7 +13,7 @@ PushButton::PushButton(const CRect& size, BrakmorEditor* ownerEditor, int32_t bu
 PushButton::PushButton(const PushButton& b)
     : CView(b),
       id(b.id),
-      currentBitmap(b.currentBitmap),
+      faces(b.faces),
       isOn(b.isOn),
       isToggle(b.isToggle),
       latched(b.latched),
@@ -30,32 +29,21 @@ PushButton::PushButton(const PushButton& b)
       pressCallback(b.pressCallback),
       lastValue(b.lastValue)
 {
-    assignBitmap(offBitmap, b.offBitmap);
-    assignBitmap(pressedBitmap, b.pressedBitmap);
-    assignBitmap(onBitmap, b.onBitmap);
-}
-
-PushButton::~PushButton()
-{
-    assignBitmap(offBitmap, nullptr);
-    assignBitmap(pressedBitmap, nullptr);
-    assignBitmap(onBitmap, nullptr);
 }
 
 void PushButton::setOffBitmap(CBitmap* bitmap)
 {
-    assignBitmap(offBitmap, bitmap);
-    currentBitmap = offBitmap;
+    faces.setOff(bitmap);
 }
 
 void PushButton::setPressedBitmap(CBitmap* bitmap)
 {
-    assignBitmap(pressedBitmap, bitmap);
+    faces.pressed.reset(bitmap);
 }
 
 void PushButton::setOnBitmap(CBitmap* bitmap)
 {
-    assignBitmap(onBitmap, bitmap);
+    faces.on.reset(bitmap);
 }
 
 void PushButton::setDimmed(bool state)
@@ -68,13 +56,13 @@ void PushButton::setDimmed(bool state)
 
 void PushButton::draw(CDrawContext* context)
 {
-    if (!currentBitmap)
+    if (!faces.current)
         return;
     context->saveGlobalState();
     context->setDrawMode(kAntiAliasing);
     if (dimmed)
         context->setGlobalAlpha(0.5f);
-    context->drawBitmap(currentBitmap, getViewSize(), CPoint(0, 0), 1.f);
+    context->drawBitmap(faces.current, getViewSize(), CPoint(0, 0), 1.f);
     context->restoreGlobalState();
     setDirty(false);
 }
@@ -85,7 +73,7 @@ CMouseEventResult PushButton::onMouseDown(CPoint& where, const CButtonState& but
     if (buttons.isLeftButton()) {
         if (latched || disabled)
             return kMouseEventNotHandled;
-        currentBitmap = pressedBitmap;
+        faces.current = faces.pressed;
         leftPressed = true;
         if (!isToggle) {
             lastValue = 1.f;
@@ -107,17 +95,17 @@ CMouseEventResult PushButton::onMouseUp(CPoint& where, const CButtonState& butto
         float value;
         if (isToggle && !externalToggle) {
             isOn = !isOn;
-            currentBitmap = isOn ? onOrPressed() : offBitmap;
+            faces.showToggle(isOn);
             if (group)
                 group->select(this, isOn);
             value = isOn ? 1.f : 0.f;
         } else if (isToggle) {
             // The owner decides the state; until it answers, the press shows as on.
-            if (currentBitmap != offBitmap)
-                currentBitmap = onOrPressed();
+            if (faces.current != faces.off)
+                faces.current = faces.onOrPressed();
             value = isOn ? 1.f : 0.f;
         } else {
-            currentBitmap = offBitmap;
+            faces.current = faces.off;
             value = 0.f;
         }
         lastValue = value;
@@ -145,7 +133,7 @@ void PushButton::setValue(float x)
     if (x == lastValue)
         return;
     if (!isToggle) {
-        currentBitmap = x < onThreshold ? offBitmap : pressedBitmap;
+        faces.current = x < onThreshold ? faces.off.get() : faces.pressed.get();
         invalid();
         lastValue = x;
         return;
@@ -153,7 +141,7 @@ void PushButton::setValue(float x)
     if (latched)
         return;
     isOn = x >= onThreshold;
-    currentBitmap = isOn ? onOrPressed() : offBitmap;
+    faces.showToggle(isOn);
     if (group)
         group->select(this, isOn);
     invalid();

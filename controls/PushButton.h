@@ -1,7 +1,7 @@
 #pragma once
 // A bitmap button that reports to the editor through callbacks with a small id (a step column,
 // a page number or 0) instead of a parameter.
-#include "CBitmap.h"
+#include "ButtonFaces.h"
 #include "CView.h"
 #include "ControlCallbacks.h"
 
@@ -12,7 +12,6 @@ class PushButton : public VSTGUI::CView {
 public:
     PushButton(const VSTGUI::CRect& size, BrakmorEditor* owner, int32_t id);
     PushButton(const PushButton& button);
-    ~PushButton() override;
     PushButton& operator=(const PushButton&) = delete;
 
     void setOffBitmap(VSTGUI::CBitmap* bitmap);
@@ -38,7 +37,7 @@ public:
 
     int32_t getId() const { return id; }
     BrakmorEditor* getOwner() const { return owner; }
-    VSTGUI::CBitmap* getCurrentBitmap() const { return currentBitmap; }
+    VSTGUI::CBitmap* getCurrentBitmap() const { return faces.current; }
     bool getIsOn() const { return isOn; }
     bool isLatched() const { return latched; }
     bool isDisabled() const { return disabled; }
@@ -47,13 +46,8 @@ public:
 
 private:
     friend class ButtonGroup;
-    VSTGUI::CBitmap* onOrPressed() const { return onBitmap ? onBitmap : pressedBitmap; }
-
     int32_t id;
-    VSTGUI::CBitmap* currentBitmap = nullptr;
-    VSTGUI::CBitmap* offBitmap = nullptr;
-    VSTGUI::CBitmap* pressedBitmap = nullptr;
-    VSTGUI::CBitmap* onBitmap = nullptr;
+    ButtonFaces faces;
     bool isOn = false;
     bool isToggle = false;
     bool latched = false;
