@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "TestImages.h"
 
 #include <cairo.h>
 #include <cstdio>
@@ -66,22 +67,10 @@ CBitmap* loadSkinBitmap(const std::string& name)
 
 CBitmap* makeBitmap(int w, int h, const std::function<void(cairo_t*)>& paint)
 {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (paint) {
-        cairo_t* cr = cairo_create(s);
-        paint(cr);
-        cairo_destroy(cr);
-    }
-    std::vector<uint8_t> bytes;
-    cairo_surface_write_to_png_stream(
-        s,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            auto* out = static_cast<std::vector<uint8_t>*>(closure);
-            out->insert(out->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(s);
+    const std::vector<uint8_t> bytes = brakmor::test::makePNG(w, h, [&](cairo_t* cr) {
+        if (paint)
+            paint(cr);
+    });
     return new CBitmap(IPlatformBitmap::createFromPNG(bytes.data(), bytes.size()));
 }
 
