@@ -28,6 +28,7 @@ bool findResourceBytes(const std::string& name, ResourceBytes& bytes)
         return false;
     bytes.data = r->data();
     bytes.size = r->size();
+    bytes.lasting = true;
     return true;
 }
 

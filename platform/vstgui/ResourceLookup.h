@@ -11,6 +11,7 @@ namespace VSTGUI {
 struct ResourceBytes {
     const uint8_t* data = nullptr;
     size_t size = 0;
+    bool lasting = false; // the bytes stay valid for the life of the process
 };
 
 using ResourceLookup = std::function<bool(const std::string& name, ResourceBytes& bytes)>;

@@ -1,12 +1,14 @@
 // The embedded resource table holds every skin bitmap at the sizes, scales and frame counts
 // the editor expects, with dark twins the size of their light twins.
 #include "CBitmap.h"
+#include "ResourceLookup.h"
 #include "ResourceTable.h"
 
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -174,6 +176,51 @@ TEST(SkinResources, KnobFramesTurnFromMinimumToMaximum)
     EXPECT_TRUE(whiteAt(69, 135));
     EXPECT_FALSE(whiteAt(69, -135));
     EXPECT_TRUE(whiteAt(69 / 2 + 1, 270.0 * 35 / 69 - 135));
+}
+
+// Built-in images are decoded when first drawn; until then their size comes from the PNG
+// header, and the pixels must be those of a decode at load.
+TEST(SkinResources, DeferredImagesMatchAnImmediateDecode)
+{
+    for (size_t i = 0; i < brakmor::kEmbeddedResourceCount; ++i) {
+        const brakmor::EmbeddedResource& r = brakmor::kEmbeddedResources[i];
+        auto deferred = IPlatformBitmap::createFromResource(r.name);
+        auto eager = IPlatformBitmap::createFromPNG(r.data(), r.size());
+        ASSERT_TRUE(deferred && eager) << r.name;
+        ASSERT_EQ(deferred->getSize(), eager->getSize()) << r.name;
+        cairo_surface_t* a = deferred->getSurface();
+        cairo_surface_t* b = eager->getSurface();
+        ASSERT_EQ(cairo_image_surface_get_stride(a), cairo_image_surface_get_stride(b)) << r.name;
+        const size_t bytes = size_t(cairo_image_surface_get_stride(a)) * size_t(cairo_image_surface_get_height(a));
+        EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), bytes), 0) << r.name;
+    }
+}
+
+TEST(SkinResources, ADeferredImageThatFailsToDecodeKeepsItsSizeAndShowsNothing)
+{
+    // A PNG header announcing 8 x 4 pixels, then no image data.
+    static const uint8_t broken[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                     0, 0, 0, 8, 0, 0, 0, 4, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    setResourceLookup([](const std::string& name, ResourceBytes& bytes) {
+        if (name != "broken.png")
+            return false;
+        bytes.data = broken;
+        bytes.size = sizeof broken;
+        bytes.lasting = true;
+        return true;
+    });
+    auto image = IPlatformBitmap::createFromResource("broken.png");
+    setResourceLookup(nullptr);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getSize(), CPoint(8, 4));
+    cairo_surface_t* s = image->getSurface();
+    ASSERT_EQ(cairo_image_surface_get_width(s), 8);
+    ASSERT_EQ(cairo_image_surface_get_height(s), 4);
+    cairo_surface_flush(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8 * 4; ++x)
+            EXPECT_EQ(d[y * cairo_image_surface_get_stride(s) + x], 0);
 }
 
 } // namespace
