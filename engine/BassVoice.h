@@ -112,8 +112,7 @@ inline double glideFactor(double currentHz, double targetHz, double tuning, int3
     return std::exp(std::log(target / current) / double(samples < 1 ? 1 : samples));
 }
 
-// Cutoff before the envelopes: from the CutOff knob, with key tracking by the frequency.
-// The knob's part of cutoffBase.
+// Cutoff before the envelopes: the CutOff knob's curve, then key tracking by the frequency.
 inline double cutoffCurve(float cutOff)
 {
     const float inner = (std::pow(2.0f, cutOff * 0.5f) - 1.0f) * 0.8f;
@@ -122,10 +121,6 @@ inline double cutoffCurve(float cutOff)
 inline double cutoffBase(double curve, double hz, double sampleRate)
 {
     return curve + (hz / sampleRate) * 0.3300000131f;
-}
-inline double cutoffBase(float cutOff, double hz, double sampleRate)
-{
-    return cutoffBase(cutoffCurve(cutOff), hz, sampleRate);
 }
 
 // Resonance knob to the resonance term M.

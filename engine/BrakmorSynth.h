@@ -361,6 +361,9 @@ private:
     void buildWavetables();
     void voicePrepare();
     void voiceBeginBlock(int32_t n, double sr);
+    // 2^(2 tuning - 1) and the cutoff knob's curve, recomputed only when the knob moved.
+    float tuningFactorFor(float tuning);
+    double cutoffCurveFor(float cutOff);
     void voiceSampleBegin(int32_t j);
     void voiceSampleAdvance(int32_t j, double sr);
     float voiceSampleOutput(int32_t j, double sr);

@@ -184,8 +184,8 @@ BrakmorSynth::MidiVoiceBlock BrakmorSynth::midiVoiceBlock(int32_t n, double sr, 
     b.hz = pitchBendFactor * frequency;
     b.accent = double(param[kAccent]) * 0.6499999762f;
     b.resonance = resonanceTerm(param[kResonance]);
-    b.cutoffBase = cutoffBase(param[kCutOff], b.hz, sr);
-    b.tuning = double(std::pow(2.0f, 2.0f * param[kTuning] - 1.0f));
+    b.cutoffBase = cutoffBase(cutoffCurveFor(param[kCutOff]), b.hz, sr);
+    b.tuning = double(tuningFactorFor(param[kTuning]));
     b.envMod = param[kEnvMod];
     b.decay = param[kDecay];
     b.square = param[kWaveform] != 0.0f;

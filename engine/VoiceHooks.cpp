@@ -53,8 +53,8 @@ void BrakmorSynth::voiceBeginBlock(int32_t n, double sr)
     squareWave = param[kWaveform] != 0.0f;
     voiceRateFactor = 44100.0 / sr;
     voicePhaseStep = (1.0 / (4.0 * sr)) * kTwoPi;
-    voiceTuningFactor = tuningFactorOf(blockTuning, [](float t) { return std::pow(2.0f, 2.0f * t - 1.0f); });
-    voiceCutoffBase = cutoffBase(cutoffCurveOf(blockCutOff, cutoffCurve), frequency, sr);
+    voiceTuningFactor = tuningFactorFor(blockTuning);
+    voiceCutoffBase = cutoffBase(cutoffCurveFor(blockCutOff), frequency, sr);
     voiceBlockLength = n;
     wavetableFilled = 0;
     // The analytic oscillator reads no table, so nothing of the table is rendered for it.
@@ -65,6 +65,16 @@ void BrakmorSynth::voiceBeginBlock(int32_t n, double sr)
         voiceResonance = resonanceTerm(param[kResonance]);
         voiceResonanceKnob = -1.0f;
     }
+}
+
+float BrakmorSynth::tuningFactorFor(float tuning)
+{
+    return tuningFactorOf(tuning, [](float t) { return std::pow(2.0f, 2.0f * t - 1.0f); });
+}
+
+double BrakmorSynth::cutoffCurveFor(float cutOff)
+{
+    return cutoffCurveOf(cutOff, cutoffCurve);
 }
 
 void BrakmorSynth::voiceRetrigger(const PatternStep& s)
