@@ -79,6 +79,39 @@ TEST(RsplMipMap, FillsInPiecesAndBuildsHalvedLevels)
     EXPECT_EQ(m.useLevel(0)[32768 + 79], 0.0f);
 }
 
+// Every sample of a level, margins and ends included, is the filter's sum over the level
+// above taken one tap after the other, with samples outside it as silence: exactly, for
+// odd and even lengths and margins.
+TEST(RsplMipMap, EachLevelIsExactlyTheFilteredLevelAbove)
+{
+    const auto h = halfband(41);
+    struct SetUp {
+        int32_t length, pre, post;
+        int levels;
+    };
+    for (const SetUp& c : {SetUp{32768, 80, 80, 12}, SetUp{1001, 7, 3, 4}, SetUp{517, 0, 21, 5}, SetUp{64, 30, 30, 3}}) {
+        MipMapFlt m;
+        ASSERT_TRUE(m.initSample(c.length, c.pre, c.post, c.levels, h.data(), 41));
+        std::vector<float> s(size_t(c.length));
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] = float(std::sin(0.37 * double(i)) + 0.25 * std::cos(0.011 * double(i * i % 977)));
+        ASSERT_TRUE(m.fillSample(s.data(), c.length));
+        for (int l = 1; l < c.levels; ++l) {
+            const float* above = m.useLevel(l - 1) - c.pre;
+            const int64_t aboveSize = c.pre + int64_t(m.getLevelLen(l - 1)) + c.post;
+            for (int64_t i = -c.pre; i < m.getLevelLen(l) + c.post; ++i) {
+                double acc = 0.0;
+                for (int k = -20; k <= 20; ++k) {
+                    const int64_t j = 2 * i + c.pre + k;
+                    if (h[size_t(k + 20)] != 0.0 && j >= 0 && j < aboveSize)
+                        acc += h[size_t(k + 20)] * double(above[j]);
+                }
+                ASSERT_EQ(m.useLevel(l)[i], float(acc)) << c.length << " level " << l << " sample " << i;
+            }
+        }
+    }
+}
+
 TEST(RsplMipMap, EachLevelKeepsThePassBandAndHalvesThePeriod)
 {
     const auto h = halfband(41);
