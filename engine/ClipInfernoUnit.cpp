@@ -82,7 +82,9 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
     const double sc = screamSmoother.step(screamTarget);
     const double c = 0.45 - 0.2 * screamTarget;
     const double fm = 0.007 * static_cast<float>(sc * 0.3);
-    const double out = outputLevelOf(c, [](double cc) { return 0.007 * std::pow(10.0, 0.05 * static_cast<float>(32.0 * cc - 20.0)); });
+    const double out = outputLevelOf(c, [](double cc) {
+        return 0.007 * std::pow(10.0, 0.05 * static_cast<float>(32.0 * cc - 20.0));
+    });
     const double biasTarget = 0.007 * (1.0 - bias);
     constexpr double R = 3.91923990498812e-5;
     constexpr double Z = 0.0593824228028504;

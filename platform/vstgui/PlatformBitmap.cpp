@@ -101,7 +101,8 @@ bool pngHeaderSize(const uint8_t* data, size_t size, int& w, int& h)
     if (!data || size < 24 || std::memcmp(data, kStart, sizeof kStart) != 0)
         return false;
     auto be32 = [&](size_t at) {
-        return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | uint32_t(data[at + 3]);
+        return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
+               uint32_t(data[at + 3]);
     };
     const uint32_t pw = be32(16), ph = be32(20);
     constexpr uint32_t kLargest = 16384;
