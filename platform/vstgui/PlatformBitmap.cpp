@@ -9,7 +9,21 @@ namespace VSTGUI {
 
 namespace {
 
-class CairoBitmap : public IPlatformBitmap {
+// The scale an image is drawn at, set by whoever adds it to a bitmap.
+class ScaledImage : public IPlatformBitmap {
+public:
+    double getScaleFactor() const override { return scale; }
+    void setScaleFactor(double factor) override
+    {
+        if (factor > 0)
+            scale = factor;
+    }
+
+private:
+    double scale = 1.0;
+};
+
+class CairoBitmap : public ScaledImage {
 public:
     explicit CairoBitmap(cairo_surface_t* s) : surface(s) {}
     ~CairoBitmap() override { cairo_surface_destroy(surface); }
@@ -18,22 +32,15 @@ public:
     {
         return CPoint(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
     }
-    double getScaleFactor() const override { return scale; }
-    void setScaleFactor(double factor) override
-    {
-        if (factor > 0)
-            scale = factor;
-    }
     cairo_surface_t* getSurface() const override { return surface; }
 
 private:
     cairo_surface_t* surface;
-    double scale = 1.0;
 };
 
 // A built-in image decoded the first time it is drawn: most of the skin's larger variants
 // are never drawn at the size a window has, and decoding them all made opening slow.
-class DeferredBitmap : public IPlatformBitmap {
+class DeferredBitmap : public ScaledImage {
 public:
     DeferredBitmap(const uint8_t* pngData, size_t pngSize, int w, int h)
         : data(pngData), size(pngSize), width(w), height(h)
@@ -46,12 +53,6 @@ public:
     }
 
     CPoint getSize() const override { return CPoint(width, height); }
-    double getScaleFactor() const override { return scale; }
-    void setScaleFactor(double factor) override
-    {
-        if (factor > 0)
-            scale = factor;
-    }
     cairo_surface_t* getSurface() const override;
 
 private:
@@ -59,7 +60,6 @@ private:
     size_t size;
     int width;
     int height;
-    double scale = 1.0;
     mutable cairo_surface_t* surface = nullptr;
 };
 
