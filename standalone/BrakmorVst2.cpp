@@ -116,6 +116,12 @@ void Brakmor::resume()
         callHost(audioMasterWantMidi, 0, 1);
     owner.deactivate();
     engine->prepare(sampleRate, std::max(blockSize, int32_t(1)));
+    activateEngine();
+}
+
+void Brakmor::activateEngine()
+{
+    stepsShown = engine->getParameter(kNbStep);
     owner.activate();
 }
 
@@ -126,7 +132,7 @@ void Brakmor::prepareEngine(double rate, int32_t block)
     owner.deactivate();
     engine->prepare(rate, block);
     if (wasActive)
-        owner.activate();
+        activateEngine();
 }
 
 void Brakmor::setSampleRate(float rate)
@@ -210,6 +216,7 @@ void Brakmor::processReplacing(float** /*inputs*/, float** outputs, int32_t samp
         }
     }
     flushMidiOut();
+    stepsShown = engine->getParameter(kNbStep);
     owner.endBlock();
     if (midiOutList.numEvents > 0)
         sendVstEventsToHost(reinterpret_cast<VstEvents*>(&midiOutList));
@@ -336,6 +343,8 @@ float Brakmor::getParameter(int32_t index)
     const auto i = size_t(index);
     if (pendingParams[i] > 0)
         return shownParams[i];
+    if (index == kNbStep && owner.isActive())
+        return stepsShown;
     return engine->getParameter(uint32_t(index));
 }
 

@@ -122,6 +122,10 @@ private:
     // A parameter set on the window thread and not yet applied: getParameter answers it.
     std::array<Relaxed<float>, kNumParamSlots> shownParams{};
     std::array<Relaxed<int32_t>, kNumParamSlots> pendingParams{};
+    // The steps parameter comes from the current pattern, which belongs to the audio thread
+    // while the engine is active: that thread publishes it after each block.
+    Relaxed<float> stepsShown{0.0f};
+    void activateEngine();
     ParamTable paramTable;
     PatternMessage patternMessage;
     HiddenParams hidden;

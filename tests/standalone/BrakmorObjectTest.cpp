@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
+#include "MessagePayloads.h"
 #include "StandaloneRig.h"
 #include "WinRegistry.h"
 
@@ -129,6 +130,31 @@ TEST(StandaloneObject, MidiControllersFollowTheMapAndReachTheEditorOnlyOnItsThre
         }
     }
     EXPECT_EQ(shown, (std::vector<int32_t>{kVolume, kCutOff, kDelaySync}));
+}
+
+// While the engine runs, the steps value comes from the current pattern as the audio thread
+// left it: a change from the window shows once applied, and so does a length the editor
+// changed through a pattern.
+TEST(StandaloneObject, StepsWhileActiveFollowTheCurrentPatternAfterEachBlock)
+{
+    StandaloneRig rig;
+    rig.host.start();
+    AEffect* fx = rig.host.effect;
+    EXPECT_EQ(fx->getParameter(fx, kNbStep), 15.0f / 63.0f);
+    fx->setParameter(fx, kNbStep, 11.0f / 63.0f);
+    EXPECT_EQ(fx->getParameter(fx, kNbStep), 11.0f / 63.0f) << "shown until applied";
+    rig.host.process(256);
+    rig.object->refreshEditorFromEngine();
+    EXPECT_EQ(fx->getParameter(fx, kNbStep), 11.0f / 63.0f);
+
+    PatternMessage m;
+    m.index = rig.engine().currentIndex;
+    m.length = 20;
+    const auto bytes = encodePatternMessage(m);
+    rig.object->handleEditorMessage(Brakmor::kByteCommand, "PatternImport", 0.0f, int64_t(bytes.size()), bytes.data());
+    rig.host.process(256);
+    rig.object->refreshEditorFromEngine();
+    EXPECT_EQ(fx->getParameter(fx, kNbStep), 19.0f / 63.0f);
 }
 
 TEST(StandaloneObject, PitchBendReachesTheEngine)
