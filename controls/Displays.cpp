@@ -74,15 +74,7 @@ CMouseEventResult TouchDisplay::onMouseUp(CPoint&, const CButtonState&)
 
 CMouseEventResult TouchDisplay::onMouseMoved(CPoint& where, const CButtonState&)
 {
-    if (!dragArmed || !movedPastDragThreshold(pressPoint, where) || !owner)
-        return kMouseEventNotImplemented;
-    auto* editor = dynamic_cast<BrakmorEditor*>(owner);
-    if (!editor)
-        return kMouseEventNotImplemented;
-    CMouseEventResult result = dragPatternOut(this, editor);
-    if (result == kMouseEventHandled)
-        dragArmed = false;
-    return result;
+    return dragPatternOutOnMove(this, owner, pressPoint, where, dragArmed);
 }
 
 LeftLabel::LeftLabel(const CRect& size, std::string labelText) : CView(size), text(std::move(labelText)) {}

@@ -42,6 +42,7 @@ protected:
     void removeAllEntries();
     // Selects an entry by index (clamped), without telling the listener.
     void showEntry(int32_t index);
+    const std::string& entryText(int32_t index) const { return entries[size_t(index)]; }
     // What the box shows while the list has no entries.
     std::string placeholder = "empty";
 

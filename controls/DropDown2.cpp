@@ -5,18 +5,21 @@
 
 using namespace VSTGUI;
 
-DropDown2::DropDown2(const CRect& size, IControlListener* listener, int32_t tag) : DropDown(size, listener, tag) {}
+DropDown2::DropDown2(const CRect& size, IControlListener* listener, int32_t tag) : DropDown(size, listener, tag)
+{
+    placeholder = "Empty";
+}
 
 void DropDown2::addEntry(std::string label, int32_t id)
 {
-    DropDown::addEntry(label);
-    items.push_back({std::move(label), id});
+    DropDown::addEntry(std::move(label));
+    ids.push_back(id);
 }
 
 void DropDown2::clearEntries()
 {
     removeAllEntries();
-    items.clear();
+    ids.clear();
 }
 
 std::optional<DropDown2Entry> DropDown2::getSelectedEntry() const
@@ -26,16 +29,16 @@ std::optional<DropDown2Entry> DropDown2::getSelectedEntry() const
 
 std::optional<DropDown2Entry> DropDown2::getEntry(int32_t i) const
 {
-    if (i < 0 || i >= int32_t(items.size()))
+    if (i < 0 || i >= int32_t(ids.size()))
         return std::nullopt;
-    return items[size_t(i)];
+    return DropDown2Entry{entryText(i), ids[size_t(i)]};
 }
 
 void DropDown2::selectById(int32_t id)
 {
-    const auto it = std::find_if(items.begin(), items.end(), [id](const DropDown2Entry& e) { return e.id == id; });
-    if (it != items.end())
-        showEntry(int32_t(it - items.begin()));
+    const auto it = std::find(ids.begin(), ids.end(), id);
+    if (it != ids.end())
+        showEntry(int32_t(it - ids.begin()));
 }
 
 void DropDown2::requestShrink()

@@ -1,7 +1,7 @@
 #pragma once
 // A drop-down list whose entries carry an id besides their label, for lists of things the
-// program finds at run time (devices, ports): it shows a placeholder while empty and can be
-// emptied and refilled.
+// program finds at run time (devices, ports): it shows a placeholder ("Empty" unless set) while
+// empty and can be emptied and refilled.
 #include "DropDown.h"
 
 #include <optional>
@@ -24,7 +24,11 @@ public:
     // Shows the first entry with the id, without telling the listener; an unknown id changes nothing.
     void selectById(int32_t id);
     void setAccentColor(const VSTGUI::CColor& colour) { setFontColor(colour); }
-    void setPlaceholder(std::string text) { placeholder = std::move(text); }
+    void setPlaceholder(std::string text)
+    {
+        placeholder = std::move(text);
+        invalid();
+    }
     // Closes an open list without a choice.
     void requestShrink();
 
@@ -33,5 +37,5 @@ public:
     VSTGUI::CView* newCopy() const override { return new DropDown2(*this); }
 
 private:
-    std::vector<DropDown2Entry> items;
+    std::vector<int32_t> ids; // beside the base's labels, entry by entry
 };

@@ -15,8 +15,14 @@ bool movedPastDragThreshold(const CPoint& pressPoint, const CPoint& where)
     return int(std::abs(where.x - pressPoint.x)) > kDragThreshold || int(std::abs(where.y - pressPoint.y)) > kDragThreshold;
 }
 
-CMouseEventResult dragPatternOut(CView* view, BrakmorEditor* editor)
+CMouseEventResult dragPatternOutOnMove(CView* view, IControlListener* listener, const CPoint& pressPoint,
+                                      const CPoint& where, bool& armed)
 {
+    if (!armed || !movedPastDragThreshold(pressPoint, where))
+        return kMouseEventNotImplemented;
+    auto* editor = dynamic_cast<BrakmorEditor*>(listener);
+    if (!editor)
+        return kMouseEventNotImplemented;
     const std::string path = editor->exportMidiForDrag();
     if (path.empty())
         return kMouseEventNotHandled;
@@ -26,5 +32,6 @@ CMouseEventResult dragPatternOut(CView* view, BrakmorEditor* editor)
         frame->doDragAndDrop(source, CPoint(0, 0), icon);
     source->forget();
     icon->forget();
+    armed = false;
     return kMouseEventHandled;
 }

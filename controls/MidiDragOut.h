@@ -6,14 +6,18 @@
 
 namespace VSTGUI {
 class CView;
+class IControlListener;
 }
-class BrakmorEditor;
 
 // More than this many pixels away from the press on either axis starts the drag.
 constexpr int kDragThreshold = 5;
 
 bool movedPastDragThreshold(const VSTGUI::CPoint& pressPoint, const VSTGUI::CPoint& where);
 
-// Asks the editor for the file and drags it from the view's frame with the MIDI icon. Not
-// handled when the editor gives no file; handled once the drag was started.
-VSTGUI::CMouseEventResult dragPatternOut(VSTGUI::CView* view, BrakmorEditor* editor);
+// The move half of the drag, for a view whose left press armed it: once the pointer is past
+// the threshold, the listener (the editor) is asked for the file, which is dragged from the
+// view's frame with the MIDI icon. Not handled before that, without an editor or without a
+// file; handled once the drag was started, which disarms the press.
+VSTGUI::CMouseEventResult dragPatternOutOnMove(VSTGUI::CView* view, VSTGUI::IControlListener* listener,
+                                             const VSTGUI::CPoint& pressPoint, const VSTGUI::CPoint& where,
+                                             bool& armed);

@@ -44,15 +44,7 @@ CMouseEventResult PatternBrowserMenu::onMouseDown(CPoint& where, const CButtonSt
 
 CMouseEventResult PatternBrowserMenu::onMouseMoved(CPoint& where, const CButtonState&)
 {
-    if (!pressed || !movedPastDragThreshold(pressPoint, where))
-        return kMouseEventNotImplemented;
-    auto* editor = dynamic_cast<BrakmorEditor*>(getListener());
-    if (!editor)
-        return kMouseEventNotImplemented;
-    const CMouseEventResult result = dragPatternOut(this, editor);
-    if (result == kMouseEventHandled)
-        pressed = false;
-    return result;
+    return dragPatternOutOnMove(this, getListener(), pressPoint, where, pressed);
 }
 
 CMouseEventResult PatternBrowserMenu::onMouseUp(CPoint&, const CButtonState&)

@@ -194,15 +194,7 @@ CMouseEventResult PatternSelector3::onMouseUp(CPoint&, const CButtonState&)
 
 CMouseEventResult PatternSelector3::onMouseMoved(CPoint& where, const CButtonState&)
 {
-    if (!dragArmed || !movedPastDragThreshold(pressPoint, where) || !getListener())
-        return kMouseEventNotImplemented;
-    auto* editor = dynamic_cast<BrakmorEditor*>(getListener());
-    if (!editor)
-        return kMouseEventNotImplemented;
-    CMouseEventResult result = dragPatternOut(this, editor);
-    if (result == kMouseEventHandled)
-        dragArmed = false;
-    return result;
+    return dragPatternOutOnMove(this, getListener(), pressPoint, where, dragArmed);
 }
 
 void PatternSelector3::setValue(float x)

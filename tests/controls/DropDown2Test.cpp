@@ -82,6 +82,26 @@ TEST_F(DropDown2Test, AnEmptiedListHasNoEntryAndTakesNewOnes)
     EXPECT_FALSE(d->getEntry(-1));
 }
 
+TEST_F(DropDown2Test, AnEmptyListShowsEmptyCapitalisedUnlessTold)
+{
+    auto* d = add(new DropDown2(kBox, &editor, kTag));
+    auto box = [&] {
+        window->render();
+        std::vector<uint32_t> px;
+        for (int y = int(kBox.top); y < int(kBox.bottom); ++y)
+            for (int x = int(kBox.left); x < int(kBox.right); ++x) {
+                const CColor c = window->getPixel(x, y);
+                px.push_back(uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue);
+            }
+        return px;
+    };
+    const auto shown = box();
+    d->setPlaceholder("Empty");
+    EXPECT_EQ(box(), shown);
+    d->setPlaceholder("empty");
+    EXPECT_NE(box(), shown);
+}
+
 TEST_F(DropDown2Test, RowsAreChosenInTheUnzoomedViewsPixels)
 {
     DropDown2* d = makeRates();
