@@ -10,6 +10,8 @@ EngineOwner::~EngineOwner() = default;
 
 void EngineOwner::activate()
 {
+    blocksSeen = blocksBegun.load(std::memory_order_relaxed);
+    blocksSeenAt = std::chrono::steady_clock::now();
     active = true;
     processing.store(true);
 }
@@ -47,6 +49,7 @@ bool EngineOwner::beginBlock() noexcept
         holder.store(kNobody);
         return false;
     }
+    blocksBegun.fetch_add(1, std::memory_order_relaxed);
     commands.applyAll(engine);
     return true;
 }
@@ -71,20 +74,39 @@ bool EngineOwner::applyCommandsHere()
     return true;
 }
 
-// The audio thread serves the queue within a block or two while it runs; one that has
-// stopped calling gets the commands applied on this thread instead.
+// The audio thread serves the queue within a block or two while it runs.
+std::chrono::milliseconds EngineOwner::patience() const
+{
+    const double blockSeconds = engine.sampleRate > 0.0 ? engine.maxBlock / engine.sampleRate : 0.0;
+    return std::chrono::milliseconds(std::max(20, int(blockSeconds * 4000.0)));
+}
+
+bool EngineOwner::collect()
+{
+    if (commands.collect() || !active)
+        return true;
+    const uint32_t begun = blocksBegun.load(std::memory_order_relaxed);
+    const auto now = std::chrono::steady_clock::now();
+    if (begun != blocksSeen) {
+        blocksSeen = begun;
+        blocksSeenAt = now;
+        return false;
+    }
+    return now - blocksSeenAt >= patience() && applyCommandsHere() && commands.collect();
+}
+
+// An audio thread that has stopped calling gets the commands applied on this thread instead.
 void EngineOwner::waitFor(const bool& done)
 {
     using namespace std::chrono;
-    const double blockSeconds = engine.sampleRate > 0.0 ? engine.maxBlock / engine.sampleRate : 0.0;
-    const auto patience = milliseconds(std::max(20, int(blockSeconds * 4000.0)));
+    const auto wait = patience();
     const auto start = steady_clock::now();
     while (true) {
         commands.collect();
         if (done)
             return;
         const bool audioStopped = !processing.load();
-        if ((audioStopped || steady_clock::now() - start >= patience) && applyCommandsHere())
+        if ((audioStopped || steady_clock::now() - start >= wait) && applyCommandsHere())
             continue;
         std::this_thread::sleep_for(milliseconds(1));
     }

@@ -7,6 +7,8 @@
 #include "EngineCommands.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 class BrakmorSynth;
@@ -41,7 +43,9 @@ public:
     // Audio thread: whether blocks may run at all (false while deactivated).
     bool isProcessing() const noexcept { return processing.load(std::memory_order_relaxed); }
     // Finishes and frees what the audio thread handed back; true when nothing is in flight.
-    bool collect() { return commands.collect(); }
+    // Commands still waiting when the audio thread has begun no block for a while (a stream
+    // that stopped or never started) are applied here, so the user's edits are not held.
+    bool collect();
 
     // Audio thread, around one block. False: the engine is not this thread's now and the
     // block is silence (endBlock is then not called).
@@ -55,6 +59,8 @@ public:
 private:
     void waitFor(const bool& done);
     bool applyCommandsHere();
+    // How long the audio thread may take to serve the queue before this thread does.
+    std::chrono::milliseconds patience() const;
 
     BrakmorSynth& engine;
     EngineCommandQueue commands;
@@ -64,5 +70,8 @@ private:
     std::atomic<int> holder{kNobody};
     bool active = false;                 // user-interface side
     std::atomic<bool> processing{false}; // the audio thread's view of it
+    std::atomic<uint32_t> blocksBegun{0}; // counted by the audio thread
+    uint32_t blocksSeen = 0;                       // user-interface side: the count last seen
+    std::chrono::steady_clock::time_point blocksSeenAt; // and when it last moved
     std::unique_ptr<BrakmorSynth> snapshot;
 };

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <thread>
+#include <chrono>
 
 namespace {
 
@@ -155,6 +157,22 @@ TEST(StandaloneObject, StepsWhileActiveFollowTheCurrentPatternAfterEachBlock)
     rig.host.process(256);
     rig.object->refreshEditorFromEngine();
     EXPECT_EQ(fx->getParameter(fx, kNbStep), 19.0f / 63.0f);
+}
+
+// A program whose sound device never started still resumes its object: the window's edits
+// are then applied by its own idle once no block has come for a while.
+TEST(StandaloneObject, EditsReachTheEngineWhenNoBlockEverComes)
+{
+    StandaloneRig rig;
+    rig.host.start();
+    const auto note = encodeStepEditMessage({3, 48});
+    rig.object->handleEditorMessage(Brakmor::kByteCommand, "SetStep", 0.0f, int64_t(note.size()), note.data());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (rig.engine().editPattern()->steps[3].note != 48 && std::chrono::steady_clock::now() < deadline) {
+        rig.object->refreshEditorFromEngine();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(rig.engine().editPattern()->steps[3].note, 48);
 }
 
 TEST(StandaloneObject, PitchBendReachesTheEngine)
