@@ -89,6 +89,7 @@ BrakmorEditor::~BrakmorEditor()
 {
     cancelFileDialogs();
     close();
+    releaseBitmaps(); // what was asked for outside an opening
     removeDragFolder();
 }
 

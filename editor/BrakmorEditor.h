@@ -196,6 +196,9 @@ public:
     // The settings page: a full-window overlay, hidden until the settings button is pressed.
     void showSettings();
     void hideSettings();
+    // The skin's bitmap by name with its scale variants, made once per open; the views that
+    // show it take their own references.
+    VSTGUI::CBitmap* bitmap(const char* name);
     void setSettingsAsDefaut();
     void resetToFactorySettings();
     void setCurrentPatternAsDefault();
@@ -321,7 +324,6 @@ private:
     VSTGUI::CRect placeInFrame(VSTGUI::CPoint where, int32_t width, int32_t height, int32_t reach) const;
     void forgetMenus();
 
-    VSTGUI::CBitmap* bitmap(const char* name);
     Knob* addKnob(const VSTGUI::CRect& r, int32_t tag, const char* strip, float defaultValue);
     Button* addSwitch(const VSTGUI::CRect& r, int32_t tag, const char* off, const char* on, const char* pressed);
     PushButton* addPushButton(const VSTGUI::CRect& r, int32_t id, const char* off, const char* on,

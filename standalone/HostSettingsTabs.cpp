@@ -3,6 +3,7 @@
 #include "BrakmorEditor.h"
 #include "CBitmap.h"
 #include "CFontDesc.h"
+#include "CTextLabel.h"
 #include "CViewContainer.h"
 #include "HostSettingsView.h"
 #include "PushButton.h"
@@ -15,6 +16,7 @@ namespace {
 const CRect kTabsRect(205, 0, 705, 50);
 const CPoint kQuitAt(872, 12);
 const CPoint kHelpAt(12, 12);
+const CPoint kNksLogoAt(768, 496);
 
 CFontDesc* tabFont()
 {
@@ -31,8 +33,11 @@ ToggleSelector* makeTabs(BrakmorEditor& editor, float value)
     return tabs;
 }
 
-void addButton(BrakmorEditor& editor, CViewContainer& page, const CPoint& at, CBitmap* off, CBitmap* pressed, const PressCallback& action)
+void addButton(BrakmorEditor& editor, CViewContainer& page, const CPoint& at, const char* image, const char* pressedImage,
+               const PressCallback& action)
 {
+    CBitmap* off = editor.bitmap(image);
+    CBitmap* pressed = editor.bitmap(pressedImage);
     const CPoint size = off ? off->getSize() : CPoint(24, 24);
     auto* button = new PushButton(CRect(at.x, at.y, at.x + size.x, at.y + size.y), &editor, 0);
     button->setOffBitmap(off);
@@ -48,12 +53,20 @@ HostSettingsView* addHostSettingsTabs(BrakmorEditor& editor, CViewContainer& set
 {
     settings.addView(makeTabs(editor, 0.f));
     auto* page = new HostSettingsView(pageSize, host);
-    addButton(editor, *page, kQuitAt, buttons.quit, buttons.quitPressed, buttons.onQuit);
-    addButton(editor, *page, kHelpAt, buttons.help, buttons.helpPressed, buttons.onHelp);
+    addButton(editor, *page, kQuitAt, "quit.png", "quit_pressed.png", buttons.onQuit);
+    addButton(editor, *page, kHelpAt, "help.png", "help_pressed.png", buttons.onHelp);
     page->addView(makeTabs(editor, 1.f));
     page->setVisible(false);
     settings.addView(page);
     editor.settingsTabsContainer = &settings;
     editor.hostSettingsPage = page;
     return page;
+}
+
+void addNksLogo(BrakmorEditor& editor, CViewContainer& settings)
+{
+    CBitmap* logo = editor.bitmap("nkslogo.png");
+    if (!logo)
+        return;
+    settings.addView(new CTextLabel(CRect(kNksLogoAt, logo->getSize()), "", logo));
 }

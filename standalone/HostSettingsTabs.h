@@ -14,10 +14,6 @@ class StandaloneHost;
 
 // The host page carries the settings page's own quit and help buttons.
 struct HostPageButtons {
-    VSTGUI::CBitmap* quit = nullptr;
-    VSTGUI::CBitmap* quitPressed = nullptr;
-    VSTGUI::CBitmap* help = nullptr;
-    VSTGUI::CBitmap* helpPressed = nullptr;
     PressCallback onQuit;
     PressCallback onHelp;
 };
@@ -27,3 +23,5 @@ struct HostPageButtons {
 HostSettingsView* addHostSettingsTabs(BrakmorEditor& editor, VSTGUI::CViewContainer& settings,
                                       const VSTGUI::CRect& pageSize, StandaloneHost* host,
                                       const HostPageButtons& buttons);
+// The NKS label that the settings page shows when an NKS host drives the program.
+void addNksLogo(BrakmorEditor& editor, VSTGUI::CViewContainer& settings);

@@ -211,17 +211,13 @@ int main(int argc, char** argv)
     // The settings page gets its HOST SETTINGS tab, driving this program's devices.
     StandaloneHost* hostForPage = host.get();
     editor->getEditor().extendSettingsPage = [hostForPage](BrakmorEditor& e, SettingsView& settings) {
+        if (plugin->isNksHost())
+            addNksLogo(e, settings);
         HostPageButtons buttons;
-        buttons.quit = new CBitmap(CResourceDescription("quit.png"));
-        buttons.quitPressed = new CBitmap(CResourceDescription("quit_pressed.png"));
-        buttons.help = new CBitmap(CResourceDescription("help.png"));
-        buttons.helpPressed = new CBitmap(CResourceDescription("help_pressed.png"));
         buttons.onQuit = [&e] { e.hideSettings(); };
         buttons.onHelp = [&e] { e.openHelp(); };
         addHostSettingsTabs(e, settings, CRect(0, 0, BrakmorEditor::kWidth, BrakmorEditor::kHeight), hostForPage,
                             buttons);
-        for (CBitmap* b : {buttons.quit, buttons.quitPressed, buttons.help, buttons.helpPressed})
-            b->forget();
     };
     effect->dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(window->getWindow()), 0.0f);
 

@@ -4,6 +4,7 @@
 #include "BrakmorEditor.h"
 #include "CBitmap.h"
 #include "CCheckBox.h"
+#include "CTextLabel.h"
 #include "DropDown2.h"
 #include "HeadlessFixture.h"
 #include "HostSettingsKey.h"
@@ -324,15 +325,9 @@ protected:
         settings->addView(synthPart);
         frame->addView(settings);
         HostPageButtons buttons;
-        buttons.quit = new CBitmap(CResourceDescription("quit.png"));
-        buttons.quitPressed = new CBitmap(CResourceDescription("quit_pressed.png"));
-        buttons.help = new CBitmap(CResourceDescription("help.png"));
-        buttons.helpPressed = new CBitmap(CResourceDescription("help_pressed.png"));
         buttons.onQuit = [this] { ++quits; };
         buttons.onHelp = [this] { ++helps; };
         hostPage = addHostSettingsTabs(editor, *settings, CRect(0, 0, 910, 610), &host, buttons);
-        for (CBitmap* b : {buttons.quit, buttons.quitPressed, buttons.help, buttons.helpPressed})
-            b->forget();
         synthTabs = dynamic_cast<ToggleSelector*>(settings->getView(1));
     }
 
@@ -400,6 +395,16 @@ TEST_F(SettingsTabsTest, ThePointerOverTheInactiveTabLightsBothCaptionsAtAnyZoom
         EXPECT_FALSE(synthTabs->isHovered()) << "left the tabs";
         EXPECT_EQ(brightestIn(CRect(455, 12, 705, 34), zoom), 120);
     }
+}
+
+TEST_F(SettingsTabsTest, AnNksHostsLogoSitsAtItsPlaceInItsOwnSize)
+{
+    addNksLogo(editor, *settings);
+    auto* logo = dynamic_cast<CTextLabel*>(settings->getView(settings->getNbViews() - 1));
+    ASSERT_NE(logo, nullptr);
+    ASSERT_NE(logo->getBackground(), nullptr);
+    EXPECT_EQ(logo->getViewSize(), CRect(CPoint(768, 496), logo->getBackground()->getSize()));
+    EXPECT_GT(logo->getBackground()->getWidth(), 0.0);
 }
 
 } // namespace
