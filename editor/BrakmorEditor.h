@@ -140,7 +140,7 @@ public:
     // the settings list's 0, 1/3, 2/3, 1 for 100, 150, 200 and 75 %; the editor asks whoever
     // hosts it for the new size through viewResizeRequest.
     void applyDarkMode(float value);
-    virtual void applyViewSize(double value);
+    void applyViewSize(double value);
     std::function<void(int32_t width, int32_t height)> viewResizeRequest;
     // The window size for k = int(value x 4) (applyViewSize) or int(value x 3) (hosts that ask).
     static void viewSizeFor(int32_t k, int32_t& width, int32_t& height);

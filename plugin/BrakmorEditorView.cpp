@@ -81,9 +81,9 @@ bool BrakmorEditorView::hostSizesFromSetting()
 
 tresult BrakmorEditorView::getSize(ViewRect* size)
 {
+    if (!size)
+        return kInvalidArgument;
     if (hostSizesFromSetting()) {
-        if (!size)
-            return kInvalidArgument;
         ControllerLink* link = editor.getControllerLink();
         int32_t width = 0;
         int32_t height = 0;
@@ -94,8 +94,6 @@ tresult BrakmorEditorView::getSize(ViewRect* size)
         size->bottom = size->top + windowPixels(height);
         return kResultOk;
     }
-    if (!size)
-        return kInvalidArgument;
     *size = rect;
     return kResultOk;
 }

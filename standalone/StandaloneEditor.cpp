@@ -14,6 +14,7 @@ StandaloneEditor::StandaloneEditor(Brakmor* object, VSTGUI::PlatformType type)
     : AEffGUIEditor(object), editor(std::make_unique<StandaloneControllerLink>(object)), platformType(type)
 {
     rect = ERect{0, 0, int16_t(BrakmorEditor::kHeight), int16_t(BrakmorEditor::kWidth)};
+    editor.viewResizeRequest = [this](int32_t width, int32_t height) { resizeWindow(width, height); };
     if (object) {
         object->setEditor(this);
         object->setEditorPort(this);
@@ -47,7 +48,7 @@ bool StandaloneEditor::open(void* parent)
         }
     }
     if (const double size = link()->getHiddenParam(kViewSize); size != 0.0)
-        applyViewSize(size);
+        editor.applyViewSize(size);
     return true;
 }
 
@@ -63,23 +64,15 @@ void StandaloneEditor::close()
 void StandaloneEditor::idle()
 {
     link()->refreshEditor();
-    if (editor.sizeDirty && editor.isOpen()) {
-        editor.sizeDirty = false;
-        applyViewSize(link()->getHiddenParam(kViewSize));
-    }
     editor.onRefreshTimer();
     AEffGUIEditor::idle();
 }
 
-void StandaloneEditor::applyViewSize(double value)
+void StandaloneEditor::resizeWindow(int32_t width, int32_t height)
 {
     if (!frame || !effect)
         return;
     const std::string name = link()->getHostName();
-    const int k = std::min(int(value * 4.0), 3);
-    static constexpr int kSizes[4][2] = {{910, 610}, {1365, 915}, {1820, 1220}, {728, 488}};
-    const int width = k < 0 ? 910 : kSizes[k][0];
-    const int height = k < 0 ? 610 : kSizes[k][1];
     if (!static_cast<AudioEffectX*>(effect)->sizeWindow(width, height))
         return;
     const double zoom = double(width) / originalSize.getWidth();

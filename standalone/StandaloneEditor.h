@@ -31,15 +31,13 @@ public:
     void setRandomFlags(int32_t flags) override;
     void refreshRandomFlags() override;
 
-    // The hidden view size 0..1: the host is asked for the window size that goes with it;
-    // a refusal changes nothing.
-    void applyViewSize(double value);
-
     BrakmorEditor& getEditor() { return editor; }
     const ERect& getERect() const { return rect; }
 
 private:
     StandaloneControllerLink* link() const;
+    // The editor's view size asks the host for this window size; a refusal changes nothing.
+    void resizeWindow(int32_t width, int32_t height);
 
     BrakmorEditor editor;
     VSTGUI::PlatformType platformType;
