@@ -50,6 +50,8 @@ bool EngineOwner::beginBlock() noexcept
         return false;
     }
     blocksBegun.fetch_add(1, std::memory_order_relaxed);
+    if (beforeCommands)
+        beforeCommands(engine);
     commands.applyAll(engine);
     return true;
 }
@@ -68,6 +70,8 @@ bool EngineOwner::applyCommandsHere()
     int expected = kNobody;
     if (!holder.compare_exchange_strong(expected, kUserThread))
         return false;
+    if (beforeCommands)
+        beforeCommands(engine);
     commands.applyAll(engine);
     commands.release();
     holder.store(kNobody);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class BrakmorSynth;
@@ -19,6 +20,11 @@ public:
     EngineOwner(const EngineOwner&) = delete;
     EngineOwner& operator=(const EngineOwner&) = delete;
     ~EngineOwner();
+
+    // Runs with the engine held, before the queued commands, wherever they are applied (the
+    // audio thread, or this thread taking over): for values handed over without the queue.
+    // Set before the first activation; it must not allocate, lock or wait.
+    void setBeforeCommands(std::function<void(BrakmorSynth&)> hook) { beforeCommands = std::move(hook); }
 
     // User-interface thread. Deactivating applies whatever is still queued first.
     void activate();
@@ -74,4 +80,5 @@ private:
     uint32_t blocksSeen = 0;                       // user-interface side: the count last seen
     std::chrono::steady_clock::time_point blocksSeenAt; // and when it last moved
     std::unique_ptr<BrakmorSynth> snapshot;
+    std::function<void(BrakmorSynth&)> beforeCommands;
 };

@@ -4,10 +4,8 @@
 #include "ProcessorStateStream.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 namespace Steinberg::Vst {
 

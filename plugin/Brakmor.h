@@ -8,7 +8,6 @@
 #include "EngineOwner.h"
 #include "Timer.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
 

@@ -86,7 +86,6 @@ int32_t Brakmor::setLegacyChunk(const void* data, int32_t size)
     setParameter(kLegacy, 1.0f);
     owner.change([patterns = std::move(parsed->patterns)](BrakmorSynth& synth) {
         applyStoredPatterns(synth, patterns, false);
-        synth.stepPositionsDirty = 1;
     });
     return 1;
 }
@@ -102,7 +101,6 @@ int32_t Brakmor::setProgramChunk(const void* data, int32_t size)
     owner.change([patterns = std::move(parsed->patterns), flags = parsed->randomFlags](BrakmorSynth& synth) {
         applyStoredPatterns(synth, patterns, true);
         synth.randomFlags = flags;
-        synth.stepPositionsDirty = 1;
     });
     if (editorPort)
         editorPort->refreshRandomFlags();

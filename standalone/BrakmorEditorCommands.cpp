@@ -84,16 +84,15 @@ void Brakmor::handleEditorMessage(int32_t kind, const char* command, float, int6
     }
 }
 
-const PatternMessage& Brakmor::buildPatternMessage()
-{
-    EditorCommands::fillPatternMessage(owner.readable(), patternMessage);
-    return patternMessage;
-}
 
 void Brakmor::refreshEditorFromEngine()
 {
     BrakmorSynth& synth = *engine;
     // What the audio thread has let go of is freed here; answers come back to the editor.
+    // Values a host set wait for the engine's holder; a command in the queue makes sure one
+    // comes even while no block does.
+    if (owner.isActive() && pendingParams.load(std::memory_order_relaxed) != 0)
+        owner.change(makeEngineCommand([](BrakmorSynth&) {}));
     owner.collect();
     if (!owner.isActive())
         synth.freeRetiredPatterns();

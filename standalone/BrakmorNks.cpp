@@ -26,7 +26,6 @@ constexpr int32_t kControllerMap = 34;
 constexpr int32_t kBothEditorModes = 3;
 constexpr int32_t kNotEmbedded = 0;
 constexpr int64_t kOurNksVersion = 1;
-constexpr double kNksSwitchThreshold = 0.0625;
 constexpr uint32_t kNksTickMilliseconds = 20;
 
 // The size answer as the host reads it: an int64 and one flag byte, packed.

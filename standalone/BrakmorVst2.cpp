@@ -32,6 +32,7 @@ constexpr size_t kParamTextBytes = 23;
 Brakmor::Brakmor(audioMasterCallback master) : AudioEffectX(master, 1, kNumParamSlots)
 {
     buildParamTable(paramTable);
+    owner.setBeforeCommands([this](BrakmorSynth& synth) { applyPendingParams(synth); });
 
     setNumInputs(0);
     setUniqueID(static_cast<int32_t>(BrakmorIdentity::kVst2UniqueId));
@@ -51,9 +52,6 @@ Brakmor::Brakmor(audioMasterCallback master) : AudioEffectX(master, 1, kNumParam
         e.flags = kVstMidiEventIsRealtime;
         midiOutList.events[i] = reinterpret_cast<VstEvent*>(&e);
     }
-
-    patternMessage = PatternMessage{};
-    patternMessage.name.clear();
 
     readUserSettings();
     readHostQuirks();
@@ -322,28 +320,31 @@ void Brakmor::setParameter(int32_t index, float value)
 {
     if (index < 0 || index >= kNumParamSlots || !(value >= 0.0f && value <= 1.0f))
         return;
-    const auto i = size_t(index);
-    if (!owner.isActive()) {
+    if (!owner.isProcessing()) {
         engine->setParameter(uint32_t(index), value);
     } else {
-        shownParams[i] = value;
-        pendingParams[i] += 1;
-        owner.change(makeEngineCommand(
-            [index, value](BrakmorSynth& synth) { synth.setParameter(uint32_t(index), value); },
-            [this, i] { pendingParams[i] -= 1; }));
+        shownParams[size_t(index)] = value;
+        pendingParams.fetch_or(uint64_t(1) << index, std::memory_order_release);
     }
     // The editor shows it at its next idle, on the window thread.
     markEditorParameter(index);
+}
+
+void Brakmor::applyPendingParams(BrakmorSynth& synth)
+{
+    const uint64_t pending = pendingParams.exchange(0, std::memory_order_acquire);
+    for (int32_t i = 0; i < kNumParamSlots; ++i)
+        if (pending & (uint64_t(1) << i))
+            synth.setParameter(uint32_t(i), shownParams[size_t(i)]);
 }
 
 float Brakmor::getParameter(int32_t index)
 {
     if (index < 0 || index >= kNumParamSlots)
         return 0.0f;
-    const auto i = size_t(index);
-    if (pendingParams[i] > 0)
-        return shownParams[i];
-    if (index == kNbStep && owner.isActive())
+    if (pendingParams.load(std::memory_order_acquire) & (uint64_t(1) << index))
+        return shownParams[size_t(index)];
+    if (index == kNbStep && owner.isProcessing())
         return stepsShown;
     return engine->getParameter(uint32_t(index));
 }

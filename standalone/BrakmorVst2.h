@@ -71,7 +71,6 @@ public:
     enum CommandKind : int32_t { kFloatCommand = 0, kIntCommand = 1, kByteCommand = 2, kStringCommand = 3 };
     void handleEditorMessage(int32_t kind, const char* command, float floatValue, int64_t intValue,
                              const void* data);
-    const PatternMessage& buildPatternMessage();
     void refreshEditorFromEngine();
 
     void setEditorPort(BrakmorEditorPort* port) { editorPort = port; }
@@ -81,6 +80,8 @@ public:
     const ParamTable& getParamTable() const { return paramTable; }
     int32_t getInstanceIndex() const { return instanceIndex; }
     bool isNksHost() const { return nksHost.load(std::memory_order_relaxed); }
+    // The value from which an NKS host's switches count as on (0.5 elsewhere).
+    static constexpr double kNksSwitchThreshold = 0.0625;
 
     // An NKS host's vendor-specific calls (BrakmorNks.cpp). Selectors are the low 16 bits
     // of the call's index; the high 16 bits name the family.
@@ -119,9 +120,12 @@ private:
         if (editorPort)
             editorPort->showPattern(patternMessage);
     }};
-    // A parameter set on the window thread and not yet applied: getParameter answers it.
+    // Hosts set parameters from any thread, the audio thread among them: while the engine
+    // runs a value waits here, one bit per id, until the engine's holder applies it before
+    // the block's commands. getParameter answers a waiting value.
     std::array<Relaxed<float>, kNumParamSlots> shownParams{};
-    std::array<Relaxed<int32_t>, kNumParamSlots> pendingParams{};
+    std::atomic<uint64_t> pendingParams{0};
+    void applyPendingParams(BrakmorSynth& synth);
     // The steps parameter comes from the current pattern, which belongs to the audio thread
     // while the engine is active: that thread publishes it after each block.
     Relaxed<float> stepsShown{0.0f};

@@ -92,7 +92,7 @@ void StandaloneControllerLink::refreshEditor()
 
 double StandaloneControllerLink::getButtonThreshold()
 {
-    return object && object->isNksHost() ? 0.0625 : 0.5;
+    return object && object->isNksHost() ? Brakmor::kNksSwitchThreshold : 0.5;
 }
 
 bool StandaloneControllerLink::isNksHost()

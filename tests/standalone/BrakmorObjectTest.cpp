@@ -241,11 +241,14 @@ TEST(StandaloneObject, TheAudioPathAllocatesNothing)
     float* outs[2] = {left.data(), right.data()};
     for (int block = 0; block < 100; ++block) {
         EXPECT_NO_ALLOCATION({
+            // A host's automation sets parameters on the audio thread, before the block.
+            fx->setParameter(fx, kDelayFeedback, float(block) / 100.0f);
             fx->dispatcher(fx, effProcessEvents, 0, 0, &list, 0.0f);
             fx->processReplacing(fx, nullptr, outs, 256);
         });
     }
     EXPECT_FALSE(rig.host.received.empty());
+    EXPECT_EQ(rig.engine().getParameter(kDelayFeedback), 0.99f);
 }
 
 TEST(StandaloneObject, HostTimeOrItsFallBacks)

@@ -59,6 +59,7 @@ TEST(StandaloneObjectThreads, EditorCommandsAndParametersMeetTheAudioThread)
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
 
     std::atomic<bool> running{true};
+    std::atomic<float> lastFeedback{0.0f};
     std::thread audio([&] {
         std::vector<float> left(256), right(256);
         float* outputs[2] = {left.data(), right.data()};
@@ -81,6 +82,9 @@ TEST(StandaloneObjectThreads, EditorCommandsAndParametersMeetTheAudioThread)
             midi[2].midiData[1] = note;
             midi[2].deltaFrames = 128;
             list.numEvents = 3;
+            // Automation from the audio thread, as hosts send it, while the window sets others.
+            effect->setParameter(effect, kDelayFeedback, float(block % 100) / 100.0f);
+            lastFeedback.store(float(block % 100) / 100.0f);
             effect->dispatcher(effect, effProcessEvents, 0, 0, &list, 0.0f);
             effect->processReplacing(effect, nullptr, outputs, 256);
         }
@@ -124,6 +128,7 @@ TEST(StandaloneObjectThreads, EditorCommandsAndParametersMeetTheAudioThread)
     effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
     link.refreshEditor();
     EXPECT_FLOAT_EQ(object->getEngine().getParameter(kVolume), 0.3f);
+    EXPECT_FLOAT_EQ(object->getEngine().getParameter(kDelayFeedback), lastFeedback.load());
     EXPECT_EQ(object->getEngine().bank->getPattern(3)->name, "from the window");
     EXPECT_GT(editor.parameters, 0);
     EXPECT_GT(editor.patterns, 0);

@@ -12,16 +12,6 @@ bool AEffGUIEditor::getRect(ERect** r)
     return true;
 }
 
-bool AEffGUIEditor::open(void* parent)
-{
-    return AEffEditor::open(parent);
-}
-
-void AEffGUIEditor::close()
-{
-    AEffEditor::close();
-}
-
 void AEffGUIEditor::idle()
 {
     if (frame)

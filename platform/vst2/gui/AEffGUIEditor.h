@@ -13,8 +13,6 @@ public:
     explicit AEffGUIEditor(AudioEffect* effect);
 
     bool getRect(ERect** r) override;
-    bool open(void* parent) override;
-    void close() override;
     void idle() override;
 
     void beginEdit(int32_t index) override;
