@@ -269,18 +269,13 @@ public:
     bool voiceReadsTable = false;
     bool blockLegacy = false;
     double blockAccentDepth = 0.0; // Accent * 0.65
-    // The sample of the step at which the gate closes, for the step length, accent and
-    // gate offset it was found for.
+    // The sample of the step at which the gate closes, for the step length, accent and gate
+    // offset it was found for: kept by hand, as this is read every sample and a general
+    // cache's validity test costs more there.
     int64_t gateCloseAt = 0;
     int64_t gateKeySteps = -1;
     uint8_t gateKeyAccent = 0;
     int32_t gateKeyOffset = 0;
-    // Where the clock's next step starts (its position plus fine time), for the pattern
-    // and step index it was read from; dropped at every block and step start.
-    const Pattern* stepCachePattern = nullptr;
-    int32_t stepCacheIndex = -1;
-    double stepCacheAt = 0.0;
-    double stepCacheFineTime = 0.0;
     // Block chain (BlockChain.cpp): declick ramps, last output, output gain.
     FadeRamp distoTypeRamp;
     FadeRamp distoOnOffRamp;
@@ -380,7 +375,6 @@ private:
     void applyPanAndOutputGain(float* left, float* right, int32_t n); // stereo, no delay
 
     void panRampStart();
-    void panRampApply(double& left, double& right);
     void renderMidiVoice(float* left, float* right, int32_t n);
     void renderMidiVoiceAt44k(float* work, int32_t m);
     void midiInReset();

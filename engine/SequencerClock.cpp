@@ -414,7 +414,12 @@ BRAKMOR_HOT_LOOP void BrakmorSynth::renderVoice(float* left, float* right, int32
     const int64_t cycleS = cycle ? int64_t(t.cycleStart * spb) : 0;
     const int64_t cycleE = cycle ? int64_t(t.cycleEnd * spb) : 0;
 
-    stepCachePattern = nullptr;
+    // Where the clock's next step starts (its position plus fine time), for the pattern and
+    // step index it was read from; dropped at every step start.
+    const Pattern* stepCachePattern = nullptr;
+    int32_t stepCacheIndex = -1;
+    double stepCacheAt = 0.0;
+    double stepCacheFineTime = 0.0;
     for (int32_t j = 0; j < n; ++j) {
         pat = currentPattern;
         if (!pat)

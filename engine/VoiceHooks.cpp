@@ -148,7 +148,3 @@ void BrakmorSynth::panRampStart()
     panRamp.position = 0;
 }
 
-void BrakmorSynth::panRampApply(double& left, double& right)
-{
-    panRamp.apply(left, right);
-}
