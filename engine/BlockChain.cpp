@@ -87,8 +87,7 @@ void BrakmorSynth::processBlock(float* left, float* right, int32_t n)
         unitSwitchFlag = 0;
     }
 
-    if (delay.passesThrough() && right != left && numChannels >= 2 && syncType != kMidiIn &&
-        panGainLeft.size() >= size_t(n) && panGainRight.size() >= size_t(n)) {
+    if (delay.passesThrough() && panApplies(left, right, n)) {
         applyPanAndOutputGain(left, right, n); // the same steps in one pass
     } else {
         applyPan(left, right, n);
@@ -110,10 +109,16 @@ void BrakmorSynth::processBlock(float* left, float* right, int32_t n)
     endBlock();
 }
 
+// A stereo block outside MIDI In, with a pan gain ready for each of its samples.
+bool BrakmorSynth::panApplies(const float* left, const float* right, int32_t n) const
+{
+    return right != left && numChannels >= 2 && syncType != kMidiIn && panGainLeft.size() >= size_t(n) &&
+           panGainRight.size() >= size_t(n);
+}
+
 void BrakmorSynth::applyPan(float* left, float* right, int32_t n)
 {
-    if (right == left || numChannels < 2 || syncType == kMidiIn || panGainLeft.size() < size_t(n) ||
-        panGainRight.size() < size_t(n))
+    if (!panApplies(left, right, n))
         return;
     for (int32_t i = 0; i < n; ++i) {
         left[i] = float(left[i] * panGainLeft[size_t(i)]);

@@ -370,6 +370,7 @@ private:
     void voiceClearFilter();
     void voiceBindWaveform(int32_t square);
     void renderWavetableBlock(int32_t count);
+    bool panApplies(const float* left, const float* right, int32_t n) const;
     void applyPan(float* left, float* right, int32_t n);
     void applyOutputGain(float* left, float* right, int32_t n);
     void applyPanAndOutputGain(float* left, float* right, int32_t n); // stereo, no delay
