@@ -2,6 +2,8 @@
 // entry, the factory, then processor and controller created and initialised. Each trial
 // runs in a fresh child process, so every trial pays the whole load.
 //   brakmor_load_time [trials]
+#include "RawVst3.h"
+
 #include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,22 +18,7 @@
 
 namespace {
 
-using tresult = int32_t;
-
-// Class IDs in the Linux byte order.
-const unsigned char kProcessorCid[16] = {'b', 'T', 'S', 'V', 'm', 'k', 'b', '3', 'r', 'a', 'k', 'm', 'o', 'r', 0, 0};
-const unsigned char kControllerCid[16] = {'b', 'E', 'S', 'V', 'm', 'k', 'b', '3', 'r', 'a', 'k', 'm', 'o', 'r', 0, 0};
-const unsigned char kComponentIid[16] = {0xE8, 0x31, 0xFF, 0x31, 0xF2, 0xD5, 0x43, 0x01,
-                                         0x92, 0x8E, 0xBB, 0xEE, 0x25, 0x69, 0x78, 0x02};
-const unsigned char kEditControllerIid[16] = {0xDC, 0xD7, 0xBB, 0xE3, 0x77, 0x42, 0x44, 0x8D,
-                                              0xA8, 0x74, 0xAA, 0xCC, 0x97, 0x9C, 0x75, 0x9E};
-
-template <class R, class... A>
-R call(void* self, int slot, A... args)
-{
-    void** vtable = *static_cast<void***>(self);
-    return reinterpret_cast<R (*)(void*, A...)>(vtable[slot])(self, args...);
-}
+using namespace brakmor::test::raw;
 
 // A host context that answers no interface: the instance must manage without one.
 struct NoHost {
@@ -72,9 +59,9 @@ double trial(bool phases = false)
     void* component = nullptr;
     void* controller = nullptr;
     if (!factory ||
-        call<tresult, const void*, const void*, void**>(factory, 6, kProcessorCid, kComponentIid, &component) != 0 ||
+        call<tresult, const void*, const void*, void**>(factory, 6, kProcessorCid.b, kComponent.b, &component) != 0 ||
         call<tresult, void*>(component, 3, &host) != 0 || (phases && std::printf("processor %.2f ms\n", since(t0)) < 0) ||
-        call<tresult, const void*, const void*, void**>(factory, 6, kControllerCid, kEditControllerIid, &controller) != 0 ||
+        call<tresult, const void*, const void*, void**>(factory, 6, kControllerCid.b, kEditController.b, &controller) != 0 ||
         call<tresult, void*>(controller, 3, &host) != 0)
         return -3.0;
     const auto t1 = std::chrono::steady_clock::now();
