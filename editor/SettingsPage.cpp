@@ -247,7 +247,7 @@ void BrakmorEditor::setSettingsAsDefaut()
         values.hidden[i] = controllerLink ? controllerLink->getHiddenParam(int32_t(i)) : 0.0;
     for (size_t i = 0; i < kStoredSettings.size(); ++i)
         values.params[i] = controllerLink ? controllerLink->getParamNormalized(int32_t(kStoredSettings[i].id)) : 0.0;
-    values.randomFlags = randomFlagPanel ? randomFlagPanel->getFlags() : randomFlags;
+    values.randomFlags = randomFlags; // the panel's boxes send every change through sendRandomFlags
     if (!storeUserDefaults(values))
         win::OutputDebugStringA("BrakmorEditor::setSettingsAsDefaut > Error can't create / open settings \n");
 }
@@ -259,9 +259,8 @@ void BrakmorEditor::resetToFactorySettings()
             controllerLink->setHiddenParam(i, 0.0);
         for (const StoredSetting& s : kStoredSettings)
             controllerLink->setParam(int32_t(s.id), s.factory);
-        controllerLink->sendIntMessage("SetRandomFlags", kFactoryRandomFlags);
     }
-    randomFlags = kFactoryRandomFlags;
+    sendRandomFlags(kFactoryRandomFlags);
     if (randomFlagPanel)
         randomFlagPanel->setFlags(kFactoryRandomFlags);
     // Without a stored key there is nothing to switch off.

@@ -88,7 +88,7 @@ BrakmorSynth::BrakmorSynth()
 
     effectsInit();
     pitchBendFactor = 1.0;
-    randomFlags = kRandomNotes | kRandomSlides | kRandomAccents;
+    randomFlags = kFactoryRandomFlags;
 
     loadUserSettings();
     LoadDefaultPattern();

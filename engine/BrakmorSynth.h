@@ -157,7 +157,7 @@ public:
     Relaxed<double> lastHostTempo{120.0};
     Relaxed<int32_t> distoType{kOverdrive};
     int32_t prevDistoType = kOverdrive;
-    Relaxed<int32_t> randomFlags{kRandomNotes | kRandomSlides | kRandomAccents};
+    Relaxed<int32_t> randomFlags{kFactoryRandomFlags};
     double pitchBendFactor = 1.0;
     // Lowered in an NKS host by the window thread while the audio thread may read it.
     Relaxed<double> onThreshold{0.5};

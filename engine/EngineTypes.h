@@ -65,3 +65,4 @@ enum RandomFlag : int32_t {
     kRandomDistortion = 128,
     kRandomDelay = 256
 };
+inline constexpr int32_t kFactoryRandomFlags = kRandomNotes | kRandomSlides | kRandomAccents;

@@ -10,6 +10,10 @@
 #include "WinRegistry.h"
 
 inline constexpr const char* kUserSettingsKey = "Software\\Veldrinax\\Brakmor\\settings";
+// Whether the stored values are read at all; the random flags; the bypass-detection switch.
+inline constexpr const char* kStoredActiveName = "active";
+inline constexpr const char* kStoredRandomFlagsName = "randomflags";
+inline constexpr const char* kStoredNoBypassDetectName = "nobypassdetect";
 
 struct StoredSetting {
     const char* name;
@@ -33,7 +37,6 @@ inline constexpr std::array<StoredSetting, 9> kStoredSettings = {{
 // The editor's three hidden settings, by their index.
 inline constexpr std::array<const char*, 3> kStoredHiddenNames = {"size", "darkmode", "alwaysimportwithparam"};
 
-inline constexpr int32_t kFactoryRandomFlags = kRandomNotes | kRandomSlides | kRandomAccents;
 
 // An 8-byte binary double; nothing when missing, of another size, or no usable number.
 std::optional<double> readStoredDouble(win::HKEY key, const char* name);

@@ -18,13 +18,13 @@ bool storeUserDefaults(const UserDefaults& values)
     if (win::RegCreateKeyExA(win::HKEY_CURRENT_USER, kWriteKey, 0, nullptr, win::REG_OPTION_NON_VOLATILE,
                              win::KEY_WRITE, nullptr, &key, nullptr) != win::ERROR_SUCCESS)
         return false;
-    writeDouble(key, "active", 1.0);
+    writeDouble(key, kStoredActiveName, 1.0);
     for (size_t i = 0; i < kStoredHiddenNames.size(); ++i)
         writeDouble(key, kStoredHiddenNames[i], values.hidden[i]);
     for (size_t i = 0; i < kStoredSettings.size(); ++i)
         writeDouble(key, kStoredSettings[i].name, values.params[i]);
     const int32_t flags = values.randomFlags;
-    win::RegSetValueExA(key, "randomflags", 0, win::REG_BINARY, reinterpret_cast<const win::BYTE*>(&flags),
+    win::RegSetValueExA(key, kStoredRandomFlagsName, 0, win::REG_BINARY, reinterpret_cast<const win::BYTE*>(&flags),
                         sizeof flags);
     win::RegCloseKey(key);
     return true;
@@ -35,7 +35,7 @@ bool deactivateUserDefaults()
     win::HKEY key = nullptr;
     if (win::RegOpenKeyExA(win::HKEY_CURRENT_USER, kUserSettingsKey, 0, win::KEY_WRITE, &key) != win::ERROR_SUCCESS)
         return false;
-    writeDouble(key, "active", 0.0);
+    writeDouble(key, kStoredActiveName, 0.0);
     win::RegCloseKey(key);
     return true;
 }
@@ -45,7 +45,7 @@ void loadHiddenDefaults(HiddenParams& hidden)
     win::HKEY key = nullptr;
     if (win::RegOpenKeyExA(win::HKEY_CURRENT_USER, kUserSettingsKey, 0, win::KEY_READ, &key) != win::ERROR_SUCCESS)
         return;
-    if (readStoredDouble(key, "active").value_or(0.0) != 0.0) {
+    if (readStoredDouble(key, kStoredActiveName).value_or(0.0) != 0.0) {
         for (size_t i = 0; i < kStoredHiddenNames.size() && int32_t(i) < hidden.count; ++i) {
             const double v = readStoredDouble(key, kStoredHiddenNames[i]).value_or(0.0);
             // A stored value outside 0..1 is no setting.
