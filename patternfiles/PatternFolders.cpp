@@ -101,31 +101,10 @@ std::string patternTitle(const std::string& path)
 
 std::string displayName(const std::string& name)
 {
-    std::string out;
-    const auto* s = reinterpret_cast<const unsigned char*>(name.data());
-    const size_t n = name.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned char c = s[i];
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool ok = len > 0 && i + len <= n && !(len == 1 && c < 0x20);
-        for (size_t k = 1; ok && k < len; ++k)
-            ok = (s[i + k] & 0xC0) == 0x80;
-        if (ok && len > 1) {
-            // No overlong forms, surrogates or values past the last code point.
-            uint32_t cp = c & (0x7F >> len);
-            for (size_t k = 1; k < len; ++k)
-                cp = (cp << 6) | (s[i + k] & 0x3F);
-            static const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-            ok = cp >= least[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        }
-        if (ok) {
-            out.append(name, i, len);
-            i += len;
-        } else {
-            out += '?';
-            ++i;
-        }
-    }
+    std::string out = name;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
     return out;
 }
 

@@ -15,7 +15,8 @@ std::string documentsFolder();
 std::string extensionOf(const std::string& path);
 // The file name without its folder and without the text from its last '.' on.
 std::string patternTitle(const std::string& path);
-// A file or folder name as a menu may show it: bytes that are no UTF-8 become '?'.
+// A file or folder name as a menu row may show it: control characters, which would break the
+// one-line row, become '?'. Bytes that are not UTF-8 stay; the drawing shows them as Latin-1.
 std::string displayName(const std::string& name);
 // ".303", ".pat" or ".phptr", compared case-sensitively.
 bool isPatternFileName(const std::string& name);
