@@ -23,7 +23,6 @@
 #include "PatternSelector3.h"
 #include "PushButton.h"
 #include "RandomFlagContainer.h"
-#include "SettingsView.h"
 #include "ShellOpen.h"
 #include "SpinBox.h"
 #include "StepBoxes.h"

@@ -174,6 +174,7 @@ public:
     void importDroppedFile(const std::string& path);
     // The next pattern import replaces this bank index (-1: the current pattern) and, when
     // importWithParams is set, also sets the sound parameters the file carries.
+    int32_t importTarget = -1;
     bool importWithParams = false;
     std::string exportExtension;
     VSTGUI::CNewFileSelector* importSelector = nullptr;
@@ -227,7 +228,6 @@ public:
     int32_t getPage() const { return page; }
     bool isEditLocked() const { return editLock; }
     int32_t getRandomFlags() const { return randomFlags; }
-    int32_t importTarget = -1;
 
     VSTGUI::CViewContainer* mainContainer = nullptr;
     VSTGUI::CViewContainer* keyboardPanel = nullptr;

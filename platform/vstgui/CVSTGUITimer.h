@@ -9,8 +9,8 @@ namespace VSTGUI {
 
 class CVSTGUITimer : public CBaseObject, private IPlatformTimerCallback {
 public:
-    // One object for the whole program, so the message may be compared by its address: a
-    // constexpr string would give each translation unit a literal of its own in an unoptimised build.
+    // The message a timer sends. Receivers compare it by its text: in an unoptimised build
+    // another copy of the same literal may arrive.
     static const IdStringPtr kMsgTimer;
 
     CVSTGUITimer(CBaseObject* timerObject, uint32_t fireTime = 100, bool doStart = false);
