@@ -12,11 +12,11 @@
 using namespace VSTGUI;
 
 Menu::Menu(const CRect& size, BrakmorEditor* menuOwner)
-    : CView(size),
-      checkBitmap(new CBitmap(CResourceDescription("checkmark.png"))),
-      timer(new CVSTGUITimer(this, 100, false)),
-      owner(menuOwner)
+    : CView(size), timer(new CVSTGUITimer(this, 100, false)), owner(menuOwner)
 {
+    auto* check = new CBitmap(CResourceDescription("checkmark.png"));
+    checkBitmap.reset(check);
+    check->forget();
 }
 
 Menu::Menu(const Menu& menu)
@@ -34,16 +34,12 @@ Menu::Menu(const Menu& menu)
       timer(new CVSTGUITimer(this, menu.timer->getFireTime(), false)),
       owner(menu.owner)
 {
-    if (checkBitmap)
-        checkBitmap->remember();
 }
 
 Menu::~Menu()
 {
     timer->stop();
     timer->forget();
-    if (checkBitmap)
-        checkBitmap->forget();
 }
 
 void Menu::addEntry(const std::string& text, bool checked)

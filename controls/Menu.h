@@ -2,6 +2,7 @@
 // The editor's self-drawn pop-up menu: a dark rounded panel of text rows with an optional check
 // mark before each. A press anywhere in it reports the row under the pointer to the editor;
 // it hides itself 300 ms after the pointer leaves it.
+#include "BitmapRef.h"
 #include "CColor.h"
 #include "CFontDesc.h"
 #include "CView.h"
@@ -11,7 +12,6 @@
 #include <vector>
 
 namespace VSTGUI {
-class CBitmap;
 class CVSTGUITimer;
 } // namespace VSTGUI
 
@@ -74,7 +74,7 @@ private:
     int32_t rowHeight = 20;
     std::string name;
     std::vector<MenuEntry> entries;
-    VSTGUI::CBitmap* checkBitmap = nullptr;
+    BitmapRef checkBitmap;
     VSTGUI::CFontDesc* font = VSTGUI::kNormalFont;
     VSTGUI::CColor fontColour{0, 143, 214, 254};
     VSTGUI::CVSTGUITimer* timer = nullptr;

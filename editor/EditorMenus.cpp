@@ -49,15 +49,12 @@ void BrakmorEditor::showDistoMenu(int32_t, CPoint where)
 {
     if (!frame)
         return;
+    showFixedMenu(distoMenu, placeInFrame(where, 100, 108, 5 * kRowHeight), "Disto",
+                  {"Overdrive", "ClipInferno", "Valve", "UltraCrunch", "BitReducer"});
     const double value = controllerLink ? controllerLink->getParamNormalized(kDistoSelect) : 0.0;
     const int32_t type = int32_t(value * 4);
-    if (!distoMenu) {
-        distoMenu = makeMenu(placeInFrame(where, 100, 108, 5 * kRowHeight), "Disto",
-                             {"Overdrive", "ClipInferno", "Valve", "UltraCrunch", "BitReducer"});
-    }
     for (int32_t i = 0; i < distoMenu->getCount(); ++i)
         distoMenu->setChecked(i, i == type);
-    distoMenu->setVisible(true);
     distoMenu->invalid();
 }
 
