@@ -1,5 +1,6 @@
 // Import and export from the editor: the file dialogs (a scripted chooser stands in for the
 // real one), bank files, files dropped on the editor and the drag of the pattern out.
+#include "ScopedEnv.h"
 #include "EditorFixture.h"
 
 #include "CDropSource.h"
@@ -323,21 +324,16 @@ class DragOutTest : public ImportExportTest {
 protected:
     void SetUp() override
     {
-        const char* old = std::getenv("TMPDIR");
-        savedTmp = old ? old : "";
-        ::setenv("TMPDIR", tmp.path().c_str(), 1);
+        tmpDir.emplace("TMPDIR", tmp.path().c_str());
         ImportExportTest::SetUp();
         link->writeExports = true;
     }
     void TearDown() override
     {
         ImportExportTest::TearDown();
-        if (savedTmp.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", savedTmp.c_str(), 1);
+        tmpDir.reset();
     }
-    std::string savedTmp;
+    std::optional<ScopedEnv> tmpDir;
     TempFolder tmp;
 };
 

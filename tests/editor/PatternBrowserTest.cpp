@@ -1,5 +1,6 @@
 // The pattern browser: what the menu and the list show of a pattern folder, choosing from the
 // menu, and the forward and backward buttons.
+#include "ScopedEnv.h"
 #include "EditorFixture.h"
 
 #include "COptionMenu.h"
@@ -46,22 +47,16 @@ class PatternBrowserTest : public EditorTest {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_DOCUMENTS_DIR", "TMPDIR"}) {
-            const char* old = std::getenv(name);
-            saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        ::setenv("XDG_DATA_HOME", (root() / "data").c_str(), 1);
-        ::setenv("XDG_DOCUMENTS_DIR", (root() / "Documents").c_str(), 1);
+        dataHome.emplace("XDG_DATA_HOME", (root() / "data").c_str());
+        documentsDir.emplace("XDG_DOCUMENTS_DIR", (root() / "Documents").c_str());
+        tmpDir.emplace("TMPDIR");
     }
     void TearDown() override
     {
         EditorTest::TearDown();
-        for (const auto& [name, value] : saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
+        tmpDir.reset();
+        documentsDir.reset();
+        dataHome.reset();
     }
     // The editor object and its window come after the folders are made.
     void start() { EditorTest::SetUp(); }
@@ -116,7 +111,7 @@ protected:
     }
 
     TempFolder folder;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    std::optional<ScopedEnv> dataHome, documentsDir, tmpDir;
 };
 
 TEST_F(PatternBrowserTest, MenuAndListShowOnlyPatternFilesSortedWithoutRegardToCase)

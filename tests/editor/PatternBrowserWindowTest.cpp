@@ -1,5 +1,6 @@
 // The pattern browser in a real window on a private X server: a click on the name panel opens
 // the menu of the pattern folder, a submenu opens under the pointer, and a choice loads it.
+#include "ScopedEnv.h"
 #include "EditorFixture.h"
 #include "X11Fixture.h"
 
@@ -30,9 +31,7 @@ protected:
         X11Fixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const char* old = std::getenv("XDG_DATA_HOME");
-        savedData = old ? old : "";
-        ::setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+        dataHome.emplace("XDG_DATA_HOME", folder.path().c_str());
         const fs::path patterns = fs::path(folder.path()) / "Veldrinax/Brakmor/Patterns";
         for (const char* name : {"Acid Rain", "Bassline 7", "Deep Night"})
             writeFile(patterns / (std::string(name) + ".303"), ownPattern(name));
@@ -54,10 +53,7 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        if (savedData.empty())
-            ::unsetenv("XDG_DATA_HOME");
-        else
-            ::setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+        dataHome.reset();
         X11Fixture::TearDown();
     }
     void moveTo(int x, int y)
@@ -68,7 +64,7 @@ protected:
     }
 
     TempFolder folder;
-    std::string savedData;
+    std::optional<ScopedEnv> dataHome;
     RecordingLink* link = nullptr;
     GestureForwarder forwarder;
     std::unique_ptr<BrakmorEditor> editor;

@@ -1,5 +1,6 @@
 // The settings page on the headless frame: where its controls sit, what each one changes, and
 // the user's defaults it stores in the registry stand-in.
+#include "ScopedEnv.h"
 #include "EditorFixture.h"
 
 #include "BrakmorSynth.h"
@@ -71,8 +72,7 @@ std::optional<double> storedDouble(const char* name)
 
 class SettingsPageTest : public EditorTest {
 protected:
-    SettingsPageTest() { setenv("XDG_DATA_HOME", data.path().c_str(), 1); }
-    ~SettingsPageTest() override { unsetenv("XDG_DATA_HOME"); }
+    SettingsPageTest() : dataHome("XDG_DATA_HOME", data.path().c_str()) {}
 
     SettingsView* page() const { return editor->settingsContainer(); }
 
@@ -106,6 +106,7 @@ protected:
 
     ScopedRegistry registry;
     TempFolder data;
+    ScopedEnv dataHome;
 };
 
 TEST_F(SettingsPageTest, SettingsButtonShowsThePageOverTheEditorAndQuitHidesIt)

@@ -2,6 +2,7 @@
 // file and the bank file, written and read by the plug-in itself.
 #include <gtest/gtest.h>
 
+#include "ScopedEnv.h"
 #include "Brakmor.h"
 #include "BrakmorController.h"
 #include "BrakmorEditor.h"
@@ -33,9 +34,7 @@ protected:
     void SetUp() override
     {
         VSTGUI::setPlatformFactory(nullptr);
-        const char* old = std::getenv("TMPDIR");
-        savedTmp = old ? old : "";
-        ::setenv("TMPDIR", tmp.path().c_str(), 1);
+        tmpDir.emplace("TMPDIR", tmp.path().c_str());
         host = owned(new TestHostApplication);
         processor = owned(new Brakmor);
         controller = owned(new BrakmorController);
@@ -55,15 +54,12 @@ protected:
         controller->disconnect(processor);
         controller->terminate();
         processor->terminate();
-        if (savedTmp.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", savedTmp.c_str(), 1);
+        tmpDir.reset();
     }
 
     ScopedRegistry registry;
     TempFolder tmp;
-    std::string savedTmp;
+    std::optional<ScopedEnv> tmpDir;
     IPtr<TestHostApplication> host;
     IPtr<Brakmor> processor;
     IPtr<BrakmorController> controller;
