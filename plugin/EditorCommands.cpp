@@ -58,7 +58,8 @@ constexpr struct {
     {"RandomOctave", &Pattern::randomizeOctaves},    {"ClearOctave", &Pattern::clearOctaves},
     {"RandomStep", &Pattern::randomizeSteps},        {"ClearStep", &Pattern::clearSteps},
 };
-static_assert(std::size(kLanes) == std::size(kLaneCommands));
+static_assert(std::size(kLanes) == kLaneCount);
+static_assert(std::size(kStepEdits) + std::size(kStepValues) == kStepCommandCount);
 
 void runLanes(uint32_t lanes, BrakmorSynth& synth)
 {
@@ -89,14 +90,15 @@ std::string exportPath(const std::string& path, const std::string& extension)
 
 } // namespace
 
-const char* const kStepCommands[7] = {"SetStep", "SetSlide", "SetAccent", "SetNote",
-                                      "SetFineTime", "SetFineTune", "SetPan"};
+const char* stepCommandName(size_t i)
+{
+    return i < std::size(kStepEdits) ? kStepEdits[i].name : kStepValues[i - std::size(kStepEdits)].name;
+}
 
-const char* const kLaneCommands[16] = {
-    "RandomFineTune", "ClearFineTune", "RandomFineTime", "ClearFineTime", "RandomPan",    "ClearPan",
-    "RandomNote",     "ClearNote",     "RandomSlide",    "ClearSlide",    "RandomAccent", "ClearAccent",
-    "RandomOctave",   "ClearOctave",   "RandomStep",     "ClearStep",
-};
+const char* laneName(size_t i)
+{
+    return kLanes[i].name;
+}
 
 const char* const kIntCommands[12] = {"SetRandomFlags", "GetRandomFlags", "clear",     "copy",
                                       "paste",          "random",         "clearall",  "randomall",
@@ -263,13 +265,20 @@ bool runIntCommand(EngineOwner& owner, const char* name, int64_t value)
         }
         return true;
     }
-    if (is(name, "clearall")) {
-        owner.change([](BrakmorSynth& synth) { synth.clearAllPatterns(); });
-        return true;
-    }
-    if (is(name, "randomall")) {
-        owner.change([](BrakmorSynth& synth) { synth.randomizeAllPatterns(); });
-        return true;
+    static constexpr struct {
+        const char* name;
+        void (*run)(BrakmorSynth&);
+    } kWholePatternCommands[] = {
+        {"clearall", [](BrakmorSynth& synth) { synth.clearAllPatterns(); }},
+        {"randomall", [](BrakmorSynth& synth) { synth.randomizeAllPatterns(); }},
+        {"shiftleft", [](BrakmorSynth& synth) { synth.shiftPatternLeft(); }},
+        {"shiftright", [](BrakmorSynth& synth) { synth.shiftPatternRight(); }},
+    };
+    for (const auto& c : kWholePatternCommands) {
+        if (is(name, c.name)) {
+            owner.change(c.run);
+            return true;
+        }
     }
     if (is(name, "transposeup") || is(name, "transposedown")) {
         owner.change([up = is(name, "transposeup")](BrakmorSynth& synth) {
@@ -281,14 +290,6 @@ bool runIntCommand(EngineOwner& owner, const char* name, int64_t value)
                 synth.patternChanged = 1;
             }
         });
-        return true;
-    }
-    if (is(name, "shiftleft")) {
-        owner.change([](BrakmorSynth& synth) { synth.shiftPatternLeft(); });
-        return true;
-    }
-    if (is(name, "shiftright")) {
-        owner.change([](BrakmorSynth& synth) { synth.shiftPatternRight(); });
         return true;
     }
     return false;

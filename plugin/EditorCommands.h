@@ -17,7 +17,8 @@ struct PatternMessage;
 namespace EditorCommands {
 
 // The byte-record step edits, in the order a message is searched for them.
-extern const char* const kStepCommands[7];
+constexpr size_t kStepCommandCount = 7;
+const char* stepCommandName(size_t i);
 // True when the name is a step edit whose record decoded; the edit may still change
 // nothing (no current pattern, a step past its end).
 bool runStepCommand(EngineOwner& owner, const char* name, const void* data, uint32_t size);
@@ -36,7 +37,8 @@ using BankWriter = std::function<bool(const std::string& path, const BrakmorSynt
 bool exportPattern(EngineOwner& owner, const PatternExportMessage& request, const BankWriter& writeBank);
 
 // The sixteen lane commands, bit i for entry i.
-extern const char* const kLaneCommands[16];
+constexpr size_t kLaneCount = 16;
+const char* laneName(size_t i);
 // 0 for a name that is no lane command.
 uint32_t laneBit(const char* name);
 // The lanes named, then what the float command asks besides.

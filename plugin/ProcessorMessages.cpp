@@ -95,7 +95,8 @@ tresult sendBinary(const ComponentBase& from, const char* attribute, const void*
 // The step edits. Nothing when none is present with its size.
 std::optional<tresult> stepEdit(Brakmor& self, IAttributeList* attributes)
 {
-    for (const char* name : EditorCommands::kStepCommands) {
+    for (size_t i = 0; i < EditorCommands::kStepCommandCount; ++i) {
+        const char* name = EditorCommands::stepCommandName(i);
         const auto b = binary(attributes, name);
         if (b && EditorCommands::runStepCommand(self.getOwner(), name, b->data, b->size))
             return kResultOk;
@@ -108,9 +109,9 @@ tresult floatCommand(Brakmor& self, IAttributeList* attributes)
     using EditorCommands::FloatAction;
     double value = 0.0;
     uint32_t lanes = 0;
-    for (const char* name : EditorCommands::kLaneCommands) {
-        if (attributes->getFloat(name, value) == kResultOk)
-            lanes |= EditorCommands::laneBit(name);
+    for (size_t i = 0; i < EditorCommands::kLaneCount; ++i) {
+        if (attributes->getFloat(EditorCommands::laneName(i), value) == kResultOk)
+            lanes |= 1u << i;
     }
     FloatAction action = FloatAction::kNone;
     if (attributes->getFloat("play", value) == kResultOk)
