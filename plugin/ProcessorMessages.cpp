@@ -130,8 +130,11 @@ std::optional<tresult> intCommand(Brakmor& self, IAttributeList* attributes)
     for (const char* name : EditorCommands::kIntCommands) {
         if (attributes->getInt(name, value) != kResultOk)
             continue;
-        if (std::strcmp(name, "GetRandomFlags") == 0)
-            sendInt(self, "RandomFlags", self.readable().randomFlags);
+        if (std::strcmp(name, "GetRandomFlags") == 0) {
+            // The flags are one atomic word: only the changes asked before must have landed.
+            self.getOwner().settle();
+            sendInt(self, "RandomFlags", self.getEngine().randomFlags);
+        }
         else
             EditorCommands::runIntCommand(self.getOwner(), name, value);
         return kResultOk;

@@ -61,8 +61,10 @@ void Brakmor::handleEditorMessage(int32_t kind, const char* command, float, int6
     }
     case kIntCommand:
         if (is(command, "GetRandomFlags")) {
+            // The flags are one atomic word: only the changes asked before must have landed.
+            owner.settle();
             if (editorPort)
-                editorPort->setRandomFlags(owner.readable().randomFlags);
+                editorPort->setRandomFlags(engine->randomFlags);
             return;
         }
         EditorCommands::runIntCommand(owner, command, intValue);
