@@ -3,6 +3,7 @@
 #include "HalfbandDesign.h"
 #include "HotValveUnit.h"
 #include "Oversampler4x.h"
+#include "OnePoleSmoother.h"
 #include "OverdriveUnit.h"
 #include "UltracrunchUnit.h"
 #include <gtest/gtest.h>
@@ -180,6 +181,33 @@ TEST(HotValveUnit, FollowsItsExponentialCurveAndHasNoSecondParameter)
     float huge = 1e6f; // the plain formula gives inf / inf here
     hv.process(&huge, 1);
     EXPECT_TRUE(std::isfinite(huge));
+}
+
+// While the drive still moves, the gain follows it sample by sample; chunks of any length,
+// ragged ends included, give the curve of a plain model.
+TEST(HotValveUnit, FollowsAMovingDriveInChunksOfAnyLength)
+{
+    HotValveUnit hv;
+    hv.prepare(44100);
+    hv.setParam1(0.8);
+    OnePoleSmoother drive(4.0, 4.0 * 44100); // the unit's, stepped once per call
+    drive.reset();
+    double db = 0.0;
+    for (int n : {1, 3, 37, 2, 64, 5, 130, 7}) {
+        std::vector<float> x = sine(n, 440.0 + n, 44100.0, 0.5);
+        const std::vector<float> in = x;
+        hv.process(x.data(), n);
+        const double d = drive.step(0.8f);
+        const double level = 1 - 0.375 * std::log10(100 * d + 1);
+        const double dbTarget = 0.01 * (3 + 32 * d);
+        for (int i = 0; i < n; ++i) {
+            db = 0.99 * db + dbTarget;
+            const double m = std::pow(10.0, db / 20), e = 0.25 / m, r = in[size_t(i)] * m;
+            const double ref = level * (std::exp(r * (1 - e)) - std::exp(-r * (1 + e))) /
+                               ((std::exp(-r) + std::exp(r)) * (1 + e)) / 1.3;
+            EXPECT_NEAR(x[size_t(i)], ref, 2e-5) << "chunk " << n << " sample " << i;
+        }
+    }
 }
 
 TEST(ClipInfernoUnit, DriveNeverFallsBelowFour)
