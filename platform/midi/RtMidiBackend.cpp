@@ -1,6 +1,8 @@
 #include <rtmidi/RtMidi.h>
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
 
 #include "DebugOutput.h"
 #include "MidiBackend.h"
@@ -63,6 +65,53 @@ std::vector<PortRef> listPorts(const std::string& clientName)
     return out;
 }
 
+// RtMidi's JACK output frees its ring buffer before it closes its client, whose process
+// callback may still be reading that buffer: destroying one that had a port open can crash.
+// A JACK output is therefore closed and kept for the next open, never destroyed.
+class IdleJackOutputs {
+public:
+    static std::unique_ptr<RtMidiOut> take(RtMidi::Api api, const std::string& clientName)
+    {
+        if (api == RtMidi::UNIX_JACK) {
+            Pool& pool = instance();
+            std::lock_guard<std::mutex> lock(pool.mutex);
+            for (auto it = pool.outputs.begin(); it != pool.outputs.end(); ++it) {
+                if (it->first == clientName) {
+                    std::unique_ptr<RtMidiOut> out = std::move(it->second);
+                    pool.outputs.erase(it);
+                    return out;
+                }
+            }
+        }
+        return std::make_unique<RtMidiOut>(api, clientName);
+    }
+
+    static void giveBack(std::unique_ptr<RtMidiOut> out, const std::string& clientName)
+    {
+        if (!out || out->getCurrentApi() != RtMidi::UNIX_JACK)
+            return;
+        try {
+            out->closePort();
+        } catch (const RtMidiError&) {
+        }
+        Pool& pool = instance();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        pool.outputs.emplace_back(clientName, std::move(out));
+    }
+
+private:
+    struct Pool {
+        std::mutex mutex;
+        std::vector<std::pair<std::string, std::unique_ptr<RtMidiOut>>> outputs;
+    };
+    // Left to the end of the process on purpose: its destruction is the crash avoided.
+    static Pool& instance()
+    {
+        static Pool* pool = new Pool;
+        return *pool;
+    }
+};
+
 // Ports come and go while we run: the index is looked up again by name at open.
 template <class Port>
 MMRESULT openByName(Port& p, const PortRef& ref, const char* ourPortName)
@@ -111,7 +160,7 @@ public:
 
 class RtOutputPort final : public OutputPort {
 public:
-    explicit RtOutputPort(std::unique_ptr<RtMidiOut> p) : port(std::move(p)) {}
+    RtOutputPort(std::unique_ptr<RtMidiOut> p, std::string client) : port(std::move(p)), clientName(std::move(client)) {}
     ~RtOutputPort() override { close(); }
 
     MMRESULT send(const uint8_t* bytes, size_t size) override
@@ -135,11 +184,12 @@ public:
         } catch (const RtMidiError& e) {
             return resultOf(e);
         }
-        port.reset();
+        IdleJackOutputs::giveBack(std::move(port), clientName);
         return MMSYSERR_NOERROR;
     }
 
     std::unique_ptr<RtMidiOut> port;
+    std::string clientName;
 };
 
 class RtMidiBackend final : public Backend {
@@ -187,14 +237,18 @@ public:
     {
         if (index < 0 || size_t(index) >= outputs.size())
             return MMSYSERR_BADDEVICEID;
+        std::unique_ptr<RtMidiOut> p;
         try {
-            auto p = std::make_unique<RtMidiOut>(outputs[size_t(index)].api, clientName);
+            p = IdleJackOutputs::take(outputs[size_t(index)].api, clientName);
             const MMRESULT r = openByName(*p, outputs[size_t(index)], "MIDI Out");
-            if (r != MMSYSERR_NOERROR)
+            if (r != MMSYSERR_NOERROR) {
+                IdleJackOutputs::giveBack(std::move(p), clientName);
                 return r;
+            }
             p->setErrorCallback(reportError, nullptr);
-            result = std::make_unique<RtOutputPort>(std::move(p));
+            result = std::make_unique<RtOutputPort>(std::move(p), clientName);
         } catch (const RtMidiError& e) {
+            IdleJackOutputs::giveBack(std::move(p), clientName);
             return resultOf(e);
         }
         return MMSYSERR_NOERROR;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "AudioDevice.h"
@@ -236,16 +237,32 @@ protected:
         if (!JackServer::get())
             GTEST_SKIP() << "no JACK server for the device tests: " << JackServer::why();
     }
+
+    // PortAudio lists JACK devices only if its client reached the server while it
+    // initialised; a loaded machine can miss the server's answer once.
+    std::unique_ptr<AudioDevice> openPortAudio(EngineHost& host)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(200ms);
+            auto device = std::make_unique<AudioDevice>(&host);
+            if (!device->initialize())
+                continue;
+            if (!device->getDevicesOfHostApi(paJACK).empty())
+                return device;
+        }
+        return nullptr;
+    }
     ScopedRegistry registry;
 };
 
 TEST_F(JackDevicesTest, AStreamOnTheJackDeviceRunsChangesAndStops)
 {
     EngineHost host;
-    AudioDevice device(&host);
-    ASSERT_TRUE(device.initialize());
+    const auto opened = openPortAudio(host);
+    ASSERT_TRUE(opened) << "PortAudio lists no JACK device";
+    AudioDevice& device = *opened;
     const auto jackDevices = device.getDevicesOfHostApi(paJACK);
-    ASSERT_FALSE(jackDevices.empty()) << "PortAudio lists no JACK device";
     // The dummy driver's "system" device has inputs and outputs alike.
     const std::string name = jackDevices.front()->name;
 
@@ -284,10 +301,10 @@ TEST_F(JackDevicesTest, NotesFromAJackClientPlayAndClosingReleasesThem)
     MidiFeeder feeder;
     ASSERT_TRUE(feeder.ok()) << feeder.why;
     EngineHost host;
-    AudioDevice device(&host);
-    ASSERT_TRUE(device.initialize());
+    const auto opened = openPortAudio(host);
+    ASSERT_TRUE(opened) << "PortAudio lists no JACK device";
+    AudioDevice& device = *opened;
     const auto jackDevices = device.getDevicesOfHostApi(paJACK);
-    ASSERT_FALSE(jackDevices.empty());
     ASSERT_TRUE(device.open(jackDevices.front()->name, paJACK, 0));
     ASSERT_TRUE(device.start());
 
@@ -352,6 +369,38 @@ TEST_F(JackDevicesTest, ShortMessagesReachAJackClientThroughAnOutputPort)
     }));
     EXPECT_EQ(received, (std::vector<std::vector<uint8_t>>{{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x00}}));
     EXPECT_TRUE(midi.closeOut(int32_t(it - names.begin())));
+}
+
+// The client of a closed JACK output goes on running its process callback: closing and
+// opening again while messages flow must not leave it reading freed memory.
+TEST_F(JackDevicesTest, AJackOutputClosedAndOpenedAgainWhileSendingKeepsWorking)
+{
+    MidiFeeder feeder;
+    ASSERT_TRUE(feeder.ok()) << feeder.why;
+    MidiIn midi(nullptr, midi::makeRtMidiBackend("Brakmor"));
+    const auto names = midi.getOutPortNames();
+    const auto it = std::find(names.begin(), names.end(), feeder.inPortName());
+    ASSERT_NE(it, names.end());
+    const int32_t port = int32_t(it - names.begin());
+    for (int round = 0; round < 60; ++round) {
+        ASSERT_TRUE(midi.openOut(port)) << "round " << round;
+        for (int i = 0; i < 8; ++i)
+            midi.sendShortMessage(0x643C90);
+        std::this_thread::sleep_for(std::chrono::microseconds(500 * (round % 7)));
+        ASSERT_TRUE(midi.closeOut(port)) << "round " << round;
+    }
+    // Still one working output at the end.
+    feeder.takeReceived();
+    ASSERT_TRUE(midi.openOut(port));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(midi.sendShortMessage(0x003C80));
+    std::vector<std::vector<uint8_t>> received;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto& m : feeder.takeReceived())
+            received.push_back(m);
+        return !received.empty() && received.back() == std::vector<uint8_t>{0x80, 0x3C, 0x00};
+    }));
+    EXPECT_TRUE(midi.closeOut(port));
 }
 
 } // namespace
