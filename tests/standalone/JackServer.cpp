@@ -3,20 +3,30 @@
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 std::string failure;
+
+// Until the server answers, every probe's refusal is expected: kept out of the log, so
+// that what a failing test prints is its own.
+std::atomic<bool> probing{false};
+
+void printJackError(const char* message)
+{
+    if (!probing.load(std::memory_order_relaxed))
+        std::fprintf(stderr, "%s\n", message);
+}
 
 std::string findJackd()
 {
@@ -73,18 +83,32 @@ bool JackServer::start()
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawn(&pid, jackd.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    pid = ::fork();
+    if (pid == 0) {
+        // A test process that crashes leaves no server behind: a stray one keeps a slot
+        // of the few that JACK allows on the machine.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1);
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devNull, 1);
+        ::dup2(devNull, 2);
+        ::execv(jackd.c_str(), argv.data());
+        ::_exit(127);
+    }
+    const int spawned = pid > 0 ? 0 : -1;
     if (spawned != 0) {
         pid = -1;
         failure = "jackd could not be started";
         return false;
     }
     // Ready once a client can connect.
+    jack_set_error_function(printJackError);
+    probing = true;
+    struct EndProbing {
+        ~EndProbing() { probing = false; }
+    } endProbing;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < deadline) {
         jack_status_t status{};
