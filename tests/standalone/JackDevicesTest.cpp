@@ -193,6 +193,17 @@ public:
         return out;
     }
 
+    // Collects what arrives until done(everything received) holds, or time runs out.
+    template <class Done>
+    bool receiveUntil(std::vector<std::vector<uint8_t>>& messages, Done done)
+    {
+        return waitUntil([&] {
+            for (auto& m : takeReceived())
+                messages.push_back(m);
+            return done(messages);
+        });
+    }
+
     void send(std::initializer_list<uint8_t> bytes)
     {
         uint8_t message[4] = {uint8_t(bytes.size())};
@@ -362,11 +373,7 @@ TEST_F(JackDevicesTest, ShortMessagesReachAJackClientThroughAnOutputPort)
     EXPECT_TRUE(midi.sendShortMessage(0x643C90));
     EXPECT_TRUE(midi.sendShortMessage(0x003C80));
     std::vector<std::vector<uint8_t>> received;
-    ASSERT_TRUE(waitUntil([&] {
-        for (auto& m : feeder.takeReceived())
-            received.push_back(m);
-        return received.size() >= 2;
-    }));
+    ASSERT_TRUE(feeder.receiveUntil(received, [](const auto& r) { return r.size() >= 2; }));
     EXPECT_EQ(received, (std::vector<std::vector<uint8_t>>{{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x00}}));
     EXPECT_TRUE(midi.closeOut(int32_t(it - names.begin())));
 }
@@ -395,10 +402,8 @@ TEST_F(JackDevicesTest, AJackOutputClosedAndOpenedAgainWhileSendingKeepsWorking)
     std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(midi.sendShortMessage(0x003C80));
     std::vector<std::vector<uint8_t>> received;
-    ASSERT_TRUE(waitUntil([&] {
-        for (auto& m : feeder.takeReceived())
-            received.push_back(m);
-        return !received.empty() && received.back() == std::vector<uint8_t>{0x80, 0x3C, 0x00};
+    ASSERT_TRUE(feeder.receiveUntil(received, [](const auto& r) {
+        return !r.empty() && r.back() == std::vector<uint8_t>{0x80, 0x3C, 0x00};
     }));
     EXPECT_TRUE(midi.closeOut(port));
 }
