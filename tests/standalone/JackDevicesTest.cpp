@@ -35,6 +35,13 @@ bool waitUntil(Pred pred, std::chrono::milliseconds limit = 10s)
     return true;
 }
 
+// The index of a port in our list of ports, or -1.
+int32_t indexOf(const std::vector<std::string>& names, const std::string& name)
+{
+    const auto it = std::find(names.begin(), names.end(), name);
+    return it == names.end() ? -1 : int32_t(it - names.begin());
+}
+
 int64_t nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -320,10 +327,8 @@ TEST_F(JackDevicesTest, NotesFromAJackClientPlayAndClosingReleasesThem)
     ASSERT_TRUE(device.start());
 
     MidiIn midi(&host, midi::makeRtMidiBackend("Brakmor"));
-    const auto names = midi.getInPortNames();
-    const auto it = std::find(names.begin(), names.end(), feeder.portName());
-    ASSERT_NE(it, names.end()) << "our MIDI input does not list " << feeder.portName();
-    const int32_t port = int32_t(it - names.begin());
+    const int32_t port = indexOf(midi.getInPortNames(), feeder.portName());
+    ASSERT_GE(port, 0) << "our MIDI input does not list " << feeder.portName();
     ASSERT_TRUE(midi.open(port));
     ASSERT_TRUE(midi.start(port));
     EXPECT_EQ(HostSettingsKey::readString("midiindevicename"), feeder.portName());
@@ -363,10 +368,9 @@ TEST_F(JackDevicesTest, ShortMessagesReachAJackClientThroughAnOutputPort)
     MidiFeeder feeder;
     ASSERT_TRUE(feeder.ok()) << feeder.why;
     MidiIn midi(nullptr, midi::makeRtMidiBackend("Brakmor"));
-    const auto names = midi.getOutPortNames();
-    const auto it = std::find(names.begin(), names.end(), feeder.inPortName());
-    ASSERT_NE(it, names.end()) << "our MIDI output does not list " << feeder.inPortName();
-    ASSERT_TRUE(midi.openOut(int32_t(it - names.begin())));
+    const int32_t port = indexOf(midi.getOutPortNames(), feeder.inPortName());
+    ASSERT_GE(port, 0) << "our MIDI output does not list " << feeder.inPortName();
+    ASSERT_TRUE(midi.openOut(port));
     EXPECT_EQ(HostSettingsKey::readString("midioutdevicename"), feeder.inPortName());
     std::this_thread::sleep_for(50ms); // the connection settles
 
@@ -375,7 +379,7 @@ TEST_F(JackDevicesTest, ShortMessagesReachAJackClientThroughAnOutputPort)
     std::vector<std::vector<uint8_t>> received;
     ASSERT_TRUE(feeder.receiveUntil(received, [](const auto& r) { return r.size() >= 2; }));
     EXPECT_EQ(received, (std::vector<std::vector<uint8_t>>{{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x00}}));
-    EXPECT_TRUE(midi.closeOut(int32_t(it - names.begin())));
+    EXPECT_TRUE(midi.closeOut(port));
 }
 
 // The client of a closed JACK output goes on running its process callback: closing and
@@ -385,10 +389,8 @@ TEST_F(JackDevicesTest, AJackOutputClosedAndOpenedAgainWhileSendingKeepsWorking)
     MidiFeeder feeder;
     ASSERT_TRUE(feeder.ok()) << feeder.why;
     MidiIn midi(nullptr, midi::makeRtMidiBackend("Brakmor"));
-    const auto names = midi.getOutPortNames();
-    const auto it = std::find(names.begin(), names.end(), feeder.inPortName());
-    ASSERT_NE(it, names.end());
-    const int32_t port = int32_t(it - names.begin());
+    const int32_t port = indexOf(midi.getOutPortNames(), feeder.inPortName());
+    ASSERT_GE(port, 0) << "our MIDI output does not list " << feeder.inPortName();
     for (int round = 0; round < 60; ++round) {
         ASSERT_TRUE(midi.openOut(port)) << "round " << round;
         for (int i = 0; i < 8; ++i)
