@@ -125,6 +125,7 @@ private:
     // the block's commands. getParameter answers a waiting value.
     std::array<Relaxed<float>, kNumParamSlots> shownParams{};
     std::atomic<uint64_t> pendingParams{0};
+    static_assert(kNumParamSlots <= 64, "one bit per parameter slot");
     void applyPendingParams(BrakmorSynth& synth);
     // The steps parameter comes from the current pattern, which belongs to the audio thread
     // while the engine is active: that thread publishes it after each block.
