@@ -382,6 +382,11 @@ void CFrame::onViewRemoved(CView* view)
 CMouseEventResult CFrame::platformOnMouseDown(CPoint& windowPoint, const CButtonState& buttons)
 {
     CPoint where = toView(windowPoint);
+    if (belongsToHold(buttons)) {
+        // Another button during a hold: the holder ignores it, and no observer sees it.
+        CPoint p(where);
+        return CViewContainer::onMouseDown(p, buttons);
+    }
     remember();
     hideTooltip();
     if (tooltipTimer)

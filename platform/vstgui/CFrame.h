@@ -1,7 +1,8 @@
 #pragma once
 // The root of a window's views. Its children lie in pixels of the 100 % view whatever the
 // zoom; the frame's own size is the window's (100 % times the zoom). Mouse observers see each
-// press and move first; views marked dirty are redrawn at the next idle().
+// press and move first, except presses of other buttons while a view holds the mouse; views
+// marked dirty are redrawn at the next idle().
 #include "CViewContainer.h"
 #include "IMouseObserver.h"
 #include "IPlatformFrame.h"

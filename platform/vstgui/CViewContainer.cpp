@@ -152,8 +152,36 @@ CView* CViewContainer::getViewAt(const CPoint& where) const
     return nullptr;
 }
 
+bool CViewContainer::belongsToHold(const CButtonState& buttons) const
+{
+    // A press or release of another button while one is held is part of that hold. A button
+    // state without buttons cannot be told apart, so it is taken as the hold's own.
+    const int32_t pressed = buttons.getButtonState();
+    return mouseDownView && holdButtons != 0 && pressed != 0 && (pressed & holdButtons) == 0;
+}
+
+CMouseEventResult CViewContainer::endHold(CPoint& where, const CButtonState& buttons)
+{
+    CView* v = mouseDownView;
+    mouseDownView = nullptr;
+    holdButtons = 0;
+    CPoint p(where);
+    p.offset(-getViewSize().left, -getViewSize().top);
+    v->remember();
+    CMouseEventResult result = v->onMouseUp(p, buttons);
+    v->forget();
+    return result;
+}
+
 CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
+    if (mouseDownView) {
+        // The holding view ignores other buttons; the hold keeps the mouse.
+        if (belongsToHold(buttons))
+            return kMouseEventHandled;
+        // Its own button again: the release went astray, so the hold ends here, as at a release.
+        endHold(where, CButtonState((buttons & ~CButtonState::kButtonMask) | holdButtons));
+    }
     CPoint local(where);
     local.offset(-getViewSize().left, -getViewSize().top);
     std::vector<CView*> list(children);
@@ -164,8 +192,10 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
         CPoint p(local);
         v->remember();
         CMouseEventResult result = v->onMouseDown(p, buttons);
-        if (result == kMouseEventHandled && isChild(v))
+        if (result == kMouseEventHandled && isChild(v)) {
             mouseDownView = v;
+            holdButtons = buttons.getButtonState();
+        }
         v->forget();
         if (result != kMouseEventNotHandled && result != kMouseEventNotImplemented)
             return result;
@@ -175,16 +205,12 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
 
 CMouseEventResult CViewContainer::onMouseUp(CPoint& where, const CButtonState& buttons)
 {
-    CView* v = mouseDownView;
-    if (!v)
+    if (!mouseDownView)
         return kMouseEventNotHandled;
-    mouseDownView = nullptr;
-    CPoint p(where);
-    p.offset(-getViewSize().left, -getViewSize().top);
-    v->remember();
-    CMouseEventResult result = v->onMouseUp(p, buttons);
-    v->forget();
-    return result;
+    // Only the release of the button that began the hold ends it.
+    if (belongsToHold(buttons))
+        return kMouseEventHandled;
+    return endHold(where, buttons);
 }
 
 CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState& buttons)
@@ -193,10 +219,14 @@ CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState
     local.offset(-getViewSize().left, -getViewSize().top);
     if (CView* v = mouseDownView) {
         CPoint p(local);
+        // The holding view sees its drag as if no other button were down.
+        const CButtonState held(buttons & ~(CButtonState::kButtonMask & ~holdButtons));
         v->remember();
-        CMouseEventResult result = v->onMouseMoved(p, buttons);
-        if (result == kMouseMoveEventHandledButDontNeedMoreEvents && mouseDownView == v)
+        CMouseEventResult result = v->onMouseMoved(p, held);
+        if (result == kMouseMoveEventHandledButDontNeedMoreEvents && mouseDownView == v) {
             mouseDownView = nullptr;
+            holdButtons = 0;
+        }
         v->forget();
         return result;
     }

@@ -2,8 +2,10 @@
 // A view that holds views. It owns them: the reference the caller made them with passes to
 // the container, and removing or destroying the container releases it. Children lie in the
 // container's coordinates (its top-left corner is their origin). A press goes to the topmost
-// visible, mouse-enabled child under the pointer; the child that handled it receives the
-// moves and the release.
+// visible, mouse-enabled child under the pointer; the child that handled it holds the mouse:
+// it receives the moves and the release of the button that began the hold. Presses and
+// releases of other buttons during the hold reach no view, and the holder's moves carry the
+// hold's buttons only.
 #include "CColor.h"
 #include "CView.h"
 
@@ -53,6 +55,8 @@ public:
     CView* getViewAt(const CPoint& where) const;
     // The child that received the last handled press and gets the moves and release, or null.
     CView* getMouseDownView() const { return mouseDownView; }
+    // A press or release of a button other than the held one, while a child holds the mouse.
+    bool belongsToHold(const CButtonState& buttons) const;
 
 protected:
     // Draws the visible children that meet the area (the container's own coordinates), each
@@ -60,9 +64,12 @@ protected:
     void drawChildren(CDrawContext* context, const CRect& updateRect);
 
 private:
+    // Gives the holding child its release; the hold is over before the child hears of it.
+    CMouseEventResult endHold(CPoint& where, const CButtonState& buttons);
 
     std::vector<CView*> children;
     CView* mouseDownView = nullptr;
+    int32_t holdButtons = 0; // the buttons of the press that began the hold
     CColor backgroundColor{0, 0, 0, 0};
     IDropTarget* dropTarget = nullptr;
 };

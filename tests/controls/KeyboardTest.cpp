@@ -166,6 +166,32 @@ TEST_F(Keys, OtherButtonsPlayNothing)
     EXPECT_TRUE(owner.values.empty());
 }
 
+TEST_F(Keys, ARightClickDuringAHeldKeyLeavesNoNoteOn)
+{
+    // Left held on the lowest C, right pressed and let go, in either order with the left release.
+    for (bool rightLetGoFirst : {true, false}) {
+        SCOPED_TRACE(rightLetGoFirst);
+        owner.midi.clear();
+        press(13, 150);
+        window->mouseDown(at(13, 150), kRButton);
+        if (rightLetGoFirst)
+            window->mouseUp(at(13, 150), kRButton);
+        window->mouseUp(at(13, 150), kLButton);
+        if (!rightLetGoFirst)
+            window->mouseUp(at(13, 150), kRButton);
+        ASSERT_EQ(owner.midi.size(), 2u);
+        EXPECT_EQ(owner.midi[0].status, 144);
+        EXPECT_EQ(owner.midi[0].note, 36);
+        EXPECT_EQ(owner.midi[1], (Midi{128, 36, 0}));
+        EXPECT_FALSE(keyboard->isWhiteDown(0));
+
+        // With no button down, moving over the keys plays nothing.
+        for (double x = 13; x <= 13 + 26 * 6; x += 13)
+            window->mouseMoved(at(x, 150));
+        EXPECT_EQ(owner.midi.size(), 2u);
+    }
+}
+
 TEST_F(Keys, KeyStatesFromTheEngine)
 {
     keyboard->setKeyState(144, 61);

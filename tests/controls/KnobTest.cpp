@@ -106,6 +106,27 @@ TEST_F(KnobTest, ResetGesturesRestoreTheDefault)
     }
 }
 
+TEST_F(KnobTest, ARightClickDuringADragLeavesTheGestureWhole)
+{
+    knob->setValue(0.5f);
+    takeLog();
+    window->mouseDown(CPoint(132, 132), kLButton);
+    window->mouseMoved(CPoint(132, 124), kLButton);
+    window->mouseDown(CPoint(132, 124), kRButton);
+    window->mouseMoved(CPoint(132, 116), kLButton | kRButton);
+    window->mouseUp(CPoint(132, 116), kRButton);
+    window->mouseMoved(CPoint(132, 108), kLButton);
+    window->mouseUp(CPoint(132, 108), kLButton);
+    // The drag went on through the right click: 24 pixels up in three moves.
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"begin 7", valueEntry(kTag, 0.5625f), valueEntry(kTag, 0.625f),
+                                                   valueEntry(kTag, 0.6875f), "end 7"}));
+
+    // Later drags are gestures of their own.
+    window->drag(CPoint(132, 132), CPoint(132, 140), 2);
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"begin 7", valueEntry(kTag, 0.65625f), valueEntry(kTag, 0.625f),
+                                                   "end 7"}));
+}
+
 TEST_F(KnobTest, TheFirstChangeAfterSetValueIsReportedEvenWhenEqual)
 {
     knob->setValue(0.25f);

@@ -143,6 +143,114 @@ TEST_F(Dispatch, PressWithoutMovesAndEndedDragsRelease)
     EXPECT_EQ(log, (std::vector<std::string>{"a exited", "a moved"}));
 }
 
+// One mouse event a test injects: a press, move or release at a point, with a button state.
+struct Step {
+    enum Kind { down, moved, up } kind;
+    CPoint where;
+    int32_t buttons;
+};
+
+struct HoldCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::string> log; // what the views got, with the buttons of each event
+};
+
+void PrintTo(const HoldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Writes down presses, moves and releases with the button part of their state.
+class ButtonProbe : public Probe {
+public:
+    using Probe::Probe;
+    CMouseEventResult onMouseDown(CPoint& p, const CButtonState& b) override { return note("down", b); }
+    CMouseEventResult onMouseUp(CPoint& p, const CButtonState& b) override { return note("up", b); }
+    CMouseEventResult onMouseMoved(CPoint& p, const CButtonState& b) override { return note("moved", b); }
+    CMouseEventResult onMouseEntered(CPoint&, const CButtonState&) override { return kMouseEventHandled; }
+    CMouseEventResult onMouseExited(CPoint&, const CButtonState&) override { return kMouseEventHandled; }
+
+private:
+    CMouseEventResult note(const char* what, const CButtonState& b)
+    {
+        log->push_back(name + " " + what + " " + std::to_string(b.getButtonState()));
+        return kMouseEventHandled;
+    }
+};
+
+class Holds : public Dispatch, public ::testing::WithParamInterface<HoldCase> {};
+
+// A view "a" inside a container, and a view "b" beside it: a right click on b during a's hold
+// belongs to the hold all the same.
+TEST_P(Holds, AHoldEndsOnlyWithItsOwnButton)
+{
+    auto* panel = new CViewContainer(CRect(50, 50, 450, 250));
+    frame->addView(panel);
+    panel->addView(new ButtonProbe(CRect(50, 50, 150, 150), "a", &log));
+    panel->addView(new ButtonProbe(CRect(250, 50, 350, 150), "b", &log));
+    for (const Step& s : GetParam().steps) {
+        switch (s.kind) {
+        case Step::down: window->mouseDown(s.where, s.buttons); break;
+        case Step::moved: window->mouseMoved(s.where, s.buttons); break;
+        case Step::up: window->mouseUp(s.where, s.buttons); break;
+        }
+    }
+    EXPECT_EQ(log, GetParam().log);
+}
+
+constexpr int32_t L = kLButton, R = kRButton, M = kMButton;
+const CPoint kA(150, 150), kB(350, 150), kNowhere(600, 500);
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, Holds,
+    ::testing::Values(
+        HoldCase{"right click inside a left hold",
+                 {{Step::down, kA, L}, {Step::down, kB, R}, {Step::up, kB, R}, {Step::up, kB, L}},
+                 {"a down 2", "a up 2"}},
+        HoldCase{"right let go after the left",
+                 {{Step::down, kA, L}, {Step::down, kA, R}, {Step::up, kA, L}, {Step::up, kA, R}, {Step::down, kB, L}},
+                 {"a down 2", "a up 2", "b down 2"}},
+        HoldCase{"moves carry the held button only",
+                 {{Step::down, kA, L}, {Step::down, kA, R}, {Step::moved, kB, L | R}, {Step::up, kB, R},
+                  {Step::moved, kNowhere, L}, {Step::up, kNowhere, L}, {Step::moved, kB, 0}},
+                 {"a down 2", "a moved 2", "a moved 2", "a up 2", "b moved 0"}},
+        HoldCase{"a right hold ignores the left button",
+                 {{Step::down, kA, R}, {Step::down, kB, L}, {Step::moved, kB, L | R}, {Step::up, kB, L},
+                  {Step::up, kA, R}},
+                 {"a down 8", "a moved 8", "a up 8"}},
+        HoldCase{"middle button inside a left hold",
+                 {{Step::down, kA, L}, {Step::down, kB, M}, {Step::up, kB, M}, {Step::up, kA, L}},
+                 {"a down 2", "a up 2"}},
+        HoldCase{"a lost release ends the hold at the next press of its button",
+                 {{Step::down, kA, L}, {Step::down, kB, L}, {Step::up, kB, L}},
+                 {"a down 2", "a up 2", "b down 2", "b up 2"}}),
+    [](const ::testing::TestParamInfo<HoldCase>& p) { return std::to_string(p.index); });
+
+TEST_F(Dispatch, ObserversDoNotSeeOtherButtonsDuringAHold)
+{
+    struct Observer : IMouseObserver {
+        void onMouseEntered(CView*, CFrame*) override {}
+        void onMouseExited(CView*, CFrame*) override {}
+        CMouseEventResult onMouseDown(CFrame*, const CPoint&, const CButtonState& b) override
+        {
+            presses.push_back(b.getButtonState());
+            return kMouseEventNotHandled;
+        }
+        std::vector<int32_t> presses;
+    } observer;
+    frame->registerMouseObserver(&observer);
+    add(frame, CRect(100, 100, 200, 200), "a");
+    window->mouseDown(CPoint(150, 150), kLButton);
+    window->mouseDown(CPoint(150, 150), kRButton);
+    window->mouseUp(CPoint(150, 150), kRButton);
+    window->mouseUp(CPoint(150, 150), kLButton);
+    window->click(CPoint(150, 150), kRButton);
+    frame->unregisterMouseObserver(&observer);
+    EXPECT_EQ(observer.presses, (std::vector<int32_t>{kLButton, kRButton}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a entered", "a down", "a up", "a down", "a up"}));
+}
+
 TEST_F(Dispatch, NestedContainersGiveChildCoordinatesAndEnterExitInOrder)
 {
     auto* outer = new CViewContainer(CRect(100, 50, 500, 450));

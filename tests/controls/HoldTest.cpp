@@ -1,0 +1,253 @@
+// Every control that takes the mouse, held with the left button while another button is pressed
+// and let go: the hold goes on as if the other button had never been touched, ends at the left
+// release, and leaves nothing open behind it (no gesture, no note, no drag).
+#include "Button.h"
+#include "ControlTestSupport.h"
+#include "DropDown.h"
+#include "HeadlessClock.h"
+#include "Keyboard.h"
+#include "Knob.h"
+#include "MiniSlider.h"
+#include "PatternSelector3.h"
+#include "PushButton.h"
+#include "SpinBox.h"
+#include "StepBoxes.h"
+#include "Switch2.h"
+
+#include <functional>
+
+using namespace controls_test;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Notes the keyboard sends, written into the same log as the rest.
+struct MidiRecorder : BrakmorEditor {
+    void sendMidiFromUI(int32_t status, int32_t note, int32_t velocity) override
+    {
+        log->push_back("midi " + std::to_string(status) + " " + std::to_string(note) + " " +
+                       std::to_string(velocity));
+    }
+    Log* log = nullptr;
+};
+
+struct Parts {
+    CFrame* frame;
+    RecordingEditor& editor;
+    MidiRecorder& midi;
+};
+
+struct HoldCase {
+    const char* name;
+    std::function<void(Parts)> make; // adds the control, logging all it reports
+    CPoint at;                       // where the hold begins
+    CPoint to;                       // where it ends
+};
+
+void PrintTo(const HoldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// What the other button does during the hold.
+enum class Other { none, rightClickInside, rightHeldPastTheRelease, middleClickInside };
+
+class Holds : public ControlTest, public ::testing::WithParamInterface<HoldCase> {
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        midi.log = &editor.log;
+    }
+
+    // A hold from `at` to `to` with the other button's part in it, some time passing at each
+    // step (for the spin box's repeat), then hovering, a plain drag and hovering again.
+    Log run(Other other)
+    {
+        openFrame(CRect(0, 0, 910, 610));
+        GetParam().make(Parts{frame, editor, midi});
+        takeLog();
+        const CPoint at = GetParam().at;
+        const CPoint to = GetParam().to;
+        const CPoint mid((at.x + to.x) / 2, (at.y + to.y) / 2);
+        const CButtonState otherButton = other == Other::middleClickInside ? kMButton : kRButton;
+        const CButtonState both(kLButton | otherButton);
+        auto wait = [] { VSTGUI::HeadlessClock::advance(150); };
+
+        // The same moves and waits in every run; only the other button's part differs.
+        const bool pressesOther = other != Other::none;
+        const bool releasesInside = other == Other::rightClickInside || other == Other::middleClickInside;
+        window->mouseDown(at, kLButton);
+        wait();
+        window->mouseMoved(mid, kLButton);
+        wait();
+        if (pressesOther)
+            window->mouseDown(mid, otherButton);
+        window->mouseMoved(to, pressesOther ? both : CButtonState(kLButton));
+        wait();
+        if (releasesInside)
+            window->mouseUp(to, otherButton);
+        const bool otherDown = pressesOther && !releasesInside;
+        window->mouseMoved(to, otherDown ? both : CButtonState(kLButton));
+        wait();
+        window->mouseUp(to, kLButton);
+        if (otherDown)
+            window->mouseUp(to, otherButton);
+        VSTGUI::HeadlessClock::advance(3000);
+
+        // Afterwards the mouse belongs to no one: hovering does nothing, a new drag is whole.
+        window->mouseMoved(at);
+        window->mouseMoved(to);
+        window->drag(at, to, 4);
+        window->mouseMoved(mid);
+        window->mouseMoved(at);
+        VSTGUI::HeadlessClock::advance(3000);
+        Log log = takeLog();
+        frame->close();
+        frame = nullptr;
+        return log;
+    }
+
+    MidiRecorder midi;
+};
+
+int count(const Log& log, const std::string& prefix)
+{
+    int n = 0;
+    for (const auto& e : log)
+        n += e.rfind(prefix, 0) == 0;
+    return n;
+}
+
+TEST_P(Holds, AnotherButtonDuringTheHoldChangesNothing)
+{
+    const Log plain = run(Other::none);
+    for (Other other : {Other::rightClickInside, Other::rightHeldPastTheRelease, Other::middleClickInside}) {
+        SCOPED_TRACE(int(other));
+        const Log log = run(other);
+        EXPECT_EQ(log, plain);
+        EXPECT_EQ(count(log, "begin"), count(log, "end"));
+        EXPECT_EQ(count(log, "midi 144"), count(log, "midi 128"));
+    }
+}
+
+CBitmap* keyBitmap(int w, int h)
+{
+    return makeBitmap(w, h, [=](cairo_t*) {});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryControl, Holds,
+    ::testing::Values(
+        HoldCase{"knob",
+                 [](Parts p) {
+                     auto* k = new Knob(CRect(100, 100, 164, 164), &p.editor, 7, nullptr);
+                     k->setValue(0.5f);
+                     p.frame->addView(k);
+                 },
+                 CPoint(132, 132), CPoint(132, 100)},
+        HoldCase{"spin box",
+                 [](Parts p) {
+                     auto* b = new SpinBox(CRect(766, 30, 818, 54), &p.editor, 27, 0);
+                     b->setMaxNumber(999);
+                     b->setValue(0.5f);
+                     p.frame->addView(b);
+                 },
+                 CPoint(790, 34), CPoint(790, 36)},
+        HoldCase{"keyboard",
+                 [](Parts p) {
+                     CBitmap* white = keyBitmap(26, 300);
+                     CBitmap* black = keyBitmap(16, 200);
+                     p.frame->addView(new Keyboard(CRect(0, 300, 910, 450), &p.editor, &p.midi, white, black));
+                     white->forget();
+                     black->forget();
+                 },
+                 CPoint(13, 440), CPoint(100, 440)},
+        HoldCase{"momentary button",
+                 [](Parts p) {
+                     auto* b = new Button(CRect(10, 10, 30, 30), &p.editor, 22);
+                     b->setRightClickCallback([&log = p.editor.log](int32_t tag, CPoint&) {
+                         log.push_back("right " + std::to_string(tag));
+                     });
+                     p.frame->addView(b);
+                 },
+                 CPoint(20, 20), CPoint(25, 25)},
+        HoldCase{"toggle button",
+                 [](Parts p) {
+                     auto* b = new Button(CRect(10, 10, 30, 30), &p.editor, 22);
+                     b->setToggle(true);
+                     b->setRightClickCallback([&log = p.editor.log](int32_t tag, CPoint&) {
+                         log.push_back("right " + std::to_string(tag));
+                     });
+                     p.frame->addView(b);
+                 },
+                 CPoint(20, 20), CPoint(25, 25)},
+        HoldCase{"push button",
+                 [](Parts p) {
+                     auto* b = new PushButton(CRect(50, 50, 70, 70), &p.editor, 3);
+                     b->setToggle(true);
+                     Log& log = p.editor.log;
+                     b->setValueCallback([&log](int32_t i, float v) { log.push_back(callEntry("cb", i, v)); });
+                     b->setPressCallback([&log] { log.push_back("press"); });
+                     b->setRightClickCallback([&log](int32_t i, CPoint&) { log.push_back("right " + std::to_string(i)); });
+                     p.frame->addView(b);
+                 },
+                 CPoint(60, 60), CPoint(65, 65)},
+        HoldCase{"mini slider",
+                 [](Parts p) {
+                     auto* s = new MiniSlider(CRect(100, 516, 190, 526), &p.editor, 5);
+                     s->setCallback(
+                         [&log = p.editor.log](MiniSlider* m) { log.push_back(callEntry("slider", 5, m->getValue())); });
+                     p.frame->addView(s);
+                 },
+                 CPoint(110, 521), CPoint(170, 521)},
+        HoldCase{"sync switch",
+                 [](Parts p) { p.frame->addView(new Switch2(CRect(653, 8, 673, 68), &p.editor)); },
+                 CPoint(663, 10), CPoint(663, 60)},
+        HoldCase{"note box",
+                 [](Parts p) {
+                     auto* b = new Notebox(CRect(71, 401, 113, 427), &p.midi, 4);
+                     b->setNote(30);
+                     b->setCallback([&log = p.editor.log](int32_t id, int32_t i) {
+                         log.push_back(callEntry("note", id, float(i)));
+                     });
+                     p.frame->addView(b);
+                 },
+                 CPoint(92, 414), CPoint(92, 330)},
+        HoldCase{"octave box",
+                 [](Parts p) {
+                     auto* b = new OctaveBox(CRect(71, 433, 113, 459), &p.midi, 4);
+                     b->setOctave(2);
+                     b->setCallback([&log = p.editor.log](int32_t id, int32_t i) {
+                         log.push_back(callEntry("octave", id, float(i)));
+                     });
+                     p.frame->addView(b);
+                 },
+                 CPoint(92, 446), CPoint(92, 500)},
+        HoldCase{"pattern selector",
+                 [](Parts p) {
+                     auto* s = new PatternSelector3(CRect(32, 112, 156, 204), &p.editor);
+                     s->setRightClickCallback([&log = p.editor.log](int32_t pattern, CPoint&) {
+                         log.push_back("right " + std::to_string(pattern));
+                     });
+                     p.frame->addView(s);
+                 },
+                 CPoint(47, 157), CPoint(49, 159)},
+        HoldCase{"drop-down list",
+                 [](Parts p) {
+                     auto* d = new DropDown(CRect(600, 200, 700, 220), &p.editor, 11);
+                     for (const char* e : {"Free", "1 Step", "1 BEAT", "1 BAR", "AUTO"})
+                         d->addEntry(e);
+                     p.frame->addView(d);
+                 },
+                 CPoint(650, 210), CPoint(650, 270)}),
+    [](const ::testing::TestParamInfo<HoldCase>& p) {
+        std::string name = p.param.name;
+        for (char& c : name)
+            if (c == ' ' || c == '-')
+                c = '_';
+        return name;
+    });
+
+} // namespace
