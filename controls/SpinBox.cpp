@@ -45,10 +45,15 @@ SpinBox::SpinBox(const SpinBox& b)
 
 SpinBox::~SpinBox()
 {
-    for (CVSTGUITimer* timer : {repeatTimer, delayTimer, accelTimer}) {
-        timer->stop();
+    stopTimers();
+    for (CVSTGUITimer* timer : {repeatTimer, delayTimer, accelTimer})
         timer->forget();
-    }
+}
+
+void SpinBox::stopTimers()
+{
+    for (CVSTGUITimer* timer : {repeatTimer, delayTimer, accelTimer})
+        timer->stop();
 }
 
 void SpinBox::makeTimers()
@@ -160,6 +165,8 @@ CMouseEventResult SpinBox::onMouseDown(CPoint& where, const CButtonState& button
     updateText();
     invalid();
     pressed = true;
+    // Every hold times its repeat and its speed-up from its own press.
+    stopTimers();
     delayTimer->setFireTime(kPressDelay);
     delayTimer->start();
     return kMouseEventHandled;
@@ -169,7 +176,7 @@ CMouseEventResult SpinBox::onMouseUp(CPoint& where, const CButtonState& buttons)
 {
     direction = 0;
     pressed = false;
-    repeatTimer->stop();
+    stopTimers();
     endEdit();
     return kMouseEventHandled;
 }

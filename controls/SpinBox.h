@@ -41,6 +41,7 @@ public:
 
 private:
     void makeTimers();
+    void stopTimers();
     float numberValue() const;
     void report();
     void updateText();

@@ -16,6 +16,7 @@ public:
     CVSTGUITimer(CBaseObject* timerObject, uint32_t fireTime = 100, bool doStart = false);
     ~CVSTGUITimer() override;
 
+    // A running timer keeps its schedule; stop it first to start its period afresh.
     bool start();
     bool stop();
     // A new period stops and restarts a running timer.

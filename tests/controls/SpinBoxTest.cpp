@@ -72,6 +72,65 @@ TEST_F(SpinBoxTest, AQuickClickStepsOnceAndLateTimersDoNothing)
     EXPECT_TRUE(takeLog().empty());
 }
 
+TEST_F(SpinBoxTest, ASecondHoldRepeatsOnItsOwnTiming)
+{
+    SpinBox* b = makeBox(0, 999, 0);
+    window->mouseDown(kUp);
+    VSTGUI::HeadlessClock::advance(1000);
+    window->mouseUp(kUp);
+    // The press, then 300 ms to 1000 ms every 100 ms.
+    EXPECT_EQ(b->getNumber(), 9);
+    EXPECT_EQ(VSTGUI::HeadlessClock::runningTimers(), 0u);
+    VSTGUI::HeadlessClock::advance(500);
+
+    window->mouseDown(kUp);
+    VSTGUI::HeadlessClock::advance(1500);
+    window->mouseUp(kUp);
+    // The press, then 300 ms to 1500 ms every 100 ms: no speed-up before 2.7 s into this hold.
+    EXPECT_EQ(b->getNumber() - 9, 14);
+    VSTGUI::HeadlessClock::advance(3000);
+    EXPECT_EQ(b->getNumber() - 9, 14);
+}
+
+TEST_F(SpinBoxTest, AClickSoonAfterAnotherStartsItsDelayAfresh)
+{
+    SpinBox* b = makeBox(0, 999, 0);
+    window->click(kUp);
+    VSTGUI::HeadlessClock::advance(150);
+    window->mouseDown(kUp);
+    // 200 ms after the first press the first delay would have run out; this hold's has not.
+    VSTGUI::HeadlessClock::advance(299);
+    EXPECT_EQ(b->getNumber(), 2);
+    VSTGUI::HeadlessClock::advance(1);
+    EXPECT_EQ(b->getNumber(), 3);
+    window->mouseUp(kUp);
+}
+
+TEST_F(SpinBoxTest, ARightClickDuringAHoldNeitherStepsNorEndsIt)
+{
+    SpinBox* b = makeBox(0, 999, 0);
+    window->mouseDown(kUp, kLButton);
+    VSTGUI::HeadlessClock::advance(100);
+    window->mouseDown(kUp, kRButton);
+    VSTGUI::HeadlessClock::advance(100);
+    window->mouseUp(kUp, kRButton);
+    EXPECT_EQ(b->getNumber(), 1);
+    // The left button is still down: the repeat runs as for any hold.
+    VSTGUI::HeadlessClock::advance(300);
+    EXPECT_EQ(b->getNumber(), 4);
+    window->mouseUp(kUp, kLButton);
+    VSTGUI::HeadlessClock::advance(1000);
+    EXPECT_EQ(b->getNumber(), 4);
+    auto log = takeLog();
+    ASSERT_EQ(log.size(), 4u + 2u);
+    EXPECT_EQ(log.front(), "begin 27");
+    EXPECT_EQ(log.back(), "end 27");
+
+    // The next click is a gesture of its own.
+    window->click(kDown);
+    EXPECT_EQ(takeLog(), (Log{"begin 27", valueEntry(kTag, 3.f / 999.f), "end 27"}));
+}
+
 TEST_F(SpinBoxTest, TheRangeEndsStopTheRepeat)
 {
     SpinBox* b = makeBox(0, 64, 64);
