@@ -82,6 +82,22 @@ CMouseEventResult Button::onMouseUp(CPoint& where, const CButtonState& buttons)
     return kMouseEventHandled;
 }
 
+CMouseEventResult Button::onMouseCancel()
+{
+    rightPressed = false;
+    // A momentary button held down goes back to off; a toggle changes only at a release.
+    if (!isToggle && isEditing()) {
+        faces.current = faces.off;
+        CControl::setValue(0.f);
+        valueChanged();
+        endEdit();
+    } else if (isToggle) {
+        faces.showToggle(isOn);
+    }
+    invalid();
+    return kMouseEventHandled;
+}
+
 CMouseEventResult Button::onMouseEntered(CPoint& where, const CButtonState& buttons)
 {
     return kMouseEventHandled;

@@ -202,6 +202,17 @@ CMouseEventResult Keyboard::onMouseUp(CPoint&, const CButtonState& buttons)
     return kMouseEventHandled;
 }
 
+CMouseEventResult Keyboard::onMouseCancel()
+{
+    if (!mouseDown)
+        return kMouseEventHandled;
+    allKeysUp();
+    mouseDown = false;
+    invalid();
+    sendFirstNoteOff();
+    return kMouseEventHandled;
+}
+
 void Keyboard::setKeyState(int status, int note)
 {
     // Notes come from the engine's report; only MIDI notes have keys (or places for keys).

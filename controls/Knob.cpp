@@ -102,6 +102,12 @@ CMouseEventResult Knob::onMouseUp(CPoint& where, const CButtonState& buttons)
     return kMouseEventHandled;
 }
 
+CMouseEventResult Knob::onMouseCancel()
+{
+    endEdit();
+    return kMouseEventHandled;
+}
+
 bool Knob::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance, const CButtonState& buttons)
 {
     if (distance > 0)

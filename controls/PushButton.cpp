@@ -118,6 +118,22 @@ CMouseEventResult PushButton::onMouseUp(CPoint& where, const CButtonState& butto
     return kMouseEventHandled;
 }
 
+CMouseEventResult PushButton::onMouseCancel()
+{
+    // A momentary button held down goes back to off; a toggle changes only at a release.
+    if (leftPressed && !isToggle) {
+        faces.current = faces.off;
+        lastValue = 0.f;
+        callIfSet(valueCallback, id, 0.f);
+    } else if (leftPressed) {
+        faces.showToggle(isOn);
+    }
+    if (leftPressed)
+        invalid();
+    leftPressed = rightPressed = false;
+    return kMouseEventHandled;
+}
+
 CMouseEventResult PushButton::onMouseEntered(CPoint& where, const CButtonState& buttons)
 {
     return latched ? kMouseEventNotHandled : kMouseEventHandled;

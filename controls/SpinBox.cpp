@@ -174,6 +174,11 @@ CMouseEventResult SpinBox::onMouseDown(CPoint& where, const CButtonState& button
 
 CMouseEventResult SpinBox::onMouseUp(CPoint& where, const CButtonState& buttons)
 {
+    return onMouseCancel();
+}
+
+CMouseEventResult SpinBox::onMouseCancel()
+{
     direction = 0;
     pressed = false;
     stopTimers();

@@ -83,6 +83,11 @@ CMouseEventResult CView::onMouseExited(CPoint&, const CButtonState&)
     return kMouseEventNotImplemented;
 }
 
+CMouseEventResult CView::onMouseCancel()
+{
+    return kMouseEventNotImplemented;
+}
+
 bool CView::onWheel(const CPoint&, const CMouseWheelAxis&, const float&, const CButtonState&)
 {
     return false;

@@ -40,6 +40,9 @@ public:
     virtual CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons);
     virtual CMouseEventResult onMouseEntered(CPoint& where, const CButtonState& buttons);
     virtual CMouseEventResult onMouseExited(CPoint& where, const CButtonState& buttons);
+    // The view's hold ends with no release to come (it leaves the window, or the window
+    // closes): whatever its press left open ends here.
+    virtual CMouseEventResult onMouseCancel();
     virtual bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                          const CButtonState& buttons);
     // Keys: 1 when handled, -1 when not.

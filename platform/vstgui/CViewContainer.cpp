@@ -39,8 +39,17 @@ bool CViewContainer::removeView(CView* view, bool withForget)
     auto it = std::find(children.begin(), children.end(), view);
     if (it == children.end())
         return false;
-    if (mouseDownView == view)
+    if (mouseDownView == view) {
+        // No release will reach it once it is gone; it ends its hold while still in the tree.
         mouseDownView = nullptr;
+        holdButtons = 0;
+        view->remember();
+        view->onMouseCancel();
+        const bool stillHere = isChild(view);
+        view->forget();
+        if (!stillHere)
+            return true;
+    }
     if (view->isAttached()) {
         view->invalid();
         view->removed(this);
@@ -211,6 +220,19 @@ CMouseEventResult CViewContainer::onMouseUp(CPoint& where, const CButtonState& b
     if (belongsToHold(buttons))
         return kMouseEventHandled;
     return endHold(where, buttons);
+}
+
+CMouseEventResult CViewContainer::onMouseCancel()
+{
+    CView* v = mouseDownView;
+    if (!v)
+        return kMouseEventNotHandled;
+    mouseDownView = nullptr;
+    holdButtons = 0;
+    v->remember();
+    CMouseEventResult result = v->onMouseCancel();
+    v->forget();
+    return result;
 }
 
 CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState& buttons)

@@ -5,7 +5,7 @@
 // visible, mouse-enabled child under the pointer; the child that handled it holds the mouse:
 // it receives the moves and the release of the button that began the hold. Presses and
 // releases of other buttons during the hold reach no view, and the holder's moves carry the
-// hold's buttons only.
+// hold's buttons only. A holder taken out of the container is told the hold is cancelled.
 #include "CColor.h"
 #include "CView.h"
 
@@ -44,6 +44,7 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseCancel() override;
     bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                  const CButtonState& buttons) override;
 

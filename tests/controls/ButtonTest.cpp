@@ -85,6 +85,31 @@ TEST_F(ButtonTest, MomentaryReportsOneWhileHeldInsideOneEdit)
     EXPECT_EQ(b->getCurrentBitmap(), bitmaps.off);
 }
 
+TEST_F(ButtonTest, ButtonsHeldWhenTheirHoldIsCancelledGoBackToOff)
+{
+    // Taken out of the window while held: no release comes, the press is undone.
+    Button* b = makeButton(false);
+    window->mouseDown(CPoint(20, 20));
+    takeLog();
+    b->remember();
+    frame->removeView(b);
+    EXPECT_EQ(takeLog(), (Log{valueEntry(22, 0.f), "end 22"}));
+    EXPECT_EQ(b->getCurrentBitmap(), bitmaps.off);
+    b->forget();
+
+    Button* t = makeButton(true);
+    window->mouseDown(CPoint(20, 20));
+    frame->removeView(t);
+    EXPECT_TRUE(takeLog().empty());
+
+    makePush(3, false);
+    window->mouseDown(CPoint(60, 60));
+    takeLog();
+    frame->close();
+    frame = nullptr;
+    EXPECT_EQ(takeLog(), (Log{callEntry("cb", 3, 0.f)}));
+}
+
 TEST_F(ButtonTest, ToggleReportsAtTheReleaseAndRightClicksOnlyCallBack)
 {
     Button* b = makeButton(true);

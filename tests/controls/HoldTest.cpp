@@ -1,6 +1,7 @@
 // Every control that takes the mouse, held with the left button while another button is pressed
 // and let go: the hold goes on as if the other button had never been touched, ends at the left
-// release, and leaves nothing open behind it (no gesture, no note, no drag).
+// release, and leaves nothing open behind it (no gesture, no note, no drag). A window that
+// closes during a hold ends it too.
 #include "Button.h"
 #include "ControlTestSupport.h"
 #include "DropDown.h"
@@ -130,6 +131,25 @@ TEST_P(Holds, AnotherButtonDuringTheHoldChangesNothing)
         EXPECT_EQ(count(log, "begin"), count(log, "end"));
         EXPECT_EQ(count(log, "midi 144"), count(log, "midi 128"));
     }
+}
+
+TEST_P(Holds, ClosingTheWindowDuringTheHoldEndsIt)
+{
+    openFrame(CRect(0, 0, 910, 610));
+    GetParam().make(Parts{frame, editor, midi});
+    takeLog();
+    const CPoint at = GetParam().at;
+    const CPoint to = GetParam().to;
+    window->mouseDown(at, kLButton);
+    VSTGUI::HeadlessClock::advance(150);
+    window->mouseMoved(CPoint((at.x + to.x) / 2, (at.y + to.y) / 2), kLButton);
+    VSTGUI::HeadlessClock::advance(150);
+    frame->close();
+    frame = nullptr;
+    const Log log = takeLog();
+    EXPECT_EQ(count(log, "begin"), count(log, "end"));
+    EXPECT_EQ(count(log, "midi 144"), count(log, "midi 128"));
+    EXPECT_EQ(VSTGUI::HeadlessClock::runningTimers(), 0u);
 }
 
 CBitmap* keyBitmap(int w, int h)

@@ -1,6 +1,7 @@
 // The editor in a real window on a private X server, played with real button presses: a right
 // click while the left button holds a knob or a key leaves the hold to the left button, so the
-// knob's edit ends and the key's note stops when the left button is let go.
+// knob's edit ends and the key's note stops when the left button is let go, or when the editor
+// closes under the held key.
 #include "EditorFixture.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
@@ -53,10 +54,10 @@ protected:
                 out.push_back(l);
         return out;
     }
-    bool logged(const std::string& entry)
+    bool logged(const std::string& entry, bool asPrefix = false)
     {
         for (const std::string& l : link->log)
-            if (l == entry)
+            if (asPrefix ? l.rfind(entry, 0) == 0 : l == entry)
                 return true;
         return false;
     }
@@ -129,6 +130,20 @@ TEST_F(HeldControlsWindow, ARightClickDuringAHeldKeyLeavesNoNoteOn)
     EXPECT_EQ(midi[0].rfind("binary midiFromUI 144 36 ", 0), 0u) << midi[0];
     EXPECT_EQ(midi[1], "binary midiFromUI 128 36 0");
     client->grab(window).writePNG(outputPath("held-key-after-right-click-x11.png"));
+}
+
+TEST_F(HeldControlsWindow, AKeyHeldWhenTheEditorClosesStops)
+{
+    open(2.0 / 3.0);
+    if (HasFatalFailure())
+        return;
+    moveTo(13, 523);
+    client->press(1);
+    ASSERT_TRUE(runUntil([&] { return logged("binary midiFromUI 144 36 ", true); }));
+    editor->close();
+    client->release(1);
+    runFor(100);
+    EXPECT_EQ(entries("binary midiFromUI 128"), (Log{"binary midiFromUI 128 36 0"}));
 }
 
 } // namespace brakmor::test

@@ -4,6 +4,7 @@
 #include "HeadlessFixture.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace VSTGUI;
 using brakmor::test::HeadlessTest;
@@ -170,6 +171,14 @@ public:
     CMouseEventResult onMouseMoved(CPoint& p, const CButtonState& b) override { return note("moved", b); }
     CMouseEventResult onMouseEntered(CPoint&, const CButtonState&) override { return kMouseEventHandled; }
     CMouseEventResult onMouseExited(CPoint&, const CButtonState&) override { return kMouseEventHandled; }
+    CMouseEventResult onMouseCancel() override
+    {
+        log->push_back(name + " cancel");
+        if (onCancel)
+            onCancel();
+        return kMouseEventHandled;
+    }
+    std::function<void()> onCancel;
 
 private:
     CMouseEventResult note(const char* what, const CButtonState& b)
@@ -226,6 +235,40 @@ INSTANTIATE_TEST_SUITE_P(
                  {{Step::down, kA, L}, {Step::down, kB, L}, {Step::up, kB, L}},
                  {"a down 2", "a up 2", "b down 2", "b up 2"}}),
     [](const ::testing::TestParamInfo<HoldCase>& p) { return std::to_string(p.index); });
+
+TEST_F(Dispatch, AHolderTakenOutOfTheTreeIsToldItsHoldIsOver)
+{
+    auto* panel = new CViewContainer(CRect(50, 50, 450, 250));
+    frame->addView(panel);
+    auto* a = new ButtonProbe(CRect(50, 50, 150, 150), "a", &log);
+    panel->addView(a);
+    window->mouseDown(CPoint(150, 150), kLButton);
+    panel->removeView(a);
+    window->mouseUp(CPoint(150, 150), kLButton);
+    EXPECT_EQ(log, (std::vector<std::string>{"a down 2", "a cancel"}));
+
+    // The whole panel goes: the view holding inside it hears of it, then nothing more.
+    log.clear();
+    auto* b = new ButtonProbe(CRect(50, 50, 150, 150), "b", &log);
+    panel->addView(b);
+    window->mouseDown(CPoint(150, 150), kLButton);
+    frame->removeView(panel);
+    window->mouseMoved(CPoint(160, 160), kLButton);
+    window->mouseUp(CPoint(160, 160), kLButton);
+    EXPECT_EQ(log, (std::vector<std::string>{"b down 2", "b cancel"}));
+
+    // A holder that takes itself out while it hears of the cancel is gone once, not twice.
+    log.clear();
+    auto* panel2 = new CViewContainer(CRect(50, 50, 450, 250));
+    frame->addView(panel2);
+    auto* c = new ButtonProbe(CRect(50, 50, 150, 150), "c", &log);
+    panel2->addView(c);
+    c->onCancel = [panel2, c] { panel2->removeView(c); };
+    window->mouseDown(CPoint(150, 150), kLButton);
+    panel2->removeView(c);
+    EXPECT_EQ(panel2->getNbViews(), 0u);
+    EXPECT_EQ(log, (std::vector<std::string>{"c down 2", "c cancel"}));
+}
 
 TEST_F(Dispatch, ObserversDoNotSeeOtherButtonsDuringAHold)
 {
