@@ -233,7 +233,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a down 2", "a up 2"}},
         HoldCase{"a lost release ends the hold at the next press of its button",
                  {{Step::down, kA, L}, {Step::down, kB, L}, {Step::up, kB, L}},
-                 {"a down 2", "a up 2", "b down 2", "b up 2"}}),
+                 {"a down 2", "a up 2", "b down 2", "b up 2"}},
+        HoldCase{"a press that names no button leaves the moves' buttons alone",
+                 {{Step::down, kA, 0}, {Step::moved, kB, L}, {Step::up, kB, 0}},
+                 {"a down 0", "a moved 2", "a up 0"}}),
     [](const ::testing::TestParamInfo<HoldCase>& p) { return std::to_string(p.index); });
 
 TEST_F(Dispatch, AHolderTakenOutOfTheTreeIsToldItsHoldIsOver)
