@@ -66,7 +66,8 @@ private:
     void withdrawLocked(const void* owner);
 
     // Held across calls into the host: a host may call back into us (same thread) while
-    // registering, and another thread must not see a loop half filled.
+    // registering, and another thread must not see a loop half filled. A run loop must
+    // therefore not hold a lock of its own while it calls our handlers.
     std::recursive_mutex mutex;
     std::vector<Source> sources; // the front one is in use
     std::vector<Entry> timers;

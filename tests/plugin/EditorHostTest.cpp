@@ -461,6 +461,25 @@ TEST_F(EditorHost, TheProcessorsTimerRunsOnTheFramesLoopOnlyWhileTheFrameIsSet)
     EXPECT_TRUE(loop.timers.empty());
 }
 
+// Removal gives the frame's loop up; a host that attaches the same view again with the frame
+// still set gets it used again.
+TEST_F(EditorHost, AViewAttachedAgainWithItsFrameStillSetRunsOnThatFramesLoop)
+{
+    frame.loop = &loop;
+    void* view = createView("editor");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(call<tresult>(view, kSetFrame, &frame), kOk);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(call<tresult>(view, kAttached, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kOk) << round;
+        EXPECT_FALSE(loop.timers.empty() || loop.watches.empty());
+        ASSERT_TRUE(loop.runUntil([&] { const uint32_t p = pixel(92, 488); return p != 0 && p != 0xE3E3E3; }, 3000));
+        EXPECT_EQ(call<tresult>(view, kRemoved), kOk);
+        EXPECT_TRUE(loop.timers.empty() && loop.watches.empty()) << round;
+    }
+    call<tresult, void*>(view, kSetFrame, nullptr);
+    EXPECT_EQ(call<uint32_t>(view, 2), 0u);
+}
+
 // A run loop in the host context serves the instance from initialize to terminate, with the
 // editor closed too; an editor opened meanwhile runs on it as well.
 TEST_F(EditorHost, TheHostContextsRunLoopServesTheInstanceUntilTerminate)
