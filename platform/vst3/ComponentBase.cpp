@@ -12,6 +12,8 @@ ComponentBase::ComponentBase() = default;
 
 ComponentBase::~ComponentBase()
 {
+    // Released without terminate: the context's run loop is given up all the same.
+    ModuleRunLoop::instance().withdraw(this);
     dropPeer();
     const std::vector<IOwnComponent*> left = holders;
     for (IOwnComponent* h : left)
@@ -50,13 +52,15 @@ tresult ComponentBase::initialize(FUnknown* context)
     if (hostContext)
         return kResultFalse;
     hostContext = context;
-    // Some hosts offer their run loop here rather than (or besides) the factory or the frame.
-    ModuleRunLoop::instance().offer(context);
+    // Some hosts offer their run loop here rather than (or besides) the factory or the frame;
+    // it serves until terminate.
+    ModuleRunLoop::instance().offer(this, context);
     return kResultOk;
 }
 
 tresult ComponentBase::terminate()
 {
+    ModuleRunLoop::instance().withdraw(this);
     hostContext.reset();
     // The host should have disconnected us; if not, let the peer go now.
     if (IPtr<IConnectionPoint> peer = peerConnection) {

@@ -10,90 +10,115 @@ ModuleRunLoop& ModuleRunLoop::instance()
     return loop;
 }
 
-bool ModuleRunLoop::offer(FUnknown* context)
+bool ModuleRunLoop::offer(const void* owner, FUnknown* context)
 {
-    {
-        std::lock_guard lock(mutex);
-        if (runLoop)
-            return true;
-    }
-    Linux::IRunLoop* found = nullptr;
-    if (!context || context->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&found)) != kResultOk ||
-        !found)
+    if (!owner)
         return false;
-
-    {
-        std::lock_guard lock(mutex);
-        if (runLoop) {
-            found->release();
+    std::lock_guard lock(mutex);
+    Linux::IRunLoop* found = nullptr;
+    if (!context || context->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&found)) != kResultOk)
+        found = nullptr;
+    auto it = std::find_if(sources.begin(), sources.end(), [&](const Source& s) { return s.owner == owner; });
+    if (it != sources.end()) {
+        if (found && found == it->loop) {
+            found->release(); // already held for this owner
             return true;
         }
-        runLoop = found;
+        withdrawLocked(owner);
     }
-    // Register outside the lock: the host may call back into us.
-    for (;;) {
-        Entry pending{};
-        {
-            std::lock_guard lock(mutex);
-            auto it = std::find_if(timers.begin(), timers.end(), [](const Entry& e) { return !e.registered; });
-            if (it == timers.end())
-                break;
-            it->registered = true;
-            pending = *it;
-        }
-        found->registerTimer(pending.handler, pending.milliseconds);
-    }
-    for (;;) {
-        Watch pending{};
-        {
-            std::lock_guard lock(mutex);
-            auto it = std::find_if(watches.begin(), watches.end(), [](const Watch& w) { return !w.registered; });
-            if (it == watches.end())
-                break;
-            it->registered = true;
-            pending = *it;
-        }
-        found->registerEventHandler(pending.handler, pending.fd);
-    }
+    if (!found)
+        return false;
+    sources.push_back({owner, found});
+    if (sources.size() == 1)
+        registerAll(found);
     return true;
+}
+
+void ModuleRunLoop::withdraw(const void* owner)
+{
+    std::lock_guard lock(mutex);
+    withdrawLocked(owner);
+}
+
+void ModuleRunLoop::withdrawLocked(const void* owner)
+{
+    auto it = std::find_if(sources.begin(), sources.end(), [&](const Source& s) { return s.owner == owner; });
+    if (it == sources.end())
+        return;
+    const bool wasInUse = it == sources.begin();
+    Linux::IRunLoop* loop = it->loop;
+    sources.erase(it);
+    if (wasInUse)
+        unregisterAll(loop);
+    loop->release();
+    if (wasInUse && !sources.empty())
+        registerAll(sources.front().loop);
+}
+
+// One at a time, looked up afresh: a host may call back and change the lists meanwhile.
+void ModuleRunLoop::registerAll(Linux::IRunLoop* loop)
+{
+    for (;;) {
+        auto it = std::find_if(timers.begin(), timers.end(), [](const Entry& e) { return !e.registered; });
+        if (it == timers.end())
+            break;
+        it->registered = true;
+        const Entry e = *it;
+        loop->registerTimer(e.handler, e.milliseconds);
+    }
+    for (;;) {
+        auto it = std::find_if(watches.begin(), watches.end(), [](const Watch& w) { return !w.registered; });
+        if (it == watches.end())
+            break;
+        it->registered = true;
+        const Watch w = *it;
+        loop->registerEventHandler(w.handler, w.fd);
+    }
+}
+
+void ModuleRunLoop::unregisterAll(Linux::IRunLoop* loop)
+{
+    for (;;) {
+        auto it = std::find_if(timers.begin(), timers.end(), [](const Entry& e) { return e.registered; });
+        if (it == timers.end())
+            break;
+        it->registered = false;
+        loop->unregisterTimer(it->handler);
+    }
+    for (;;) {
+        auto it = std::find_if(watches.begin(), watches.end(), [](const Watch& w) { return w.registered; });
+        if (it == watches.end())
+            break;
+        it->registered = false;
+        loop->unregisterEventHandler(it->handler);
+    }
+}
+
+Linux::IRunLoop* ModuleRunLoop::get()
+{
+    std::lock_guard lock(mutex);
+    return inUse();
 }
 
 void ModuleRunLoop::addEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd)
 {
-    Linux::IRunLoop* loop = nullptr;
-    {
-        std::lock_guard lock(mutex);
-        loop = runLoop;
-        watches.push_back({handler, fd, loop != nullptr});
-        if (loop)
-            loop->addRef();
-    }
-    if (loop) {
+    std::lock_guard lock(mutex);
+    Linux::IRunLoop* loop = inUse();
+    watches.push_back({handler, fd, loop != nullptr});
+    if (loop)
         loop->registerEventHandler(handler, fd);
-        loop->release();
-    }
 }
 
 void ModuleRunLoop::removeEventHandler(Linux::IEventHandler* handler)
 {
-    Linux::IRunLoop* loop = nullptr;
-    bool wasRegistered = false;
-    {
-        std::lock_guard lock(mutex);
-        auto it = std::find_if(watches.begin(), watches.end(), [&](const Watch& w) { return w.handler == handler; });
-        if (it == watches.end())
-            return;
-        wasRegistered = it->registered;
-        watches.erase(it);
-        loop = runLoop;
-        if (loop)
-            loop->addRef();
-    }
-    if (loop) {
-        if (wasRegistered)
-            loop->unregisterEventHandler(handler);
-        loop->release();
-    }
+    std::lock_guard lock(mutex);
+    auto it = std::find_if(watches.begin(), watches.end(), [&](const Watch& w) { return w.handler == handler; });
+    if (it == watches.end())
+        return;
+    const bool wasRegistered = it->registered;
+    watches.erase(it);
+    if (Linux::IRunLoop* loop = inUse(); loop && wasRegistered)
+        loop->unregisterEventHandler(handler);
 }
 
 size_t ModuleRunLoop::eventHandlerCount()
@@ -102,77 +127,32 @@ size_t ModuleRunLoop::eventHandlerCount()
     return watches.size();
 }
 
-Linux::IRunLoop* ModuleRunLoop::get()
-{
-    std::lock_guard lock(mutex);
-    return runLoop;
-}
-
 void ModuleRunLoop::addTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds)
 {
-    Linux::IRunLoop* loop = nullptr;
-    {
-        std::lock_guard lock(mutex);
-        loop = runLoop;
-        timers.push_back({handler, milliseconds, loop != nullptr});
-        if (loop)
-            loop->addRef();
-    }
-    if (loop) {
+    std::lock_guard lock(mutex);
+    Linux::IRunLoop* loop = inUse();
+    timers.push_back({handler, milliseconds, loop != nullptr});
+    if (loop)
         loop->registerTimer(handler, milliseconds);
-        loop->release();
-    }
 }
 
 void ModuleRunLoop::removeTimer(Linux::ITimerHandler* handler)
 {
-    Linux::IRunLoop* loop = nullptr;
-    bool wasRegistered = false;
-    {
-        std::lock_guard lock(mutex);
-        auto it = std::find_if(timers.begin(), timers.end(), [&](const Entry& e) { return e.handler == handler; });
-        if (it == timers.end())
-            return;
-        wasRegistered = it->registered;
-        timers.erase(it);
-        loop = runLoop;
-        if (loop)
-            loop->addRef();
-    }
-    if (loop) {
-        if (wasRegistered)
-            loop->unregisterTimer(handler);
-        loop->release();
-    }
+    std::lock_guard lock(mutex);
+    auto it = std::find_if(timers.begin(), timers.end(), [&](const Entry& e) { return e.handler == handler; });
+    if (it == timers.end())
+        return;
+    const bool wasRegistered = it->registered;
+    timers.erase(it);
+    if (Linux::IRunLoop* loop = inUse(); loop && wasRegistered)
+        loop->unregisterTimer(handler);
 }
 
 void ModuleRunLoop::reset()
 {
-    Linux::IRunLoop* loop = nullptr;
-    std::vector<Linux::ITimerHandler*> registered;
-    std::vector<Linux::IEventHandler*> registeredWatches;
-    {
-        std::lock_guard lock(mutex);
-        loop = runLoop;
-        runLoop = nullptr;
-        for (Entry& e : timers) {
-            if (e.registered)
-                registered.push_back(e.handler);
-            e.registered = false;
-        }
-        for (Watch& w : watches) {
-            if (w.registered)
-                registeredWatches.push_back(w.handler);
-            w.registered = false;
-        }
-    }
-    if (!loop)
-        return;
-    for (Linux::ITimerHandler* handler : registered)
-        loop->unregisterTimer(handler);
-    for (Linux::IEventHandler* handler : registeredWatches)
-        loop->unregisterEventHandler(handler);
-    loop->release();
+    std::lock_guard lock(mutex);
+    while (!sources.empty())
+        withdrawLocked(sources.back().owner);
 }
 
 void ModuleRunLoop::tickAll()

@@ -1,7 +1,12 @@
 #pragma once
-// The one host run loop of the module, taken from whichever context offers it first
-// (the factory's host context, a component's host context or an editor frame).
-// Timers made before it exists wait; nothing of ours ticks them from another thread.
+// The host's run loop as the module uses it. Hosts hand run loops out with objects that vouch
+// for them for a while: an editor's frame while it is set, a component's host context until
+// terminate, the factory's host context for the module's life. Each comes in with its owner
+// and is given up when the owner goes; every timer and descriptor watch of the module is
+// registered on the first one still vouched for, and moves to the next when it is given up.
+// Some hosts destroy a frame's run loop with their last window and ignore reference counts,
+// so a loop is never touched after its owner has withdrawn it. With none, timers wait:
+// nothing of ours ticks them from another thread.
 #include "IPlugView.h"
 
 #include <mutex>
@@ -13,9 +18,14 @@ class ModuleRunLoop {
 public:
     static ModuleRunLoop& instance();
 
-    // Queries IRunLoop on the object; keeps it if none is kept yet. True when one is kept afterwards.
-    bool offer(FUnknown* context);
-    // The kept run loop (borrowed) or null.
+    // Queries IRunLoop on the context on behalf of owner (any address that identifies it).
+    // An owner has at most one run loop; a context without one withdraws what the owner gave
+    // before. True when the owner vouches for a run loop afterwards.
+    bool offer(const void* owner, FUnknown* context);
+    // Unregisters everything from the owner's run loop if it is in use, and forgets it.
+    // Call while the owner's host object still lives.
+    void withdraw(const void* owner);
+    // The run loop in use (borrowed) or null.
     Linux::IRunLoop* get();
 
     // Timers call these; registration happens now or as soon as a run loop arrives.
@@ -27,7 +37,7 @@ public:
     void removeEventHandler(Linux::IEventHandler* handler);
     size_t eventHandlerCount();
 
-    // Unregisters every timer and lets the run loop go (module exit); timers wait again.
+    // Withdraws every run loop (module exit); timers wait again.
     void reset();
 
     // For tests: one tick of every live timer, as the host would give.
@@ -35,20 +45,32 @@ public:
     size_t timerCount();
 
 private:
+    struct Source {
+        const void* owner;
+        Linux::IRunLoop* loop; // the reference from the query, given back at withdrawal
+    };
     struct Entry {
         Linux::ITimerHandler* handler;
         Linux::TimerInterval milliseconds;
         bool registered;
     };
-
-    std::mutex mutex;
-    Linux::IRunLoop* runLoop = nullptr; // one reference held
-    std::vector<Entry> timers;
     struct Watch {
         Linux::IEventHandler* handler;
         Linux::FileDescriptor fd;
         bool registered;
     };
+
+    Linux::IRunLoop* inUse() const { return sources.empty() ? nullptr : sources.front().loop; }
+    void registerAll(Linux::IRunLoop* loop);
+    void unregisterAll(Linux::IRunLoop* loop);
+    void withdrawLocked(const void* owner);
+
+    // Held across calls into the host: a host may call back into us (same thread) while
+    // registering, and another thread must not see a loop half filled. A run loop must
+    // therefore not hold a lock of its own while it calls our handlers.
+    std::recursive_mutex mutex;
+    std::vector<Source> sources; // the front one is in use
+    std::vector<Entry> timers;
     std::vector<Watch> watches;
 };
 

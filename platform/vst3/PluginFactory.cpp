@@ -21,7 +21,10 @@ std::string_view field(const char8 (&s)[N])
 
 CPluginFactory::CPluginFactory(const PFactoryInfo& info) : factoryInfo(info) {}
 
-CPluginFactory::~CPluginFactory() = default;
+CPluginFactory::~CPluginFactory()
+{
+    ModuleRunLoop::instance().withdraw(this);
+}
 
 tresult CPluginFactory::queryInterface(const TUID _iid, void** obj)
 {
@@ -150,7 +153,8 @@ tresult CPluginFactory::createInstance(FIDString cid, FIDString _iid, void** obj
 
 tresult CPluginFactory::setHostContext(FUnknown* context)
 {
-    ModuleRunLoop::instance().offer(context);
+    // The factory's context lives as long as the module; a later context replaces it.
+    ModuleRunLoop::instance().offer(this, context);
     return kResultTrue;
 }
 

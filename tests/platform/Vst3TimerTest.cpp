@@ -13,16 +13,27 @@ namespace {
 
 class FakeRunLoop : public FObject, public Linux::IRunLoop {
 public:
-    tresult registerEventHandler(Linux::IEventHandler*, Linux::FileDescriptor) override { return kResultOk; }
-    tresult unregisterEventHandler(Linux::IEventHandler*) override { return kResultOk; }
+    tresult registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor) override
+    {
+        touched();
+        watches.push_back(handler);
+        return kResultOk;
+    }
+    tresult unregisterEventHandler(Linux::IEventHandler* handler) override
+    {
+        touched();
+        return std::erase(watches, handler) ? kResultOk : kInvalidArgument;
+    }
     tresult registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
     {
+        touched();
         handler->addRef();
         timers.push_back({handler, ms});
         return kResultOk;
     }
     tresult unregisterTimer(Linux::ITimerHandler* handler) override
     {
+        touched();
         auto it = std::find_if(timers.begin(), timers.end(), [&](auto& t) { return t.first == handler; });
         if (it == timers.end())
             return kInvalidArgument;
@@ -36,6 +47,8 @@ public:
         for (auto& t : copy)
             t.first->onTimer();
     }
+    // The host has destroyed it: any later call would be a use after free.
+    void die() { dead = true; }
 
     REFCOUNT_METHODS(FObject)
     DEFINE_INTERFACES
@@ -43,6 +56,23 @@ public:
     END_DEFINE_INTERFACES(FObject)
 
     std::vector<std::pair<Linux::ITimerHandler*, Linux::TimerInterval>> timers;
+    std::vector<Linux::IEventHandler*> watches;
+
+private:
+    void touched()
+    {
+        if (dead)
+            ADD_FAILURE() << "a run loop was used after its owner gave it up";
+    }
+    bool dead = false;
+};
+
+struct Watcher : FObject, Linux::IEventHandler {
+    void onFDIsSet(Linux::FileDescriptor) override {}
+    REFCOUNT_METHODS(FObject)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(Linux::IEventHandler)
+    END_DEFINE_INTERFACES(FObject)
 };
 
 struct Counter : ITimerCallback {
@@ -71,8 +101,9 @@ TEST_F(Vst3Timer, WaitsForARunLoopThenRegistersWithIt)
 
     IPtr<FakeRunLoop> loop = owned(new FakeRunLoop);
     IPtr<FObject> notALoop = owned(new FObject);
-    EXPECT_FALSE(ModuleRunLoop::instance().offer(notALoop->unknownCast()));
-    EXPECT_TRUE(ModuleRunLoop::instance().offer(loop->unknownCast()));
+    int owner = 0;
+    EXPECT_FALSE(ModuleRunLoop::instance().offer(&owner, notALoop->unknownCast()));
+    EXPECT_TRUE(ModuleRunLoop::instance().offer(&owner, loop->unknownCast()));
     ASSERT_EQ(loop->timers.size(), 1u);
     EXPECT_EQ(loop->timers[0].second, 10u);
     loop->fire();
@@ -86,25 +117,76 @@ TEST_F(Vst3Timer, WaitsForARunLoopThenRegistersWithIt)
     EXPECT_EQ(ModuleRunLoop::instance().timerCount(), 0u);
 }
 
-TEST_F(Vst3Timer, FirstRunLoopWinsAndResetLetsItGo)
+// A frame's run loop serves while its owner vouches for it; given up, everything it held moves
+// to the next one offered, and the old one is never called again, whatever its reference count.
+TEST_F(Vst3Timer, AWithdrawnRunLoopIsEmptiedAndNeverTouchedAgain)
+{
+    auto& module = ModuleRunLoop::instance();
+    IPtr<FakeRunLoop> frameLoop = owned(new FakeRunLoop);
+    IPtr<FakeRunLoop> contextLoop = owned(new FakeRunLoop);
+    int frame = 0, component = 0;
+    ASSERT_TRUE(module.offer(&frame, frameLoop->unknownCast()));
+    ASSERT_TRUE(module.offer(&component, contextLoop->unknownCast()));
+    EXPECT_TRUE(module.offer(&frame, frameLoop->unknownCast())) << "offered again by the same owner";
+    EXPECT_EQ(module.get(), static_cast<Linux::IRunLoop*>(frameLoop.get()));
+    EXPECT_EQ(frameLoop->getRefCount(), 2u) << "one reference, held while in use";
+
+    Counter counter;
+    Timer* timer = Timer::create(&counter, 10);
+    IPtr<Watcher> watcher = owned(new Watcher);
+    module.addEventHandler(watcher, 7);
+    EXPECT_EQ(frameLoop->timers.size(), 1u);
+    EXPECT_EQ(frameLoop->watches.size(), 1u);
+    EXPECT_TRUE(contextLoop->timers.empty());
+
+    module.withdraw(&frame);
+    EXPECT_TRUE(frameLoop->timers.empty() && frameLoop->watches.empty()) << "emptied before it is let go";
+    EXPECT_EQ(frameLoop->getRefCount(), 1u);
+    frameLoop->die();
+    EXPECT_EQ(contextLoop->timers.size(), 1u) << "moved to the next loop";
+    EXPECT_EQ(contextLoop->watches.size(), 1u);
+    contextLoop->fire();
+    EXPECT_EQ(counter.ticks, 1);
+
+    // Nothing left: timers made now wait, and a context without a loop withdraws the owner's.
+    IPtr<FObject> plain = owned(new FObject);
+    EXPECT_FALSE(module.offer(&component, plain->unknownCast()));
+    EXPECT_TRUE(contextLoop->timers.empty() && contextLoop->watches.empty());
+    EXPECT_EQ(module.get(), nullptr);
+    Counter later;
+    Timer* waiting = Timer::create(&later, 100);
+    EXPECT_EQ(module.timerCount(), 2u);
+
+    IPtr<FakeRunLoop> next = owned(new FakeRunLoop);
+    int secondFrame = 0;
+    ASSERT_TRUE(module.offer(&secondFrame, next->unknownCast()));
+    EXPECT_EQ(next->timers.size(), 2u) << "both waiting timers registered on the next loop";
+    EXPECT_EQ(next->watches.size(), 1u);
+    module.removeEventHandler(watcher);
+    timer->stop();
+    waiting->stop();
+    timer->release();
+    waiting->release();
+    EXPECT_TRUE(next->timers.empty() && next->watches.empty());
+}
+
+TEST_F(Vst3Timer, ResetGivesEveryRunLoopBack)
 {
     IPtr<FakeRunLoop> first = owned(new FakeRunLoop);
     IPtr<FakeRunLoop> second = owned(new FakeRunLoop);
-    ModuleRunLoop::instance().offer(first->unknownCast());
-    ModuleRunLoop::instance().offer(second->unknownCast());
-    EXPECT_EQ(ModuleRunLoop::instance().get(), static_cast<Linux::IRunLoop*>(first.get()));
-    EXPECT_EQ(second->getRefCount(), 1u);
-
+    int a = 0, b = 0;
+    ModuleRunLoop::instance().offer(&a, first->unknownCast());
+    ModuleRunLoop::instance().offer(&b, second->unknownCast());
     Counter counter;
     Timer* timer = Timer::create(&counter, 100);
-    EXPECT_EQ(first->timers.size(), 1u); // registered at once
+    EXPECT_EQ(first->timers.size(), 1u); // registered at once on the one in use
     EXPECT_TRUE(second->timers.empty());
 
     ModuleRunLoop::instance().reset();
-    EXPECT_TRUE(first->timers.empty());
+    EXPECT_TRUE(first->timers.empty() && second->timers.empty());
     EXPECT_EQ(first->getRefCount(), 1u);
-    ModuleRunLoop::instance().offer(second->unknownCast());
-    EXPECT_EQ(second->timers.size(), 1u); // the waiting timer moves to the new loop
+    EXPECT_EQ(second->getRefCount(), 1u);
+    EXPECT_EQ(ModuleRunLoop::instance().get(), nullptr);
     timer->stop();
     timer->release();
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,10 @@ enum { kIsPlatformTypeSupported = 3, kAttached, kRemoved, kOnWheel, kOnKeyDown, 
        kOnFocus, kSetFrame, kCanResize, kCheckSizeConstraint };
 
 // The host's run loop: descriptors polled, timers ticked by the clock, all on this thread.
+// As in hosts that share one loop among their plug-in windows, it ignores reference counts and
+// dies with the host's last window (die()); a call that reaches it afterwards is counted.
 struct RunLoop {
     void** vtable;
-    int refs = 1;
     struct Watch {
         void* handler;
         int fd;
@@ -54,15 +56,14 @@ struct RunLoop {
     static tresult qi(void* self, const void* iid, void** obj)
     {
         if (same(iid, kFUnknown) || same(iid, kRunLoop)) {
-            ++static_cast<RunLoop*>(self)->refs;
             *obj = self;
             return kOk;
         }
         *obj = nullptr;
         return kNoInterface;
     }
-    static uint32_t addRef(void* self) { return uint32_t(++static_cast<RunLoop*>(self)->refs); }
-    static uint32_t rel(void* self) { return uint32_t(--static_cast<RunLoop*>(self)->refs); }
+    static uint32_t addRef(void*) { return 1; }
+    static uint32_t rel(void*) { return 1; }
     static tresult registerEventHandler(void* self, void* handler, int fd)
     {
         auto* me = static_cast<RunLoop*>(self);
@@ -98,6 +99,34 @@ struct RunLoop {
     void* table[7] = {(void*)&qi, (void*)&addRef, (void*)&rel, (void*)&registerEventHandler,
                       (void*)&unregisterEventHandler, (void*)&registerTimer, (void*)&unregisterTimer};
     RunLoop() { vtable = table; }
+
+    // After death every slot only counts the call (the memory stays, so the count is exact).
+    static inline int deadCalls = 0;
+    static tresult deadQi(void*, const void*, void** obj)
+    {
+        ++deadCalls;
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    static uint32_t deadRef(void*) { return uint32_t(++deadCalls); }
+    static tresult deadRegister(void*, void*, uint64_t)
+    {
+        ++deadCalls;
+        return kFalse;
+    }
+    static tresult deadUnregister(void*, void*)
+    {
+        ++deadCalls;
+        return kFalse;
+    }
+    void* deadTable[7] = {(void*)&deadQi, (void*)&deadRef, (void*)&deadRef, (void*)&deadRegister,
+                          (void*)&deadUnregister, (void*)&deadRegister, (void*)&deadUnregister};
+    void die()
+    {
+        watches.clear();
+        timers.clear();
+        vtable = deadTable;
+    }
 
     bool isRegistered(void* handler, bool timer) const
     {
@@ -145,7 +174,6 @@ struct RunLoop {
 // The host's frame around the view: it answers IRunLoop and resizes the parent window.
 struct PlugFrame {
     void** vtable;
-    int refs = 1;
     RunLoop* loop = nullptr; // null: a host without a run loop
     Display* display = nullptr;
     unsigned long parent = 0;
@@ -155,20 +183,18 @@ struct PlugFrame {
     {
         auto* me = static_cast<PlugFrame*>(self);
         if (same(iid, kFUnknown) || same(iid, kPlugFrame)) {
-            ++me->refs;
             *obj = self;
             return kOk;
         }
         if (same(iid, kRunLoop) && me->loop) {
-            ++me->loop->refs;
             *obj = me->loop;
             return kOk;
         }
         *obj = nullptr;
         return kNoInterface;
     }
-    static uint32_t addRef(void* self) { return uint32_t(++static_cast<PlugFrame*>(self)->refs); }
-    static uint32_t rel(void* self) { return uint32_t(--static_cast<PlugFrame*>(self)->refs); }
+    static uint32_t addRef(void*) { return 1; }
+    static uint32_t rel(void*) { return 1; }
     static tresult resizeView(void* self, void* view, ViewRect* r)
     {
         auto* me = static_cast<PlugFrame*>(self);
@@ -197,6 +223,7 @@ protected:
         frame.display = display;
         frame.parent = parent;
 
+        RunLoop::deadCalls = 0;
         ASSERT_NO_FATAL_FAILURE(module.load(BRAKMOR_VST3_MODULE));
         factory = module.factory;
         controller = module.create(kControllerCid, kEditController);
@@ -210,6 +237,9 @@ protected:
             call<uint32_t>(controller, 2);
         }
         module.unload();
+        // The host's last window is gone with the test.
+        loop.die();
+        EXPECT_EQ(RunLoop::deadCalls, 0) << "a run loop was used after it died";
         if (display)
             XCloseDisplay(display);
     }
@@ -250,12 +280,13 @@ protected:
         return p;
     }
     // Opens a view in the parent window with the host's frame; null on failure.
-    void* openView()
+    void* openView() { return openViewIn(frame); }
+    void* openViewIn(PlugFrame& hostFrame)
     {
         void* view = createView("editor");
         if (!view)
             return nullptr;
-        call<tresult, void*>(view, kSetFrame, &frame);
+        call<tresult, void*>(view, kSetFrame, &hostFrame);
         if (call<tresult, void*, const char*>(view, kAttached, reinterpret_cast<void*>(parent), "X11EmbedWindowID") !=
             kOk) {
             call<tresult, void*>(view, kSetFrame, nullptr);
@@ -395,7 +426,7 @@ TEST_F(EditorHost, FiftyOpenAndCloseCyclesLeaveNothingBehind)
     EXPECT_TRUE(children().empty());
 }
 
-TEST_F(EditorHost, TheProcessorsTimerWaitsForTheRunLoopAndSharesIt)
+TEST_F(EditorHost, TheProcessorsTimerRunsOnTheFramesLoopOnlyWhileTheFrameIsSet)
 {
     frame.loop = &loop;
     void* processor = module.create(kProcessorCid, kComponent);
@@ -403,25 +434,124 @@ TEST_F(EditorHost, TheProcessorsTimerWaitsForTheRunLoopAndSharesIt)
     ASSERT_EQ((call<tresult, void*>(processor, 3, nullptr)), kOk); // initialize, no run loop in the context
     EXPECT_TRUE(loop.timers.empty()) << "nothing ticks before the host has given a run loop";
 
-    void* view = openView();
-    ASSERT_NE(view, nullptr);
-    // The processor's poll, the editor's refresh and the pattern selector's blink share the loop.
-    std::vector<uint64_t> periods;
-    for (const auto& t : loop.timers)
-        periods.push_back(t.ms);
-    EXPECT_NE(std::find(periods.begin(), periods.end(), 10u), periods.end());
-    EXPECT_NE(std::find(periods.begin(), periods.end(), 100u), periods.end());
-    ASSERT_TRUE(loop.runUntil([&] { return std::all_of(loop.timers.begin(), loop.timers.end(),
-                                                       [](const RunLoop::Timer& t) { return t.ticks >= 2; }); },
-                              3000));
-    closeView(view);
-    ASSERT_EQ(loop.timers.size(), 1u) << "the processor's poll stays";
-    EXPECT_EQ(loop.timers[0].ms, 10u);
-    EXPECT_TRUE(loop.watches.empty());
+    auto periods = [&] {
+        std::vector<uint64_t> p;
+        for (const auto& t : loop.timers)
+            p.push_back(t.ms);
+        return p;
+    };
+    for (int round = 0; round < 2; ++round) {
+        void* view = openView();
+        ASSERT_NE(view, nullptr);
+        // The processor's poll, the editor's refresh and the pattern selector's blink share the loop.
+        const std::vector<uint64_t> shared = periods();
+        EXPECT_NE(std::find(shared.begin(), shared.end(), 10u), shared.end()) << "round " << round;
+        EXPECT_NE(std::find(shared.begin(), shared.end(), 100u), shared.end());
+        ASSERT_TRUE(loop.runUntil([&] { return std::all_of(loop.timers.begin(), loop.timers.end(),
+                                                           [](const RunLoop::Timer& t) { return t.ticks >= 2; }); },
+                                  3000));
+        closeView(view);
+        // The frame is gone: so is everything on its loop; the processor's poll waits for the next.
+        EXPECT_TRUE(loop.timers.empty()) << "round " << round;
+        EXPECT_TRUE(loop.watches.empty());
+    }
 
     call<tresult>(processor, 4); // terminate
     EXPECT_EQ(call<uint32_t>(processor, 2), 0u);
     EXPECT_TRUE(loop.timers.empty());
+}
+
+// Removal gives the frame's loop up; a host that attaches the same view again with the frame
+// still set gets it used again.
+TEST_F(EditorHost, AViewAttachedAgainWithItsFrameStillSetRunsOnThatFramesLoop)
+{
+    frame.loop = &loop;
+    void* view = createView("editor");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(call<tresult>(view, kSetFrame, &frame), kOk);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(call<tresult>(view, kAttached, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kOk) << round;
+        EXPECT_FALSE(loop.timers.empty() || loop.watches.empty());
+        ASSERT_TRUE(loop.runUntil([&] { const uint32_t p = pixel(92, 488); return p != 0 && p != 0xE3E3E3; }, 3000));
+        EXPECT_EQ(call<tresult>(view, kRemoved), kOk);
+        EXPECT_TRUE(loop.timers.empty() && loop.watches.empty()) << round;
+    }
+    call<tresult, void*>(view, kSetFrame, nullptr);
+    EXPECT_EQ(call<uint32_t>(view, 2), 0u);
+}
+
+// A run loop in the host context serves the instance from initialize to terminate, with the
+// editor closed too; an editor opened meanwhile runs on it as well.
+TEST_F(EditorHost, TheHostContextsRunLoopServesTheInstanceUntilTerminate)
+{
+    RunLoop contextLoop; // answers FUnknown: the host context itself
+    void* processor = module.create(kProcessorCid, kComponent);
+    ASSERT_NE(processor, nullptr);
+    ASSERT_EQ((call<tresult, void*>(processor, 3, &contextLoop)), kOk); // initialize
+    ASSERT_EQ(contextLoop.timers.size(), 1u);
+    EXPECT_EQ(contextLoop.timers[0].ms, 10u);
+    ASSERT_TRUE(contextLoop.runUntil([&] { return contextLoop.timers[0].ticks >= 2; }, 3000));
+
+    frame.loop = &loop;
+    void* view = openView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(contextLoop.runUntil([&] { const uint32_t p = pixel(92, 488); return p != 0 && p != 0xE3E3E3; },
+                                     3000));
+    closeView(view);
+    ASSERT_EQ(contextLoop.timers.size(), 1u) << "the processor's poll stays with the editor closed";
+    EXPECT_TRUE(contextLoop.watches.empty());
+
+    call<tresult>(processor, 4); // terminate
+    EXPECT_TRUE(contextLoop.timers.empty());
+    EXPECT_EQ(call<uint32_t>(processor, 2), 0u);
+    contextLoop.die();
+}
+
+// A host whose one run loop lives only while some plug-in window exists: show the editor, hide
+// it, remove everything, add the plug-in again and show it again. The first loop is dead by then.
+TEST_F(EditorHost, ARunLoopThatDiedWithTheHostsLastWindowIsNeverUsedAgain)
+{
+    std::vector<std::unique_ptr<RunLoop>> loops; // kept after death: a late call is counted, not a crash
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        loops.push_back(std::make_unique<RunLoop>());
+        RunLoop& hostLoop = *loops.back();
+        PlugFrame window;
+        window.display = display;
+        window.parent = parent;
+        window.loop = &hostLoop;
+
+        if (!controller) {
+            controller = module.create(kControllerCid, kEditController);
+            ASSERT_NE(controller, nullptr);
+            ASSERT_EQ((call<tresult, void*>(controller, 3, nullptr)), kOk);
+        }
+        void* processor = connectedProcessor();
+        ASSERT_NE(processor, nullptr);
+        EXPECT_EQ(RunLoop::deadCalls, 0) << "the new processor's poll went to the dead loop";
+        EXPECT_TRUE(hostLoop.timers.empty()) << "nothing before the window";
+
+        void* view = openViewIn(window);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(hostLoop.runUntil([&] { const uint32_t p = pixel(92, 488); return p != 0 && p != 0xE3E3E3; },
+                                      3000));
+        const RunLoop::Timer* poll = nullptr;
+        for (const auto& t : hostLoop.timers)
+            if (t.ms == 10u)
+                poll = &t;
+        ASSERT_NE(poll, nullptr) << "the processor's poll runs on the window's loop";
+        ASSERT_TRUE(hostLoop.runUntil([&] { return poll->ticks >= 2; }, 3000));
+        closeView(view);
+
+        // Every plug-in removed: the host's last window and its loop go.
+        disconnect(processor);
+        call<tresult>(controller, 4);
+        EXPECT_EQ(call<uint32_t>(controller, 2), 0u);
+        controller = nullptr;
+        EXPECT_TRUE(hostLoop.timers.empty() && hostLoop.watches.empty()) << "left on the loop";
+        hostLoop.die();
+        EXPECT_EQ(RunLoop::deadCalls, 0);
+    }
 }
 
 // The whole road through a real window: X input reaches the editor's step button, the edit

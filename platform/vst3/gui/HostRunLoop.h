@@ -1,6 +1,6 @@
 #pragma once
-// The GUI layer's run loop inside the plug-in: the module's one host run loop. Watches and
-// timers wait until the host has handed one out.
+// The GUI layer's run loop inside the plug-in: whichever host run loop the module uses at the
+// time (ModuleRunLoop). Watches and timers wait while there is none.
 #include "X11RunLoop.h"
 
 #include <map>

@@ -27,6 +27,7 @@ VSTGUIEditor::~VSTGUIEditor()
         timer->stop();
         timer->forget();
     }
+    ModuleRunLoop::instance().withdraw(this);
     if (plugFrame)
         plugFrame->release();
     if (controller)
@@ -98,6 +99,9 @@ tresult VSTGUIEditor::attached(void* parent, FIDString type)
 {
     if (attachedFlag || !parent || isPlatformTypeSupported(type) != kResultTrue)
         return kResultFalse;
+    // Given up at the last removal; the frame is still set, so its run loop serves again.
+    if (plugFrame)
+        ModuleRunLoop::instance().offer(this, plugFrame);
     if (!ModuleRunLoop::instance().get()) {
         std::fprintf(stderr, "Brakmor: the host offers no run loop; the editor cannot open\n");
         return kResultFalse;
@@ -123,6 +127,8 @@ tresult VSTGUIEditor::removed()
     attachedFlag = false;
     timer->stop();
     close();
+    // Some hosts destroy the frame's run loop with their last window, right after this.
+    ModuleRunLoop::instance().withdraw(this);
     return kResultOk;
 }
 
@@ -181,14 +187,16 @@ tresult VSTGUIEditor::onSize(ViewRect* newSize)
 
 tresult VSTGUIEditor::setFrame(IPlugFrame* hostFrame)
 {
+    // The old frame's run loop is given up while that frame still lives.
+    ModuleRunLoop::instance().withdraw(this);
     if (hostFrame)
         hostFrame->addRef();
     if (plugFrame)
         plugFrame->release();
     plugFrame = hostFrame;
-    // The host's run loop comes with its frame.
+    // The host's run loop comes with its frame and serves only while the frame is set.
     if (hostFrame)
-        ModuleRunLoop::instance().offer(hostFrame);
+        ModuleRunLoop::instance().offer(this, hostFrame);
     return kResultOk;
 }
 
