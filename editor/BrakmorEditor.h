@@ -142,6 +142,9 @@ public:
     void applyDarkMode(float value);
     void applyViewSize(double value);
     std::function<void(int32_t width, int32_t height)> viewResizeRequest;
+    // Set by the standalone program: in hosts named by isAbleton or isMaschine its skin
+    // backgrounds are held until the process ends, past the views that show them.
+    bool keepBackgroundsInNamedHosts = false;
     // The window size for k = int(value x 4) (applyViewSize) or int(value x 3) (hosts that ask).
     static void viewSizeFor(int32_t k, int32_t& width, int32_t& height);
 
@@ -165,6 +168,8 @@ public:
     // Import and export: the two buttons, their dialogs, dropped files and banks.
     void importButtonPressed();
     void exportButtonPressed();
+    // Opens the import dialog for this target and choice; while one is open, it keeps its own.
+    void requestImportDialog(int32_t target, bool withParams);
     virtual void openImportDialog();
     // 0 own pattern, 1 and 2 ABL text, 3 Phoscyon, 4 MIDI file, 5 bank.
     virtual void openExportDialog(int32_t exportType);
@@ -180,6 +185,10 @@ public:
     VSTGUI::CNewFileSelector* importSelector = nullptr;
     VSTGUI::CNewFileSelector* exportSelector = nullptr;
     VSTGUI::CNewFileSelector* wavetableSelector = nullptr;
+    // Where the import and export dialogs start: the folder of the last file chosen in one,
+    // else the folder the pattern browser lists (made when missing). Empty when there is none.
+    std::string fileDialogFolder() const;
+    std::string lastChosenFolder;
 
     // Pattern browser: a menu of the user's pattern folder, and the same files in a list that
     // the forward and backward buttons step through.

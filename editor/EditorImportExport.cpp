@@ -18,7 +18,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <sys/stat.h>
+#include <system_error>
 
 using namespace VSTGUI;
 
@@ -54,12 +57,54 @@ std::string onlyFile(const CNewFileSelector* selector)
     return selector->getSelectedFile(0);
 }
 
+bool isFolder(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 } // namespace
 
 void BrakmorEditor::importButtonPressed()
 {
-    importWithParams = controllerLink && controllerLink->getHiddenParam(kAlwaysImportWithParam) != 0.0;
+    requestImportDialog(importTarget,
+                        controllerLink && controllerLink->getHiddenParam(kAlwaysImportWithParam) != 0.0);
+}
+
+void BrakmorEditor::requestImportDialog(int32_t target, bool withParams)
+{
+    // The dialog on the screen was opened for its own pattern and choice: a refused second
+    // one must not send that dialog's file elsewhere.
+    if (!importSelector) {
+        importTarget = target;
+        importWithParams = withParams;
+    }
     openImportDialog();
+}
+
+std::string BrakmorEditor::fileDialogFolder() const
+{
+    if (isFolder(lastChosenFolder))
+        return lastChosenFolder;
+    // The pattern browser's folder, so that an exported file is there to be browsed.
+    const std::string local = localPatternFolder();
+    if (isFolder(local))
+        return local;
+    if (const std::string documents = documentsPatternFolder(); isFolder(documents))
+        return documents;
+    if (local.empty())
+        return {};
+    std::error_code error;
+    std::filesystem::create_directories(local, error);
+    return isFolder(local) ? local : std::string();
 }
 
 void BrakmorEditor::exportButtonPressed()
@@ -80,9 +125,15 @@ void BrakmorEditor::openImportDialog()
         selector->addFileExtension(CFileExtension("Phoscyon pattern", "phptr"));
         selector->addFileExtension(CFileExtension("Brakmor bank", "b303"));
         selector->setAllowMultiFileSelection(false);
+        selector->setInitialDirectory(fileDialogFolder().c_str());
         // The dialog keeps itself alive until its result is delivered.
-        if (selector->run(fileDialogReceiver))
+        if (selector->run(fileDialogReceiver)) {
             importSelector = selector;
+        } else {
+            // No dialog: the choices made for it must not reach a later one.
+            importWithParams = false;
+            importTarget = -1;
+        }
         selector->forget();
     }
     if (importButton)
@@ -107,6 +158,7 @@ void BrakmorEditor::openExportDialog(int32_t exportType)
         selector->setTitle("Export acid pattern");
         selector->addFileExtension(CFileExtension(known ? kExportTypes[type].description : "", exportExtension.c_str()));
         selector->setDefaultSaveName((name + "." + exportExtension).c_str());
+        selector->setInitialDirectory(fileDialogFolder().c_str());
         if (selector->run(fileDialogReceiver))
             exportSelector = selector;
         selector->forget();
@@ -122,13 +174,17 @@ CMessageResult BrakmorEditor::notify(CBaseObject* sender, IdStringPtr message)
     if (sender && sender == exportSelector) {
         exportSelector = nullptr;
         const std::string path = onlyFile(static_cast<CNewFileSelector*>(sender));
-        if (!path.empty())
+        if (!path.empty()) {
+            lastChosenFolder = folderOf(path);
             sendPatternExport(path, exportExtension);
+        }
     } else if (sender && sender == importSelector) {
         importSelector = nullptr;
         const std::string path = onlyFile(static_cast<CNewFileSelector*>(sender));
-        if (!path.empty())
+        if (!path.empty()) {
+            lastChosenFolder = folderOf(path);
             importFileByExtension(path, true);
+        }
         // The choices of the button or menu held for this one dialog, cancelled or not.
         importWithParams = false;
         importTarget = -1;

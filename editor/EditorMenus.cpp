@@ -128,10 +128,8 @@ void BrakmorEditor::onMenuItemSelected(Menu* menu, int32_t row)
                 randomizeSynthParams();
         }
     } else if (name == "Import") {
-        if (row == 0 || row == 1)
-            importWithParams = row == 1;
         if (row >= 0 && row <= 2)
-            openImportDialog();
+            requestImportDialog(importTarget, row == 2 ? importWithParams : row == 1);
     } else if (name == "Export") {
         if (row >= 0 && row <= 5)
             openExportDialog(row);
@@ -144,8 +142,7 @@ void BrakmorEditor::onMenuItemSelected(Menu* menu, int32_t row)
                 patternSelector->setValue(float(n) / 31.f);
             setParam(kPatternTrigger, n / 31.0);
         } else if (row == 5) {
-            importTarget = n;
-            openImportDialog();
+            requestImportDialog(n, importWithParams);
         } else if (row >= 1 && row <= 7) {
             sendPatternCommand(commands[row], n);
         }

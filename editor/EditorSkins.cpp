@@ -11,6 +11,10 @@
 #include "PatternSelector3.h"
 #include "SpinBox.h"
 #include "StepBoxes.h"
+#include "StringHelpers.h"
+
+#include <map>
+#include <string>
 
 using namespace VSTGUI;
 
@@ -81,10 +85,26 @@ bool isSkinBitmap(const CBitmap* bitmap, const char* name)
     return bitmap && bitmap->getResourceDescription().getName() == name && bitmap->getNumBitmaps() > 0;
 }
 
-void setSkinBackground(CView* view, const char* name)
+// Some hosts draw the program's window after its views have let their backgrounds go: there
+// each background is loaded once and its reference is never given up. Reachable from here
+// until the process ends, so no leak checker counts it.
+std::map<std::string, CBitmap*>& keptBackgrounds()
+{
+    static auto* kept = new std::map<std::string, CBitmap*>;
+    return *kept;
+}
+
+void setSkinBackground(CView* view, const char* name, bool keep)
 {
     if (isSkinBitmap(view->getBackground(), name))
         return;
+    if (keep) {
+        CBitmap*& b = keptBackgrounds()[name];
+        if (!b)
+            b = makeSkinBitmap(name);
+        view->setBackground(b);
+        return;
+    }
     MyBitmap* b = makeSkinBitmap(name);
     view->setBackground(b);
     b->forget();
@@ -116,12 +136,17 @@ void BrakmorEditor::applyDarkMode(float value)
         return;
     const bool dark = value != 0.f;
     const SkinColours& skin = dark ? kDark : kLight;
+    bool keep = false;
+    if (keepBackgroundsInNamedHosts && controllerLink) {
+        const std::string host = controllerLink->getHostName();
+        keep = isAbleton(host) || isMaschine(host);
+    }
 
     if (frame->getBackgroundColor() != skin.frame) {
         frame->setBackgroundColor(skin.frame);
         frame->invalid();
     }
-    setSkinBackground(mainContainer, skin.background);
+    setSkinBackground(mainContainer, skin.background, keep);
 
     // Set directly; the whole main view is redrawn at the end.
     for (Notebox* box : noteBoxes)
@@ -178,7 +203,7 @@ void BrakmorEditor::applyDarkMode(float value)
     strip(skin.delayKnob, {delayKnobs[0], delayKnobs[1], delayKnobs[2], delayKnobs[3]});
 
     if (keyboardPanel)
-        setSkinBackground(keyboardPanel, skin.piano);
+        setSkinBackground(keyboardPanel, skin.piano, keep);
     mainContainer->invalid();
 }
 

@@ -59,3 +59,8 @@ bool isRenoise(std::string hostName)
 {
     return containsNoCase(hostName, "renoise") || containsNoCase(hostName, "AudioPluginServer64");
 }
+
+bool isMaschine(std::string hostName)
+{
+    return containsNoCase(std::move(hostName), "Maschine");
+}

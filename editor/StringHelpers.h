@@ -12,3 +12,4 @@ void splitString(const std::string& text, char delimiter, std::vector<std::strin
 
 bool isAbleton(std::string hostName);
 bool isRenoise(std::string hostName);
+bool isMaschine(std::string hostName);

@@ -20,7 +20,9 @@ const CPoint kNksLogoAt(768, 496);
 
 CFontDesc* tabFont()
 {
-    static CFontDesc font("TAHOMA", 20);
+    // The page title sits between the two captions: with the stand-in face a caption any
+    // wider than this runs into it.
+    static CFontDesc font("TAHOMA", 15);
     return &font;
 }
 

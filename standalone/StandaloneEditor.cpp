@@ -15,6 +15,7 @@ StandaloneEditor::StandaloneEditor(Brakmor* object, VSTGUI::PlatformType type)
 {
     rect = ERect{0, 0, int16_t(BrakmorEditor::kHeight), int16_t(BrakmorEditor::kWidth)};
     editor.viewResizeRequest = [this](int32_t width, int32_t height) { resizeWindow(width, height); };
+    editor.keepBackgroundsInNamedHosts = true;
     if (object) {
         object->setEditor(this);
         object->setEditorPort(this);

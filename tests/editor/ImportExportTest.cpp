@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -97,8 +98,33 @@ protected:
             all += l + "\n";
         return all;
     }
+    // The next dialog answers `answer` once the test says so (see release).
+    void chooserWaits(const std::string& answer)
+    {
+        const std::string script = files.path() + "/chooser";
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << files.path()
+                              << "/args'\nwhile [ ! -e '" << files.path() << "/go' ]; do sleep 0.02; done\nprintf '%s' '"
+                              << answer << "'\n";
+        fs::permissions(script, fs::perms::owner_all);
+        CNewFileSelector::setChooser(script, CNewFileSelector::Chooser::Zenity);
+        fs::remove(files.path() + "/go");
+    }
+    void release() { std::ofstream(files.path() + "/go") << ""; }
+    // The folder the dialog was told to start in: the chooser's --filename up to its last '/'.
+    std::string startFolder()
+    {
+        for (const std::string& a : chooserArgs())
+            if (a.compare(0, 11, "--filename=") == 0) {
+                const std::string value = a.substr(11);
+                return value.substr(0, value.rfind('/'));
+            }
+        return "(none)";
+    }
 
     TempFolder files;
+    // The user's pattern folders live here, not in the home of whoever runs the tests.
+    ScopedEnv dataHome{"XDG_DATA_HOME", (files.path() + "/data").c_str()};
+    ScopedEnv documentsHome{"XDG_DOCUMENTS_DIR", (files.path() + "/Documents").c_str()};
 };
 
 TEST_F(ImportExportTest, TheImportDialogReadsByTheExactExtensionAndForgetsItsChoicesAfterwards)
@@ -140,8 +166,10 @@ TEST_F(ImportExportTest, TheImportDialogReadsByTheExactExtensionAndForgetsItsCho
     }
 
     const std::vector<std::string> args = chooserArgs();
+    // It starts where the file before it was chosen.
     const std::vector<std::string> expected = {
-        "--file-selection", "--title=Import acid pattern", "--file-filter=Brakmor pattern | *.303",
+        "--file-selection", "--title=Import acid pattern", "--filename=" + files.path() + "/",
+        "--file-filter=Brakmor pattern | *.303",
         "--file-filter=ABL pattern | *.pat", "--file-filter=Phoscyon pattern | *.phptr",
         "--file-filter=Brakmor bank | *.b303"};
     EXPECT_EQ(args, expected);
@@ -215,7 +243,7 @@ TEST_F(ImportExportTest, ExportDialogsOfferTheNameAndSendTheChoiceToTheProcessor
         const std::vector<std::string> args = chooserArgs();
         EXPECT_NE(std::find(args.begin(), args.end(), "--title=Export acid pattern"), args.end());
         EXPECT_NE(std::find(args.begin(), args.end(), "--save"), args.end());
-        EXPECT_NE(std::find(args.begin(), args.end(), std::string("--filename=") + c.defaultName), args.end());
+        EXPECT_NE(std::find(args.begin(), args.end(), "--filename=" + startFolder() + "/" + c.defaultName), args.end());
         EXPECT_NE(std::find(args.begin(), args.end(), std::string("--file-filter=") + c.filter), args.end());
         EXPECT_EQ(link->log, std::vector<std::string>{"binary PatternExport " + path("out") + " " + c.extension});
     }
@@ -318,6 +346,124 @@ TEST_F(ImportExportTest, DroppedFilesImportIntoTheCurrentPatternWithTheirSound)
                                                    "ImportBank " + path("drops/all.b303")}));
     EXPECT_EQ(editor->importTarget, 3);
     EXPECT_FALSE(editor->importWithParams);
+}
+
+TEST_F(ImportExportTest, ADialogAskedForWhileOneIsOpenChangesNothing)
+{
+    writeOwnPattern(path("Bass.303"));
+    struct Case {
+        const char* name;
+        std::function<void()> first;
+        std::string sent;  // what the first dialog's file becomes
+        bool withParams;
+    };
+    auto patternMenuImport = [this](int32_t pattern) {
+        editor->showPatternMenu(pattern, VSTGUI::CPoint(60, 150));
+        editor->onMenuItemSelected(editor->patternMenu, 5);
+    };
+    auto importMenu = [this](int32_t row) {
+        editor->showImportMenu(0, VSTGUI::CPoint(441, 565));
+        editor->onMenuItemSelected(editor->importMenu, row);
+    };
+    const Case cases[] = {
+        {"pattern menu on pattern 1", [&] { patternMenuImport(1); }, "binary PatternImport 0 Acid", false},
+        {"import with parameters", [&] { importMenu(1); }, "binary PatternImport -1 Acid", true},
+        {"IMPORT button, notes only", [this] { editor->importButtonPressed(); }, "binary PatternImport -1 Acid", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link->hidden[2] = 0.0;
+        chooserWaits(path("Bass.303"));
+        c.first();
+        ASSERT_NE(editor->importSelector, nullptr);
+        const int32_t target = editor->importTarget;
+
+        // Every other way to an import dialog, while the first is still on the screen.
+        patternMenuImport(9);
+        importMenu(c.withParams ? 0 : 1);
+        importMenu(2);
+        link->hidden[2] = c.withParams ? 0.0 : 1.0;
+        editor->importButtonPressed();
+        EXPECT_EQ(editor->importTarget, target);
+        EXPECT_EQ(editor->importWithParams, c.withParams);
+
+        link->log.clear();
+        release();
+        waitForDialogs();
+        ASSERT_FALSE(link->log.empty());
+        EXPECT_EQ(link->log.front(), c.sent);
+        EXPECT_EQ(logText().find("param 0 0.50") != std::string::npos, c.withParams) << logText();
+        EXPECT_EQ(editor->importTarget, -1);
+    }
+
+    // The export dialog keeps its own type likewise.
+    chooserWaits(path("out"));
+    editor->openExportDialog(1);
+    editor->openExportDialog(3);
+    link->log.clear();
+    release();
+    waitForDialogs();
+    EXPECT_EQ(link->log, std::vector<std::string>{"binary PatternExport " + path("out") + " pat"});
+}
+
+TEST_F(ImportExportTest, DialogsStartInThePatternFolderThenWhereAFileWasLastChosen)
+{
+    const std::string local = path("data/Veldrinax/Brakmor/Patterns");
+    const std::string documents = path("Documents/Veldrinax/Brakmor/Patterns");
+    editor->nameDisplay->setText("Acid");
+    auto importStart = [this] {
+        chooserAnswers("", 1);
+        editor->openImportDialog();
+        waitForDialogs();
+        return startFolder();
+    };
+    auto exportStart = [this] {
+        chooserAnswers("", 1);
+        editor->openExportDialog(0);
+        waitForDialogs();
+        const std::vector<std::string> args = chooserArgs();
+        EXPECT_NE(std::find(args.begin(), args.end(), "--filename=" + startFolder() + "/Acid.303"), args.end());
+        return startFolder();
+    };
+
+    // As the pattern browser: the Documents pattern folder when there is none under the data
+    // folder, and no folder is made then.
+    fs::create_directories(documents);
+    EXPECT_EQ(importStart(), documents);
+    EXPECT_EQ(exportStart(), documents);
+    EXPECT_FALSE(fs::exists(local));
+
+    // With neither, the data folder's is made, as for the default pattern.
+    fs::remove_all(path("Documents"));
+    EXPECT_EQ(importStart(), local);
+    EXPECT_TRUE(fs::is_directory(local));
+    EXPECT_EQ(exportStart(), local);
+    fs::create_directories(documents);
+    EXPECT_EQ(importStart(), local) << "the data folder's, now that it exists";
+
+    // A cancelled dialog chose nothing; a chosen file's folder is where the next one starts.
+    writeOwnPattern(path("elsewhere/Bass.303"));
+    chooserAnswers(path("elsewhere/Bass.303"));
+    editor->openImportDialog();
+    waitForDialogs();
+    EXPECT_EQ(exportStart(), path("elsewhere"));
+    chooserAnswers(path("saved/Line.303"));
+    fs::create_directories(path("saved"));
+    editor->openExportDialog(0);
+    waitForDialogs();
+    EXPECT_EQ(importStart(), path("saved"));
+
+    // A folder gone since is not offered; nor is anything remembered by a new editor.
+    fs::remove_all(path("saved"));
+    EXPECT_EQ(importStart(), local);
+    chooserAnswers(path("elsewhere/Bass.303"));
+    editor->openImportDialog();
+    waitForDialogs();
+    editor = std::make_unique<BrakmorEditor>(std::make_unique<RecordingLink>());
+    link = static_cast<RecordingLink*>(editor->getControllerLink());
+    forwarder.link = link;
+    openEditor();
+    EXPECT_EQ(importStart(), local);
 }
 
 class DragOutTest : public ImportExportTest {

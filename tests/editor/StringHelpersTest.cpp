@@ -89,4 +89,9 @@ TEST(StringHelpers, HostNameTests)
     EXPECT_TRUE(isRenoise("audiopluginserver64.exe"));
     EXPECT_FALSE(isRenoise("Bitwig Studio"));
     EXPECT_FALSE(isRenoise(""));
+
+    EXPECT_TRUE(isMaschine("Native Instruments Maschine 2"));
+    EXPECT_TRUE(isMaschine("MASCHINE"));
+    EXPECT_FALSE(isMaschine("Machine"));
+    EXPECT_FALSE(isMaschine(""));
 }
