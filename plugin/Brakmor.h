@@ -8,6 +8,7 @@
 #include "EngineOwner.h"
 #include "Timer.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,9 @@ public:
     void sendPatternData();
     void deliverPatternData(const PatternMessage& message);
     void sendPlayStop(bool started);
+    // The host's play state and tempo, as the output parameters carry them, for hosts that
+    // take no output parameter changes.
+    void sendHostTransport();
 
     // Bank files, older chunks and NKS presets (ProcessorStateIO.cpp).
     tresult loadLegacyChunk(IBStream* stream);
@@ -96,6 +100,10 @@ private:
     EditorCommands::PatternDataRequest patternData{[this](const PatternMessage& m) { deliverPatternData(m); }};
     bool askPreSonusPending = true;
     bool prepared = false; // the engine has buffers only after the first activation
+    // Written by the audio thread: the last rendered block came without output parameter changes.
+    Relaxed<uint8_t> noOutputChanges{0};
+    // HostPlaying, InternalPlaying, HostTempo as last sent by the timer; NaN = never.
+    double sentTransport[3] = {std::nan(""), std::nan(""), std::nan("")};
 };
 
 } // namespace Steinberg::Vst

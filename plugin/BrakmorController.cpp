@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace Steinberg::Vst {
 
@@ -264,6 +265,19 @@ tresult BrakmorController::notify(IMessage* message)
             }
             return kResultOk;
         }
+        // The processor's timer carries what output parameter changes carry in other hosts.
+        constexpr std::pair<const char*, ParamID> kTransport[] = {
+            {"HostPlaying", kHostPlaying}, {"InternalPlaying", kInternalPlaying}, {"HostTempo", kHostTempo}};
+        bool transport = false;
+        for (const auto& [name, param] : kTransport) {
+            if (attributes->getFloat(name, value) == kResultOk) {
+                transport = true;
+                if (!std::isnan(value))
+                    setParamNormalized(param, std::clamp(value, 0.0, 1.0));
+            }
+        }
+        if (transport)
+            return kResultOk;
     } else if (isId(id, "IntMessage")) {
         int64 value = 0;
         if (attributes->getInt("askpresonus", value) == kResultOk && preSonusHost)
