@@ -53,6 +53,8 @@ public:
     // The host's play state and tempo, as the output parameters carry them, for hosts that
     // take no output parameter changes.
     void sendHostTransport();
+    // The values the sound starts with, for a controller that the host never hands the state.
+    void sendStartValues();
 
     // Bank files, older chunks and NKS presets (ProcessorStateIO.cpp).
     tresult loadLegacyChunk(IBStream* stream);
@@ -99,6 +101,7 @@ private:
     EngineOwner owner;
     EditorCommands::PatternDataRequest patternData{[this](const PatternMessage& m) { deliverPatternData(m); }};
     bool askPreSonusPending = true;
+    bool startValuesPending = true;
     bool prepared = false; // the engine has buffers only after the first activation
     // Written by the audio thread: the last rendered block came without output parameter changes.
     Relaxed<uint8_t> noOutputChanges{0};

@@ -255,6 +255,20 @@ tresult BrakmorController::notify(IMessage* message)
             applyControllerParams(data, size);
             return kResultOk;
         }
+        if (attributes->getBinary("StartValues", data, size) == kResultOk) {
+            const auto values = decodeControllerParamsMessage(data, size);
+            if (!values)
+                return kResultFalse;
+            if (!stateHandedOver) {
+                // Only what differs: a set of "MIDI Assign" asks the host for a restart.
+                for (ParamID p = 0; p < static_cast<ParamID>(values->parameters.size()); ++p) {
+                    const double v = values->parameters[p];
+                    if (std::isfinite(v) && std::clamp(v, 0.0, 1.0) != getParamNormalized(p))
+                        setParamNormalized(p, std::clamp(v, 0.0, 1.0));
+                }
+            }
+            return kResultOk;
+        }
     } else if (isId(id, "DoubleMessage")) {
         double value = 0.0;
         if (attributes->getFloat("PatternTrigger", value) == kResultOk) {

@@ -1,16 +1,19 @@
 // A host that never hands the processor's state to the controller and passes no output
 // parameter changes: the controller and the editor still show what the sound uses, and the
 // host's tempo and play state.
+#include "MemoryStream.h"
 #include "ParameterTable.h"
 #include "PluginInstance.h"
 #include "ProcessorTestHost.h"
 #include "PushButton.h"
 #include "ScopedEnv.h"
+#include "UserPatternFolder.h"
 #include "SpinBox.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 using namespace msgtest;
@@ -20,7 +23,8 @@ namespace {
 
 class WithoutHandOver : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { start(); }
+    void start()
     {
         host = owned(new TestHostApplication(u"Qtractor"));
         instance = std::make_unique<Instance>(host);
@@ -30,6 +34,8 @@ protected:
     }
     void TearDown() override
     {
+        if (!instance)
+            return;
         instance->processor->setActive(0);
         instance.reset();
     }
@@ -71,6 +77,47 @@ TEST_F(WithoutHandOver, TheControllerAndTheEditorStartAtTheValuesTheSoundUses)
     Parameter* resonance = instance->controller->getParameterObject(kResonance);
     ASSERT_NE(resonance, nullptr);
     EXPECT_EQ(resonance->getInfo().defaultNormalizedValue, findParameterSpec(kResonance)->defaultNormalized);
+}
+
+// The user's default pattern brings its own sound: the processor tells the controller once.
+TEST_F(WithoutHandOver, TheDefaultPatternsSoundReachesTheControllerOnce)
+{
+    TearDown();
+    {
+        BrakmorSynth synth;
+        synth.setParameter(kResonance, 0.4);
+        synth.setParameter(kCutOff, 0.7);
+        synth.setParameter(kDistoSelect, 0.5);
+        const std::string path = userDefaultPatternPath();
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        ASSERT_TRUE(synth.savePatternFile(path));
+    }
+    start();
+    instance->processor->onTimer(nullptr);
+    instance->editor->onRefreshTimer();
+    const BrakmorSynth& engine = instance->engine();
+    ASSERT_FLOAT_EQ(engine.getParameter(kResonance), 0.4f);
+    for (const ParameterSpec& spec : parameterTable()) {
+        const double sound = spec.id == ::kPitchBend ? 0.5 : double(engine.getParameter(spec.id));
+        EXPECT_NEAR(controllerValue(spec.id), sound, 1e-7) << spec.title;
+    }
+    EXPECT_NEAR(instance->control(kCutOff)->getValueNormalized(), 0.7, 1e-6);
+
+    // Told once: a later change of the host's is not undone.
+    instance->controller->setParamNormalized(kResonance, 0.9);
+    instance->processor->onTimer(nullptr);
+    EXPECT_DOUBLE_EQ(controllerValue(kResonance), 0.9);
+}
+
+TEST_F(WithoutHandOver, AStateTheHostHandsOverOutweighsTheStartValues)
+{
+    IPtr<MemoryStream> stream = owned(new MemoryStream);
+    ASSERT_EQ(instance->processor->getState(stream), kResultOk);
+    instance->engine().setParameter(kResonance, 0.25); // the sound moved on since
+    stream->seek(0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(instance->controller->setComponentState(stream), kResultOk);
+    instance->processor->onTimer(nullptr);
+    EXPECT_NEAR(controllerValue(kResonance), BrakmorSynth::startValue(kResonance), 1e-7);
 }
 
 TEST_F(WithoutHandOver, TheHostsTempoAndPlayStateReachTheEditorThroughTheTimer)
