@@ -280,6 +280,9 @@ TEST_F(ViewSize, EverySizeRequestHoldsHoweverTheHostAnswers)
                 const double zoom = c.requested.first / 910.0;
                 EXPECT_EQ(shown(), (Shown{w, h, zoom, zoom, w, h}))
                     << "answer " << int(answer) << ", scale " << scale << ", setting " << c.value;
+                if (answer == Answer::AskSize && scale == 1.f && c.value == 1.0 / 3.0)
+                    VSTGUI::HeadlessFrame::of(frame())->writePNG(std::string(BRAKMOR_TEST_OUTPUT) +
+                                                                 "/view-150-asking-host.png");
             }
             TearDown();
         }
