@@ -347,6 +347,25 @@ void BrakmorSynth::setParameter(uint32_t id, double x)
     }
 }
 
+float BrakmorSynth::startValue(uint32_t id)
+{
+    switch (id) {
+    case kNbStep:
+        return 15.0f / 63.0f; // the factory pattern's 16 steps
+    case 13:
+        return 1.0f;
+    case kInternalTempo:
+        return float((120.0 - 40.0) / 260.0);
+    case kHostTempo:
+        return float(120.0 / 2000.0);
+    default:
+        for (const auto& d : kParamDefaults)
+            if (d.id == id)
+                return d.value;
+        return 0.0f;
+    }
+}
+
 float BrakmorSynth::getParameter(uint32_t id) const
 {
     switch (id) {

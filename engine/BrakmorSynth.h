@@ -46,6 +46,9 @@ public:
     void prepare(double sampleRate, int32_t maxBlock);
     void setParameter(uint32_t id, double value);
     float getParameter(uint32_t id) const;
+    // What getParameter reports on a new engine before the per-user settings and the default
+    // pattern are applied.
+    static float startValue(uint32_t id);
     void processBlock(float* left, float* right, int32_t n);
     // Distorts the left channel in place with the selected unit; stereo gets a copy.
     void processDistortion(float* left, float* right, int32_t n);

@@ -176,6 +176,7 @@ tresult Brakmor::process(ProcessData& data)
             render(bus, data.numSamples);
         if (data.outputParameterChanges)
             writeOutputParameters(*data.outputParameterChanges);
+        noOutputChanges = data.outputParameterChanges ? 0 : 1;
         sendMidiOut(data.outputEvents);
     }
     owner.endBlock();

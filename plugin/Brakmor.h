@@ -8,6 +8,7 @@
 #include "EngineOwner.h"
 #include "Timer.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,11 @@ public:
     void sendPatternData();
     void deliverPatternData(const PatternMessage& message);
     void sendPlayStop(bool started);
+    // The host's play state and tempo, as the output parameters carry them, for hosts that
+    // take no output parameter changes.
+    void sendHostTransport();
+    // The values the sound starts with, for a controller that the host never hands the state.
+    void sendStartValues();
 
     // Bank files, older chunks and NKS presets (ProcessorStateIO.cpp).
     tresult loadLegacyChunk(IBStream* stream);
@@ -95,7 +101,12 @@ private:
     EngineOwner owner;
     EditorCommands::PatternDataRequest patternData{[this](const PatternMessage& m) { deliverPatternData(m); }};
     bool askPreSonusPending = true;
+    bool startValuesPending = true;
     bool prepared = false; // the engine has buffers only after the first activation
+    // Written by the audio thread: the last rendered block came without output parameter changes.
+    Relaxed<uint8_t> noOutputChanges{0};
+    // HostPlaying, InternalPlaying, HostTempo as last sent by the timer; NaN = never.
+    double sentTransport[3] = {std::nan(""), std::nan(""), std::nan("")};
 };
 
 } // namespace Steinberg::Vst

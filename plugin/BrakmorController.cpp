@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace Steinberg::Vst {
 
@@ -254,6 +255,20 @@ tresult BrakmorController::notify(IMessage* message)
             applyControllerParams(data, size);
             return kResultOk;
         }
+        if (attributes->getBinary("StartValues", data, size) == kResultOk) {
+            const auto values = decodeControllerParamsMessage(data, size);
+            if (!values)
+                return kResultFalse;
+            if (!stateHandedOver) {
+                // Only what differs: a set of "MIDI Assign" asks the host for a restart.
+                for (ParamID p = 0; p < static_cast<ParamID>(values->parameters.size()); ++p) {
+                    const double v = values->parameters[p];
+                    if (std::isfinite(v) && std::clamp(v, 0.0, 1.0) != getParamNormalized(p))
+                        setParamNormalized(p, std::clamp(v, 0.0, 1.0));
+                }
+            }
+            return kResultOk;
+        }
     } else if (isId(id, "DoubleMessage")) {
         double value = 0.0;
         if (attributes->getFloat("PatternTrigger", value) == kResultOk) {
@@ -264,6 +279,19 @@ tresult BrakmorController::notify(IMessage* message)
             }
             return kResultOk;
         }
+        // The processor's timer carries what output parameter changes carry in other hosts.
+        constexpr std::pair<const char*, ParamID> kTransport[] = {
+            {"HostPlaying", kHostPlaying}, {"InternalPlaying", kInternalPlaying}, {"HostTempo", kHostTempo}};
+        bool transport = false;
+        for (const auto& [name, param] : kTransport) {
+            if (attributes->getFloat(name, value) == kResultOk) {
+                transport = true;
+                if (!std::isnan(value))
+                    setParamNormalized(param, std::clamp(value, 0.0, 1.0));
+            }
+        }
+        if (transport)
+            return kResultOk;
     } else if (isId(id, "IntMessage")) {
         int64 value = 0;
         if (attributes->getInt("askpresonus", value) == kResultOk && preSonusHost)

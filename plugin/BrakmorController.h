@@ -68,6 +68,8 @@ private:
     HiddenParams hidden;
     std::string hostName;
     bool preSonusHost = false;
+    // The host handed the processor's state over: it outweighs the processor's start values.
+    bool stateHandedOver = false;
 };
 
 } // namespace Steinberg::Vst

@@ -15,11 +15,9 @@ BrakmorEditorView::BrakmorEditorView(BrakmorController* owner, ViewRect* size)
     : VSTGUIEditor(owner, size), editor(std::make_unique<Vst3ControllerLink>(owner))
 {
     // The size setting reaches the host as a request; the host answers through onSize.
-    editor.viewResizeRequest = [this](int32_t width, int32_t height) {
-        if (IPlugFrame* hostFrame = getPlugFrame()) {
-            ViewRect r(0, 0, windowPixels(width), windowPixels(height));
-            hostFrame->resizeView(this, &r);
-        }
+    editor.viewResizeRequest = [this](int32_t width, int32_t) {
+        if (getPlugFrame())
+            requestZoom(double(width) / BrakmorEditor::kWidth);
     };
 }
 
@@ -67,9 +65,17 @@ VSTGUI::CMessageResult BrakmorEditorView::notify(VSTGUI::CBaseObject* sender, VS
     return VSTGUIEditor::notify(sender, message);
 }
 
-int32_t BrakmorEditorView::windowPixels(int32_t viewPixels) const
+double BrakmorEditorView::zoomForWidth(int32 width) const
 {
-    return int32_t(viewPixels * double(getContentScaleFactor()) + 0.5);
+    for (int32_t k = 0; k <= 3; ++k) {
+        int32_t w = 0;
+        int32_t h = 0;
+        BrakmorEditor::viewSizeFor(k, w, h);
+        const double z = double(w) / BrakmorEditor::kWidth;
+        if (windowRectFor(z).getWidth() == width)
+            return z;
+    }
+    return VSTGUIEditor::zoomForWidth(width);
 }
 
 bool BrakmorEditorView::hostSizesFromSetting()
@@ -90,8 +96,9 @@ tresult BrakmorEditorView::getSize(ViewRect* size)
         const int32_t k = int32_t(link->getHiddenParam(kViewSize) * 3);
         // Only 1, 2 and 3 pick another size here; anything else is 100 %.
         BrakmorEditor::viewSizeFor(k >= 1 && k <= 3 ? k : 0, width, height);
-        size->right = size->left + windowPixels(width);
-        size->bottom = size->top + windowPixels(height);
+        const ViewRect r = windowRectFor(double(width) / BrakmorEditor::kWidth);
+        size->right = size->left + r.getWidth();
+        size->bottom = size->top + r.getHeight();
         return kResultOk;
     }
     *size = rect;
@@ -100,27 +107,20 @@ tresult BrakmorEditorView::getSize(ViewRect* size)
 
 tresult BrakmorEditorView::onSize(ViewRect* newSize)
 {
-    const bool fromSetting = hostSizesFromSetting();
-    VSTGUI::CFrame* f = editor.getFrame();
-    if (!f) {
-        if (newSize)
+    if (!getFrame()) {
+        if (newSize && !answeringRequest())
             rect = *newSize;
         return kResultOk;
     }
     if (!newSize)
         return kResultFalse;
-    // The host speaks in window pixels, which carry the content scale on top of the zoom.
-    const double zoom = double(newSize->getWidth()) / (BrakmorEditor::kWidth * double(getContentScaleFactor()));
-    if (fromSetting) {
-        if (zoom > 0 && zoom != f->getZoom())
-            f->setZoom(zoom);
+    if (hostSizesFromSetting()) {
+        // The host sized its window from the setting: the frame follows with the zoom.
+        if (newSize->getWidth() > 0)
+            applyZoom(zoomForWidth(newSize->getWidth()));
         return kResultOk;
     }
-    if (newSize->getWidth() == rect.getWidth() || !(zoom > 0))
-        return kResultFalse;
-    f->setZoom(zoom);
-    rect = *newSize;
-    return kResultOk;
+    return VSTGUIEditor::onSize(newSize);
 }
 
 } // namespace Steinberg::Vst

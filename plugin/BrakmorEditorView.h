@@ -22,14 +22,19 @@ public:
     // size and the view follows its width with the zoom.
     tresult getSize(ViewRect* size) override;
     tresult onSize(ViewRect* newSize) override;
+    // The editor's frame, also while it opens.
+    VSTGUI::CFrame* getFrame() const override { return editor.getFrame(); }
 
     BrakmorEditor& getEditor() { return editor; }
+
+protected:
+    // A width that one of the view sizes gives stands for that size's exact zoom.
+    double zoomForWidth(int32 width) const override;
 
     OBJ_METHODS(BrakmorEditorView, VSTGUIEditor)
 
 private:
     bool hostSizesFromSetting();
-    int32_t windowPixels(int32_t viewPixels) const;
 
     BrakmorEditor editor;
 };

@@ -14,6 +14,7 @@ tresult BrakmorController::setComponentState(IBStream* state)
         return kResultFalse;
     for (const ParameterValue& p : controllerParameters(*parsed))
         setParamNormalized(p.id, p.value);
+    stateHandedOver = true;
     if (editor)
         askRandomFlags();
     return kResultOk;

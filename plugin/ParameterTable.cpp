@@ -1,5 +1,6 @@
 #include "ParameterTable.h"
 
+#include "BrakmorSynth.h"
 #include "EngineTypes.h"
 
 namespace {
@@ -104,5 +105,10 @@ int32_t presonusFlags(uint32_t id, int32_t flags)
 
 double initialNormalized(const ParameterSpec& spec)
 {
-    return spec.id == kPatternSync ? 1.0 : spec.defaultNormalized;
+    // A host may never hand the processor's state to the controller, so the controller starts
+    // where a new engine starts; the table's default stays the host's reset value. The wheel
+    // rests at its centre, which the engine does not report.
+    if (spec.id == kPitchBend)
+        return spec.defaultNormalized;
+    return BrakmorSynth::startValue(spec.id);
 }

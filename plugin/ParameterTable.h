@@ -40,5 +40,6 @@ const ParameterSpec* findParameterSpec(uint32_t id);
 // In a PreSonus host "SyncType" and ids 34 to 41 are freed for automation.
 int32_t presonusFlags(uint32_t id, int32_t flags);
 
-// The value a parameter takes right after creation ("Pattern Sync" starts at "AUTO").
+// The value a parameter takes right after creation: a new engine's ("Pattern Sync" starts at
+// "AUTO").
 double initialNormalized(const ParameterSpec& spec);

@@ -6,6 +6,7 @@
 #include "MemoryStream.h"
 #include "EditorCommands.h"
 #include "MessagePayloads.h"
+#include "ParameterTable.h"
 #include "ProcessorStateStream.h"
 #include "StringConvert.h"
 
@@ -247,6 +248,12 @@ void Brakmor::tick()
         sendScalar(*this, "DoubleMessage", "PatternTrigger", 0, note / 31.0, false);
     if (synth.distortionChanged.exchange(0))
         sendInt(*this, "DistoChanged", static_cast<int64>(synth.param[kDistoSelect] * 4.0f));
+    if (startValuesPending && getPeer()) {
+        startValuesPending = false;
+        sendStartValues();
+    }
+    if (noOutputChanges)
+        sendHostTransport();
     // Asked once, once a peer is there to answer.
     if (askPreSonusPending && getPeer()) {
         askPreSonusPending = false;
@@ -265,6 +272,43 @@ void Brakmor::deliverPatternData(const PatternMessage& message)
 {
     const auto bytes = encodePatternMessage(message);
     sendBinary(*this, "PatternData", bytes.data(), static_cast<uint32>(bytes.size()));
+}
+
+void Brakmor::sendHostTransport()
+{
+    const BrakmorSynth& synth = *engine;
+    const double values[3] = {synth.hostPlayingLast ? 1.0 : 0.0, synth.internalPlaying ? 1.0 : 0.0,
+                              synth.lastHostTempo / 2000.0};
+    if (std::equal(std::begin(values), std::end(values), std::begin(sentTransport)) || !getPeer())
+        return;
+    IPtr<IMessage> message = owned(allocateMessage());
+    if (!message || !message->getAttributes())
+        return;
+    message->setMessageID("DoubleMessage");
+    IAttributeList* attributes = message->getAttributes();
+    attributes->setFloat("HostPlaying", values[0]);
+    attributes->setFloat("InternalPlaying", values[1]);
+    attributes->setFloat("HostTempo", values[2]);
+    sendMessage(message);
+    std::copy(std::begin(values), std::end(values), std::begin(sentTransport));
+}
+
+void Brakmor::sendStartValues()
+{
+    // The per-user settings and the default pattern move the engine away from its own start.
+    const BrakmorSynth& synth = readable();
+    ControllerParamsMessage values;
+    values.parameters.fill(std::nan(""));
+    values.hidden.fill(std::nan(""));
+    for (const ParameterSpec& spec : parameterTable()) {
+        // The wheel and the output parameters are not the sound's settings.
+        if (spec.id == ::kPitchBend || spec.id == kRandomCustom || (spec.id >= kHostPlaying && spec.id <= kHostTempo))
+            continue;
+        if (spec.id < values.parameters.size())
+            values.parameters[spec.id] = std::clamp(double(synth.getParameter(spec.id)), 0.0, 1.0);
+    }
+    const auto bytes = encodeControllerParamsMessage(values);
+    sendBinary(*this, "StartValues", bytes.data(), static_cast<uint32>(bytes.size()));
 }
 
 void Brakmor::sendPlayStop(bool started)

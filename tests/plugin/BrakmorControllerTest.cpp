@@ -277,7 +277,8 @@ TEST_F(ControllerTest, UpdateControllerParamsSetsEveryParameterAndTheSettings)
             continue;
         EXPECT_DOUBLE_EQ(controller->getParamNormalized(spec.id), (spec.id % 7) / 7.0) << spec.title;
     }
-    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kCutOff), 0.15); // NaN skipped
+    // NaN skipped: the start value stays.
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kCutOff), initialNormalized(*findParameterSpec(kCutOff)));
     EXPECT_DOUBLE_EQ(controller->hiddenParams().values[kViewSize], 0.6667);
     EXPECT_DOUBLE_EQ(controller->hiddenParams().values[kDarkMode], 0.0); // outside 0..1: kept
     EXPECT_DOUBLE_EQ(controller->hiddenParams().values[kAlwaysImportWithParam], 1.0);

@@ -5,6 +5,7 @@
 #include "CFrame.h"
 #include "ControllerLink.h"
 #include "HiddenParams.h"
+#include "HeadlessFrame.h"
 #include "HostRunLoop.h"
 #include "IPlugView.h"
 #include "MessageTestHost.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,13 +23,47 @@ namespace {
 
 using namespace msgtest;
 
-// The host's side of resizing: it records the request and answers as most hosts do.
+// The host's side of resizing, in the ways real hosts answer a request.
+enum class Answer {
+    Direct,   // onSize with the new size inside resizeView
+    Later,    // accepts, and calls onSize with the new size once its window has followed
+    AskSize,  // resizes its window, asks getSize and calls onSize with that answer
+    StaleSize // accepts and calls onSize with the view's old size
+};
+
 class ResizingHost : public FObject, public IPlugFrame {
 public:
     tresult resizeView(IPlugView* view, ViewRect* r) override
     {
         requests.push_back(*r);
-        return view->onSize(r);
+        switch (answer) {
+        case Answer::Direct:
+            return view->onSize(r);
+        case Answer::Later:
+            later.emplace_back(view, *r);
+            return kResultOk;
+        case Answer::AskSize: {
+            ViewRect asked;
+            view->getSize(&asked);
+            view->onSize(&asked);
+            return kResultOk;
+        }
+        case Answer::StaleSize: {
+            ViewRect old = before;
+            view->onSize(&old);
+            before = *r;
+            return kResultOk;
+        }
+        }
+        return kResultFalse;
+    }
+    // The deferred onSize calls.
+    void flush()
+    {
+        auto calls = std::move(later);
+        later.clear();
+        for (auto& [view, r] : calls)
+            view->onSize(&r);
     }
     OBJ_METHODS(ResizingHost, FObject)
     REFCOUNT_METHODS(FObject)
@@ -34,7 +71,10 @@ public:
     DEF_INTERFACE(IPlugFrame)
     END_DEFINE_INTERFACES(FObject)
 
+    Answer answer = Answer::Direct;
+    ViewRect before{0, 0, 910, 610};
     std::vector<ViewRect> requests;
+    std::vector<std::pair<IPlugView*, ViewRect>> later;
 };
 
 class ViewSize : public ::testing::Test {
@@ -75,6 +115,35 @@ protected:
         return {r.getWidth(), r.getHeight()};
     }
     VSTGUI::CFrame* frame() { return view->getEditor().getFrame(); }
+    // What the view shows: its answer to getSize, the zoom of view and frame, and its window.
+    struct Shown {
+        int32 width = 0, height = 0;
+        double viewZoom = 0, frameZoom = 0;
+        int windowWidth = 0, windowHeight = 0;
+        bool operator==(const Shown&) const = default;
+        friend std::ostream& operator<<(std::ostream& os, const Shown& s)
+        {
+            return os << s.width << "x" << s.height << " zoom " << s.viewZoom << "/" << s.frameZoom << " window "
+                      << s.windowWidth << "x" << s.windowHeight;
+        }
+    };
+    Shown shown()
+    {
+        const auto [w, h] = size();
+        const auto* window = VSTGUI::HeadlessFrame::of(frame());
+        return {w, h, view->getZoom(), frame()->getZoom(), window ? window->getWidth() : 0, window ? window->getHeight() : 0};
+    }
+    // A view as a host makes it: its scale first, then the size setting.
+    Shown fresh(float scale, double setting)
+    {
+        start(u"Qtractor");
+        open();
+        view->setContentScaleFactor(scale);
+        view->getEditor().applyViewSize(setting);
+        const Shown s = shown();
+        TearDown();
+        return s;
+    }
 
     ScopedRegistry registry;
     IPtr<TestHostApplication> host;
@@ -187,6 +256,110 @@ TEST_F(ViewSize, AClosedViewTakesAnySizeItIsGiven)
     open();
     view->getEditor().applyViewSize(2.0 / 3.0);
     EXPECT_DOUBLE_EQ(frame()->getZoom(), 1.0);
+}
+
+// Qtractor asks getSize inside resizeView and passes the answer to onSize, Carla answers at once,
+// Ardour once its window has followed; a host may also pass the old size. In every case the
+// view has the size it asked for once the host accepts.
+TEST_F(ViewSize, EverySizeRequestHoldsHoweverTheHostAnswers)
+{
+    for (Answer answer : {Answer::Direct, Answer::Later, Answer::AskSize, Answer::StaleSize}) {
+        for (float scale : {1.f, 1.5f}) {
+            start(u"Qtractor");
+            hostFrame->answer = answer;
+            open();
+            view->setContentScaleFactor(scale);
+            hostFrame->flush();
+            for (const SettingCase& c : kSettings) {
+                view->getEditor().applyViewSize(c.value);
+                hostFrame->flush();
+                const int32 w = int32(std::lround(c.requested.first * scale));
+                const int32 h = int32(std::lround(c.requested.second * scale));
+                ASSERT_FALSE(hostFrame->requests.empty());
+                EXPECT_EQ(hostFrame->requests.back().getWidth(), w);
+                const double zoom = c.requested.first / 910.0;
+                EXPECT_EQ(shown(), (Shown{w, h, zoom, zoom, w, h}))
+                    << "answer " << int(answer) << ", scale " << scale << ", setting " << c.value;
+                if (answer == Answer::AskSize && scale == 1.f && c.value == 1.0 / 3.0)
+                    VSTGUI::HeadlessFrame::of(frame())->writePNG(std::string(BRAKMOR_TEST_OUTPUT) +
+                                                                 "/view-150-asking-host.png");
+            }
+            TearDown();
+        }
+    }
+}
+
+struct Step {
+    char what; // 's': content scale, 'v': view-size setting
+    double value;
+};
+
+TEST_F(ViewSize, ScalesAndSizesInAnyOrderGiveWhatAFreshViewShows)
+{
+    const std::vector<std::vector<Step>> sequences = {
+        {{'s', 1.25}, {'s', 1.5}, {'s', 2}, {'s', 1}},
+        {{'v', 1.0 / 3}, {'s', 1.25}, {'v', 1.0}, {'s', 1.5}, {'v', 0}, {'s', 1}},
+        {{'s', 1.25}, {'v', 2.0 / 3}, {'s', 1.75}, {'v', 1.0}, {'s', 1.25}, {'v', 1.0 / 3}},
+        {{'v', 1.0}, {'s', 1.1f}, {'s', 1.3f}, {'s', 0.9f}, {'v', 0}, {'s', 1}},
+        {{'s', 1.1f}, {'v', 1.0}, {'s', 1.3f}, {'v', 1.0 / 3}, {'s', 0.9f}, {'v', 2.0 / 3}},
+    };
+    for (Answer answer : {Answer::Direct, Answer::AskSize}) {
+        for (const auto& steps : sequences) {
+            float scale = 1.f;
+            double setting = 0.0;
+            for (const Step& st : steps)
+                (st.what == 's' ? scale = float(st.value) : setting = st.value);
+            const Shown expected = fresh(scale, setting);
+
+            start(u"Qtractor");
+            hostFrame->answer = answer;
+            open();
+            for (const Step& st : steps) {
+                if (st.what == 's')
+                    view->setContentScaleFactor(float(st.value));
+                else
+                    view->getEditor().applyViewSize(st.value);
+            }
+            EXPECT_EQ(shown(), expected) << "answer " << int(answer) << ", " << steps.size() << " steps ending at scale "
+                                         << scale << ", setting " << setting;
+            TearDown();
+        }
+    }
+}
+
+TEST_F(ViewSize, BackAtScaleOneTheViewIsPixelForPixelAFreshOne)
+{
+    start(u"Qtractor");
+    hostFrame->answer = Answer::AskSize;
+    open();
+    const std::pair<float, Shown> steps[] = {
+        {1.25f, {1138, 763, 1.0, 1.0, 1138, 763}},
+        {1.5f, {1365, 915, 1.0, 1.0, 1365, 915}},
+        {2.f, {1820, 1220, 1.0, 1.0, 1820, 1220}},
+        {1.f, {910, 610, 1.0, 1.0, 910, 610}},
+    };
+    for (const auto& [scale, expected] : steps) {
+        view->setContentScaleFactor(scale);
+        EXPECT_EQ(shown(), expected) << scale;
+    }
+    auto* window = VSTGUI::HeadlessFrame::of(frame());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->writePNG(std::string(BRAKMOR_TEST_OUTPUT) + "/view-after-scales.png"));
+    std::vector<VSTGUI::CColor> after;
+    for (int y = 0; y < window->getHeight(); ++y)
+        for (int x = 0; x < window->getWidth(); ++x)
+            after.push_back(window->getPixel(x, y));
+    TearDown();
+
+    start(u"Qtractor");
+    open();
+    window = VSTGUI::HeadlessFrame::of(frame());
+    ASSERT_TRUE(window->writePNG(std::string(BRAKMOR_TEST_OUTPUT) + "/view-fresh.png"));
+    size_t differing = 0;
+    for (int y = 0; y < window->getHeight(); ++y)
+        for (int x = 0; x < window->getWidth(); ++x)
+            differing += window->getPixel(x, y) != after[size_t(y * window->getWidth() + x)];
+    EXPECT_EQ(differing, 0u) << "pixels that differ from a fresh view's";
 }
 
 } // namespace

@@ -56,7 +56,13 @@ public:
     tresult resizeView(IPlugView* view, ViewRect* r) override
     {
         requests.push_back(*r);
-        return view->onSize(r);
+        if (!askSize)
+            return view->onSize(r);
+        // As some hosts do: the window first, then onSize with what getSize answers.
+        ViewRect asked;
+        view->getSize(&asked);
+        view->onSize(&asked);
+        return kResultOk;
     }
     tresult registerEventHandler(Linux::IEventHandler* h, Linux::FileDescriptor fd) override
     {
@@ -106,6 +112,7 @@ public:
     DEF_INTERFACE(Linux::IRunLoop)
     END_DEFINE_INTERFACES(FObject)
 
+    bool askSize = false;
     std::vector<ViewRect> requests;
     std::vector<std::pair<Linux::IEventHandler*, int>> watches;
     std::vector<Linux::ITimerHandler*> timers;
@@ -196,4 +203,16 @@ TEST_F(EditorZoom, ContentScaleDoublesTheWindow)
     EXPECT_TRUE(childIs(1820, 1220));
     EXPECT_EQ(editor->getFrame()->getViewSize().getWidth(), 910) << "the views keep their own size";
     EXPECT_EQ(editor->setContentScaleFactor(0.f), kResultFalse);
+}
+
+TEST_F(EditorZoom, AHostThatAnswersWithGetSizeGetsTheWindowItAccepted)
+{
+    host->askSize = true;
+    ASSERT_TRUE(childIs(910, 610));
+    ASSERT_TRUE(editor->setZoomFactor(1.5));
+    EXPECT_TRUE(childIs(1365, 915));
+    for (float scale : {1.25f, 1.5f, 2.f, 1.f})
+        EXPECT_EQ(editor->setContentScaleFactor(scale), kResultTrue);
+    EXPECT_TRUE(childIs(1365, 915)) << "back at scale 1, the zoom of before";
+    EXPECT_EQ(editor->getFrame()->getZoom(), 1.5);
 }

@@ -7,6 +7,7 @@
 #include "MessageTestHost.h"
 #include "TempFolder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -359,7 +360,10 @@ TEST_F(ProcessorTest, AskPreSonusOnlyOnceAndOnlyWithAPeer)
     EXPECT_TRUE(first.empty()); // no peer: nothing sent, still pending
     processor->connect(peer);
     peer->answer = kResultOk; // a proxy that answers ok for everything
-    EXPECT_EQ(tick(), std::vector<std::string>{"IntMessage/askpresonus=1"});
+    // The first tick with a peer also brings the sound's start values.
+    const auto second = tick();
+    EXPECT_EQ(std::count(second.begin(), second.end(), "IntMessage/askpresonus=1"), 1);
+    EXPECT_EQ(second.size(), 2u);
     EXPECT_TRUE(tick().empty());
 }
 

@@ -250,6 +250,9 @@ TEST(ProcessorThreads, EveryUserCallBesideProcessAndParameterMoves)
             c.projectTimeSamples = b * kBlock;
             c.projectTimeMusic = double(b * kBlock) / (kRate * 60.0 / c.tempo);
             block.data.numSamples = kBlock;
+            // Stretches without output parameter changes, as some hosts pass none: the timer
+            // then carries the transport to the controller.
+            block.data.outputParameterChanges = (b / 200) % 2 ? nullptr : block.outChanges.get();
             processor->process(block.data);
             for (const auto& channel : block.samples)
                 for (float v : channel)

@@ -5,6 +5,7 @@
 #include "HostRunLoop.h"
 #include "ModuleRunLoop.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -12,8 +13,10 @@ namespace Steinberg::Vst {
 
 VSTGUIEditor::VSTGUIEditor(EditController* c, ViewRect* size) : controller(c)
 {
-    if (size)
+    if (size) {
         rect = *size;
+        baseSize = ViewRect{0, 0, size->getWidth(), size->getHeight()};
+    }
     if (controller)
         controller->addRef();
     // Timers of the plug-in run on the host's run loop, never on a clock of ours.
@@ -48,26 +51,61 @@ tresult VSTGUIEditor::queryInterface(const TUID _iid, void** obj)
     return FObject::queryInterface(_iid, obj);
 }
 
-bool VSTGUIEditor::requestResize(int32 width, int32 height)
+ViewRect VSTGUIEditor::windowRectFor(double z) const
 {
-    if (width <= 0 || height <= 0)
-        return false;
-    ViewRect r;
-    r.right = width;
-    r.bottom = height;
-    if (plugFrame)
-        return plugFrame->resizeView(this, &r) == kResultOk;
-    return onSize(&r) == kResultOk;
+    const double s = z * double(scaleFactor);
+    return ViewRect{0, 0, static_cast<int32>(std::round(baseSize.getWidth() * s)),
+                    static_cast<int32>(std::round(baseSize.getHeight() * s))};
 }
 
-bool VSTGUIEditor::setZoomFactor(double zoom)
+bool VSTGUIEditor::requestZoom(double z)
 {
-    VSTGUI::CFrame* f = getFrame();
-    if (!f || !f->setZoom(zoom))
+    if (!(z > 0) || !std::isfinite(z) || resizing)
         return false;
-    const VSTGUI::CRect size = f->getViewSize();
-    return requestResize(static_cast<int32>(size.getWidth() * scaleFactor + 0.5),
-                         static_cast<int32>(size.getHeight() * scaleFactor + 0.5));
+    const ViewRect wanted = windowRectFor(z);
+    if (wanted.getWidth() <= 0 || wanted.getHeight() <= 0)
+        return false;
+    pending = wanted;
+    pendingZoom = z;
+    if (!plugFrame) {
+        takeRequest();
+        return true;
+    }
+    // Some hosts ask getSize inside resizeView and pass its answer to onSize: they hear the
+    // size asked for.
+    const ViewRect before = rect;
+    rect = wanted;
+    resizing = true;
+    pendingTaken = false;
+    ViewRect asked = wanted;
+    const bool accepted = plugFrame->resizeView(this, &asked) == kResultOk;
+    resizing = false;
+    if (accepted)
+        takeRequest();
+    else if (!pendingTaken)
+        rect = before;
+    return accepted;
+}
+
+void VSTGUIEditor::takeRequest()
+{
+    rect = pending;
+    applyZoom(pendingZoom);
+    pendingTaken = true;
+}
+
+void VSTGUIEditor::applyZoom(double z)
+{
+    zoom = z;
+    if (VSTGUI::CFrame* f = getFrame())
+        f->setZoom(z);
+}
+
+double VSTGUIEditor::zoomForWidth(int32 width) const
+{
+    if (width == windowRectFor(zoom).getWidth())
+        return zoom;
+    return width / (baseSize.getWidth() * double(scaleFactor));
 }
 
 void VSTGUIEditor::beginEdit(int32_t index)
@@ -111,10 +149,15 @@ tresult VSTGUIEditor::attached(void* parent, FIDString type)
         return kResultFalse;
     attachedFlag = true;
     if (VSTGUI::CFrame* f = getFrame()) {
-        const VSTGUI::CRect size = f->getViewSize();
-        rect = ViewRect{0, 0, static_cast<int32>(size.getWidth() * scaleFactor),
-                        static_cast<int32>(size.getHeight() * scaleFactor)};
-        requestResize(rect.getWidth(), rect.getHeight());
+        if (baseSize.getWidth() <= 0 || baseSize.getHeight() <= 0) {
+            const VSTGUI::CRect size = f->getViewSize();
+            baseSize = ViewRect{0, 0, static_cast<int32>(std::round(size.getWidth() / f->getZoom())),
+                                static_cast<int32>(std::round(size.getHeight() / f->getZoom()))};
+        }
+        // A new frame starts at the screen's scale; the host's content scale holds for the view.
+        f->platformScaleFactorChanged(scaleFactor);
+        zoom = f->getZoom();
+        requestZoom(zoom);
     }
     timer->start();
     return kResultTrue;
@@ -173,15 +216,22 @@ tresult VSTGUIEditor::onSize(ViewRect* newSize)
         return kInvalidArgument;
     if (newSize->getWidth() <= 0 || newSize->getHeight() <= 0)
         return kResultFalse;
-    rect = *newSize;
-    // The host speaks in window pixels, the frame in pixels before the content scale.
-    if (VSTGUI::CFrame* f = getFrame()) {
-        const VSTGUI::CRect current = f->getViewSize();
-        const double w = rect.getWidth() / double(scaleFactor);
-        const double h = rect.getHeight() / double(scaleFactor);
-        if (current.getWidth() != w || current.getHeight() != h)
-            f->setViewSize(VSTGUI::CRect(0, 0, w, h));
+    // Inside resizeView the request stands, whatever rectangle the host passes.
+    if (resizing) {
+        if (newSize->getWidth() != pending.getWidth() || newSize->getHeight() != pending.getHeight())
+            return kResultFalse;
+        takeRequest();
+        return kResultOk;
     }
+    if (!getFrame()) {
+        rect = *newSize;
+        return kResultOk;
+    }
+    // The view is not resizable by hand: a new width is a new zoom.
+    if (newSize->getWidth() == rect.getWidth())
+        return kResultFalse;
+    rect = *newSize;
+    applyZoom(zoomForWidth(newSize->getWidth()));
     return kResultOk;
 }
 
@@ -217,8 +267,9 @@ tresult VSTGUIEditor::setContentScaleFactor(ScaleFactor factor)
     scaleFactor = factor;
     if (VSTGUI::CFrame* f = getFrame()) {
         f->platformScaleFactorChanged(factor);
-        const VSTGUI::CRect size = f->getViewSize();
-        requestResize(static_cast<int32>(size.getWidth() * factor), static_cast<int32>(size.getHeight() * factor));
+        requestZoom(zoom);
+    } else if (baseSize.getWidth() > 0 && baseSize.getHeight() > 0) {
+        rect = windowRectFor(zoom);
     }
     return kResultTrue;
 }

@@ -33,10 +33,15 @@ public:
     VSTGUI::CVSTGUITimer* getTimer() const { return timer; }
     // Window pixels per view pixel at 100 %, as the host last set it.
     float getContentScaleFactor() const { return scaleFactor; }
-    // Asks the host for a new size (it answers with onSize), or takes it at once without a host frame.
-    bool requestResize(int32 width, int32 height);
-    // Zooms the frame and asks the host for the window size that goes with it.
-    bool setZoomFactor(double zoom);
+    // The view's zoom: the view's pixels per pixel of its base size.
+    double getZoom() const { return zoom; }
+    // The host's window for a zoom: the base size times the zoom and the content scale, rounded
+    // as the frame rounds its window. Every size the view asks for or answers comes from here.
+    ViewRect windowRectFor(double factor) const;
+    // Asks the host for the window of a zoom. Once the host accepts, the view has that size and
+    // zoom, whatever onSize follows with; without a host frame the view takes them at once.
+    bool requestZoom(double factor);
+    bool setZoomFactor(double factor) { return requestZoom(factor); }
 
     // VSTGUIEditorInterface: a control's gesture reaches the controller.
     void beginEdit(int32_t index) override;
@@ -70,16 +75,31 @@ public:
     OBJ_METHODS(VSTGUIEditor, FObject)
 
 protected:
+    // The zoom that a window width of the host's stands for.
+    virtual double zoomForWidth(int32 width) const;
+    // The frame follows a zoom; the view's rectangle is left alone.
+    void applyZoom(double factor);
+    // True while the host answers a request of ours inside resizeView.
+    bool answeringRequest() const { return resizing; }
+
     ViewRect rect;
 
 private:
     tresult key(char16 key, int16 modifiers, bool down);
+    void takeRequest();
 
     EditController* controller;
     IPlugFrame* plugFrame = nullptr; // one reference held
     VSTGUI::CVSTGUITimer* timer = nullptr;
     float scaleFactor = 1.f;
     bool attachedFlag = false;
+    ViewRect baseSize; // the view at zoom 1, in its own pixels
+    double zoom = 1.0; // kept while the view is closed
+    // The request the host is answering.
+    ViewRect pending;
+    double pendingZoom = 1.0;
+    bool resizing = false;
+    bool pendingTaken = false;
 };
 
 } // namespace Steinberg::Vst
