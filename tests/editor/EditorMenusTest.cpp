@@ -148,7 +148,9 @@ TEST_F(EditorMenus, MenusNearTheEdgeArePulledIntoTheViewAtEveryZoom)
         editor->showDistoMenu(kDisto, CPoint(100, 600));
         EXPECT_EQ(editor->distoMenu->getViewSize(), CRect(810, 300, 910, 408)) << "placed once";
         editor->showPatternMenu(3, CPoint(880, 500));
-        EXPECT_EQ(editor->patternMenu->getViewSize(), CRect(770, 450, 910, 615)) << "follows each click";
+        EXPECT_EQ(editor->patternMenu->getViewSize(), CRect(770, 450, 910, 615)) << zf;
+        editor->showPatternMenu(3, CPoint(20, 30));
+        EXPECT_EQ(editor->patternMenu->getViewSize(), CRect(20, 30, 160, 195)) << "follows each click";
     }
 }
 
