@@ -330,7 +330,6 @@ TEST_F(EditorTest, TheWholeEditorRendersEveryControlInItsPlace)
     EXPECT_EQ(box.green, 255);
 }
 
-
 // ---- every view of the main view, as the layout gives it
 
 std::string str(const CColor& c)
