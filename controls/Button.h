@@ -28,6 +28,8 @@ public:
     void setValue(float x) override;
 
     VSTGUI::CBitmap* getCurrentBitmap() const { return faces.current; }
+    const ButtonFaces& getFaces() const { return faces; }
+    bool getToggle() const { return isToggle; }
     bool getIsOn() const { return isOn; }
 
 private:

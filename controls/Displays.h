@@ -20,6 +20,7 @@ public:
     void setText(std::string newText);
     const std::string& getText() const { return text; }
     void setFont(VSTGUI::CFontRef newFont) { font = newFont; }
+    VSTGUI::CFontRef getFont() const { return font; }
     void setFontColor(const VSTGUI::CColor& colour) { fontColour = colour; }
     const VSTGUI::CColor& getFontColor() const { return fontColour; }
 
@@ -41,8 +42,12 @@ public:
     // Shows strings[i]; an index outside the list changes nothing.
     void selectString(int i);
     void setStrings(std::vector<std::string> list) { strings = std::move(list); }
+    const std::vector<std::string>& getStrings() const { return strings; }
     void setFont(VSTGUI::CFontRef newFont) { font = newFont; }
+    VSTGUI::CFontRef getFont() const { return font; }
     void setFontColor(const VSTGUI::CColor& colour) { fontColour = colour; }
+    const VSTGUI::CColor& getFontColor() const { return fontColour; }
+    bool dragsOut() const { return owner != nullptr; }
     // Room left of the text, for a display whose box border the background draws at its edge.
     void setTextInset(VSTGUI::CCoord left) { textInset = left; }
 
@@ -69,8 +74,11 @@ public:
 
     const std::string& getText() const { return text; }
     void setBackColor(const VSTGUI::CColor& colour) { backColour = colour; }
+    const VSTGUI::CColor& getBackColor() const { return backColour; }
     void setFont(VSTGUI::CFontRef newFont) { font = newFont; }
+    VSTGUI::CFontRef getFont() const { return font; }
     void setFontColor(const VSTGUI::CColor& colour) { fontColour = colour; }
+    const VSTGUI::CColor& getFontColor() const { return fontColour; }
 
     void draw(VSTGUI::CDrawContext* context) override;
 
@@ -92,6 +100,7 @@ public:
     // Takes effect at the next draw.
     void setPosition(int column) { position = column; }
     int getPosition() const { return position; }
+    VSTGUI::CBitmap* getBitmap() const { return bitmap; }
     // The next draw draws nothing (the playing step lies on another page).
     void skipNextDraw() { skipDraw = true; }
 
@@ -115,6 +124,7 @@ public:
     ~Shadow() override;
 
     VSTGUI::CView* newCopy() const override { return new Shadow(*this); }
+    VSTGUI::CBitmap* getBitmap() const { return bitmap; }
     void draw(VSTGUI::CDrawContext* context) override;
 
 private:

@@ -36,6 +36,13 @@ public:
     int32_t getCount() const { return count; }
     bool isOpen() const { return open; }
     int32_t getHoverRow() const { return hoverRow; }
+    const std::vector<std::string>& getEntries() const { return entries; }
+    VSTGUI::CFontDesc* getFont() const { return font; }
+    const VSTGUI::CColor& getBackColor() const { return backColour; }
+    const VSTGUI::CColor& getFontColor() const { return fontColour; }
+    const VSTGUI::CColor& getFrameColor() const { return frameColour; }
+    const VSTGUI::CColor& getArrowColor() const { return arrowColour; }
+    int32_t getListAlpha() const { return listAlpha; }
 
 protected:
     // Empties the list: no entries, the first one selected.

@@ -20,6 +20,9 @@ public:
     void setHandleColor(const VSTGUI::CColor& c) { handleColour = c; }
     void setCallback(MiniSliderCallback callback) { changeCallback = std::move(callback); }
     const VSTGUI::CRect& getHandleRect() const { return handleRect; }
+    const VSTGUI::CColor& getColor() const { return colour; }
+    const VSTGUI::CColor& getTrackColor() const { return trackColour; }
+    const VSTGUI::CColor& getHandleColor() const { return handleColour; }
 
     VSTGUI::CView* newCopy() const override { return new MiniSlider(*this); }
     void draw(VSTGUI::CDrawContext* context) override;

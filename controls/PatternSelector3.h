@@ -25,6 +25,8 @@ public:
     void setFont(VSTGUI::CFontRef newFont) { font = newFont; }
     // Tab letters and cell numbers; the skins differ.
     void setTextColor(const VSTGUI::CColor& colour) { textColour = colour; }
+    const VSTGUI::CColor& getTextColor() const { return textColour; }
+    VSTGUI::CFontRef getFont() const { return font; }
     // Called with the pattern number 1..32 of the cell and the pointer.
     void setRightClickCallback(RightClickCallback callback) { rightClickCallback = std::move(callback); }
     // The engine plays the pattern: a pending request for it becomes the current pattern.

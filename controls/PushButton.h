@@ -39,6 +39,8 @@ public:
     int32_t getId() const { return id; }
     BrakmorEditor* getOwner() const { return owner; }
     VSTGUI::CBitmap* getCurrentBitmap() const { return faces.current; }
+    const ButtonFaces& getFaces() const { return faces; }
+    bool getToggle() const { return isToggle; }
     bool getIsOn() const { return isOn; }
     bool isLatched() const { return latched; }
     bool isDisabled() const { return disabled; }

@@ -39,6 +39,10 @@ public:
     bool isEnabled() const { return enabled; }
     int32_t getMinNumber() const { return minNumber; }
     int32_t getMaxNumber() const { return maxNumber; }
+    int32_t getDefaultNumber() const { return defaultNumber; }
+    const VSTGUI::CColor& getBackColor() const { return backColour; }
+    const VSTGUI::CColor& getFontColor() const { return fontColour; }
+    VSTGUI::CFontDesc* getFont() const { return font; }
 
 private:
     void makeTimers();

@@ -30,6 +30,10 @@ public:
     bool isBlank() const { return blank; }
     int32_t getIndex() const { return index; }
     const std::string& getText() const { return text; }
+    VSTGUI::CFontRef getFont() const { return font; }
+    const VSTGUI::CColor& getFontColor() const { return fontColour; }
+    const VSTGUI::CColor& getBackColor() const { return backColour; }
+    const VSTGUI::CColor& getFrameColor() const { return frameColour; }
 
     void draw(VSTGUI::CDrawContext* context) override;
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;

@@ -2,6 +2,7 @@
 
 #include "BrakmorPatternReader.h"
 #include "Identity.h"
+#include "PatternNames.h"
 #include "UserDefaults.h"
 
 #include <algorithm>
@@ -359,7 +360,7 @@ void Brakmor::getProgramName(char* name)
     if (!p)
         p = synth.currentPattern;
     if (p)
-        copyText(p->name.substr(0, size_t(kVstMaxProgNameLen)), name, size_t(kVstMaxProgNameLen));
+        copyText(cutUtf8(p->name, size_t(kVstMaxProgNameLen)), name, size_t(kVstMaxProgNameLen));
 }
 
 bool Brakmor::getProgramNameIndexed(int32_t, int32_t index, char* text)

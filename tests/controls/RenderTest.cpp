@@ -11,7 +11,10 @@
 #include "SpinBox.h"
 #include "Switch2.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 using namespace controls_test;
 
@@ -82,6 +85,24 @@ protected:
 
     std::map<std::string, CBitmap*> loaded;
 };
+
+bool near(CColor a, CColor b, int tolerance)
+{
+    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
+           std::abs(a.blue - b.blue) <= tolerance;
+}
+
+// A colour laid at alpha over an opaque one.
+CColor blend(CColor under, CColor over, int alpha)
+{
+    auto mix = [alpha](int u, int o) { return uint8_t(std::lround((o * alpha + u * (255 - alpha)) / 255.0)); };
+    return CColor(mix(under.red, over.red), mix(under.green, over.green), mix(under.blue, over.blue), 255);
+}
+
+std::string str(CColor c)
+{
+    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ")";
+}
 
 TEST_P(Scene, MainViewControlsRender)
 {
@@ -213,9 +234,40 @@ TEST_P(Scene, MainViewControlsRender)
     // The tempo box's fill and the distortion list's red body.
     EXPECT_EQ(at(771, 50), c.dark ? kBlackCColor : kWhiteCColor);
     EXPECT_EQ(at(450, 120), CColor(200, 51, 0, 255));
-    // The selected quarter of the sync switch is solid, the others are the translucent track.
+    // The selected quarter of the sync switch is solid, the others are the translucent track:
+    // its grey at a quarter strength over the panel beside the switch.
     EXPECT_EQ(at(663, 30), CColor(127, 127, 127, 255));
     EXPECT_NE(at(663, 60), CColor(127, 127, 127, 255));
+    EXPECT_TRUE(near(at(663, 60), blend(at(650, 60), CColor(127, 127, 127, 255), 64), 2))
+        << str(at(663, 60)) << " over " << str(at(650, 60));
+    // The distortion list's arrow: a white triangle pointing down at the box's right end,
+    // the red body around it.
+    const CColor distoRed(200, 51, 0, 255);
+    EXPECT_EQ(at(447, 127), kWhiteCColor);
+    EXPECT_EQ(at(444, 125.5), kWhiteCColor);
+    EXPECT_EQ(at(447, 122), distoRed);
+    EXPECT_EQ(at(447, 133), distoRed);
+    EXPECT_EQ(at(439, 126), distoRed);
+    EXPECT_EQ(at(455.5 - 1, 126), distoRed);
+    // Mirrored about x = 447, 12 wide along its top edge at y = 125.
+    const int axis = int(447 * c.zoom);
+    for (int y = int(123 * c.zoom); y < int(131 * c.zoom); ++y)
+        for (int k = 0; k < int(7 * c.zoom); ++k)
+            EXPECT_TRUE(near(window->getPixel(axis - 1 - k, y), window->getPixel(axis + k, y), 8))
+                << "arrow row " << y << " at " << k << " from its middle";
+    int topWhite = 0;
+    for (int x = int(438 * c.zoom); x < int(456 * c.zoom); ++x)
+        topWhite += near(window->getPixel(x, int(125 * c.zoom)), kWhiteCColor, 24);
+    EXPECT_GE(topWhite, int(9 * c.zoom));
+    EXPECT_LE(topWhite, int(12 * c.zoom));
+    // Its text sits left, 4 pixels in from the box's edge: nothing left of that, white right after.
+    int textLeft = -1;
+    for (int x = 346 + 1; x < 346 + 20 && textLeft < 0; ++x)
+        for (int y = 114 + 4; y < 134 - 3 && textLeft < 0; ++y)
+            if (at(x + 0.5, y + 0.5).green > 150)
+                textLeft = x;
+    EXPECT_GE(textLeft, 346 + 4);
+    EXPECT_LE(textLeft, 346 + 6);
     // A dimmed rest-step accent shows half its colour over the background.
     CColor onAccent = at(93, 350);
     CColor dimAccent = at(93 + 45 * 3, 350);

@@ -9,6 +9,10 @@
 #include "PatternSelector3.h"
 #include "StepBoxes.h"
 
+#include <cmath>
+#include <string>
+#include <utility>
+
 using namespace VSTGUI;
 using brakmor::test::ControlsTest;
 using brakmor::test::loadSkinBitmap;
@@ -179,6 +183,16 @@ protected:
             name += "-" + std::to_string(zoomPercent);
         return testOutputPath(name + ".png");
     }
+    // A colour laid at alpha over an opaque one.
+    static CColor blend(CColor under, CColor over, int alpha)
+    {
+        auto mix = [alpha](int u, int o) { return uint8_t(std::lround((o * alpha + u * (255 - alpha)) / 255.0)); };
+        return CColor(mix(under.red, over.red), mix(under.green, over.green), mix(under.blue, over.blue), 255);
+    }
+    static std::string str(CColor c)
+    {
+        return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ")";
+    }
     // Whether the colour is that of the box's background (text not counted).
     static bool near(CColor a, CColor b, int tolerance = 6)
     {
@@ -206,13 +220,24 @@ TEST_P(SkinRender, StepGridAndPatternBlock)
     // The playing-step bar on column 5, and not on column 4.
     EXPECT_TRUE(near(window->getPixel(71 + 225 + 10, 464), CColor(0, 174, 240, 255)));
     EXPECT_FALSE(near(window->getPixel(71 + 180 + 10, 464), CColor(0, 174, 240, 255)));
-    // Selector: tab A solid red, the others at half strength over the background.
+    // Selector: tab A solid red, the others at half strength over the background beside them.
     EXPECT_TRUE(near(window->getPixel(32 + 5, 112 + 25), CColor(200, 51, 0, 255)));
+    const CColor tabColours[3] = {CColor(255, 128, 0, 255), CColor(0, 170, 255, 255), CColor(57, 181, 74, 255)};
+    for (int i = 1; i < 4; ++i) {
+        const CColor behind = window->getPixel(32 + 31 * i, 117);
+        const CColor tab = window->getPixel(32 + 31 * i + 4, 117);
+        EXPECT_TRUE(near(tab, blend(behind, tabColours[i - 1], 128), 2)) << "tab " << i << " " << str(tab);
+    }
     // Row labels: grey body, pointed end.
     EXPECT_TRUE(near(window->getPixel(3, 342), kRowGrey));
     // Sliders: the fine-time handle of column 0 at its value's place.
     const int handleLeft = int(34 * (3.f / 11.f) + 72);
     EXPECT_TRUE(near(window->getPixel(handleLeft + 3, 529 + 5), dark ? kBlackCColor : CColor(196, 196, 196, 255)));
+    // Its frame: dark grey around a black handle, mid grey around any other.
+    const CColor handleFrame = dark ? CColor(82, 82, 82, 255) : CColor(127, 127, 127, 255);
+    for (auto [x, y] : {std::pair{handleLeft, 534}, {handleLeft + 5, 534}, {handleLeft + 3, 530}, {handleLeft + 3, 537}})
+        EXPECT_EQ(window->getPixel(x, y), handleFrame) << x << ", " << y;
+    EXPECT_EQ(window->getPixel(handleLeft + 1, 531), dark ? kBlackCColor : CColor(196, 196, 196, 255));
 
     frame->setZoom(2.0);
     frame->idle();

@@ -105,22 +105,52 @@ TEST_F(EditorMenus, EachMenuOpensAtItsPlaceWithItsRowsAtEveryZoom)
     }
 }
 
+// Where each menu lands for a click near the frame's edges: the Disto and Pattern menus keep the
+// reach of their rows inside, the other three are placed without a check.
+struct EdgeOpening {
+    const char* name;
+    CPoint click;
+    std::function<Menu*(BrakmorEditor&, CPoint)> show;
+    CRect place;
+};
+
 TEST_F(EditorMenus, MenusNearTheEdgeArePulledIntoTheViewAtEveryZoom)
 {
-    for (double zf : {0.75, 1.0, 1.5, 2.0}) {
-        zoom(zf);
+    auto disto = [](BrakmorEditor& e, CPoint p) { e.showDistoMenu(kDisto, p); return e.distoMenu; };
+    auto pattern = [](BrakmorEditor& e, CPoint p) { e.showPatternMenu(3, p); return e.patternMenu; };
+    auto random = [](BrakmorEditor& e, CPoint p) { e.showRandomMenu(0, p); return e.randomMenu; };
+    auto import = [](BrakmorEditor& e, CPoint p) { e.showImportMenu(0, p); return e.importMenu; };
+    auto exporting = [](BrakmorEditor& e, CPoint p) { e.showExportMenu(0, p); return e.exportMenu; };
+    const std::vector<EdgeOpening> cases = {
         // 20 pixels from the right edge: the 100-pixel menu moves 80 further left.
+        {"Disto right", CPoint(890, 300), disto, CRect(810, 300, 910, 408)},
+        // Near the bottom the reach of the rows (100), not the menu's height, is kept inside.
+        {"Disto bottom", CPoint(100, 560), disto, CRect(100, 510, 200, 618)},
+        {"Disto corner", CPoint(900, 600), disto, CRect(810, 510, 910, 618)},
+        {"Pattern right", CPoint(880, 300), pattern, CRect(770, 300, 910, 465)},
+        {"Pattern bottom", CPoint(20, 500), pattern, CRect(20, 450, 160, 615)},
+        {"Pattern inside", CPoint(20, 30), pattern, CRect(20, 30, 160, 195)},
+        {"Random top left", CPoint(60, 100), random, CRect(-80, -25, 60, 100)},
+        {"Import bottom right", CPoint(850, 600), import, CRect(850, 535, 1030, 600)},
+        {"Export top right", CPoint(880, 100), exporting, CRect(880, -25, 1040, 100)},
+    };
+    for (double zf : {0.75, 1.0, 1.5, 2.0}) {
+        for (const EdgeOpening& c : cases) {
+            editor->close();
+            openEditor();
+            zoom(zf);
+            Menu* m = c.show(*editor, c.click);
+            ASSERT_NE(m, nullptr) << c.name;
+            EXPECT_EQ(m->getViewSize(), c.place) << c.name << " at zoom " << zf;
+        }
         editor->showDistoMenu(kDisto, CPoint(890, 300));
-        EXPECT_EQ(editor->distoMenu->getViewSize(), CRect(810, 300, 910, 408)) << zf;
-        // Near the bottom the reach of the rows, not the menu's height, is kept inside.
+        editor->distoMenu->setVisible(false);
         editor->showDistoMenu(kDisto, CPoint(100, 600));
         EXPECT_EQ(editor->distoMenu->getViewSize(), CRect(810, 300, 910, 408)) << "placed once";
         editor->showPatternMenu(3, CPoint(880, 500));
         EXPECT_EQ(editor->patternMenu->getViewSize(), CRect(770, 450, 910, 615)) << zf;
         editor->showPatternMenu(3, CPoint(20, 30));
         EXPECT_EQ(editor->patternMenu->getViewSize(), CRect(20, 30, 160, 195)) << "follows each click";
-        editor->distoMenu->setVisible(false);
-        editor->patternMenu->setVisible(false);
     }
 }
 
@@ -251,20 +281,24 @@ TEST_F(EditorMenus, EveryMenuHidesAfterThePointerLeftAndStaysOnReentry)
 
 TEST_F(EditorMenus, APressOutsideHidesOnlyTheFirstOpenMenuAndGoesNoFurther)
 {
+    // Opened in the reverse of the closing order, none over the step button.
     editor->showPatternMenu(7, CPoint(109, 187));
+    editor->showRandomMenu(0, CPoint(815, 570));
+    editor->showExportMenu(0, CPoint(505, 570));
     editor->showImportMenu(0, CPoint(445, 570));
     editor->showDistoMenu(kDisto, CPoint(325, 120));
+    const std::vector<std::pair<const char*, Menu*>> closingOrder = {
+        {"Disto", editor->distoMenu},   {"Import", editor->importMenu}, {"Export", editor->exportMenu},
+        {"Random", editor->randomMenu}, {"Pattern", editor->patternMenu},
+    };
     link->log.clear();
     const CPoint step = centre(editor->stepButtons[2]);
-    window->click(step);
-    EXPECT_FALSE(editor->distoMenu->isVisible());
-    EXPECT_TRUE(editor->importMenu->isVisible());
-    EXPECT_TRUE(editor->patternMenu->isVisible());
-    window->click(step);
-    EXPECT_FALSE(editor->importMenu->isVisible());
-    EXPECT_TRUE(editor->patternMenu->isVisible());
-    window->click(step);
-    EXPECT_FALSE(editor->patternMenu->isVisible());
+    for (size_t press = 0; press < closingOrder.size(); ++press) {
+        window->click(step);
+        for (size_t k = 0; k < closingOrder.size(); ++k)
+            EXPECT_EQ(closingOrder[k].second->isVisible(), k > press)
+                << closingOrder[k].first << " after press " << press + 1;
+    }
     EXPECT_TRUE(link->log.empty()) << "the step button never saw the presses";
     // With no menu open the press reaches the button.
     window->click(step);

@@ -1,5 +1,6 @@
 // The editor in both skins at the four view sizes: window sizes, the bitmaps' scale variants,
 // pixel probes where each skin must differ, and a round trip through the dark skin.
+#include "CTextLabel.h"
 #include "CViewContainer.h"
 #include "Displays.h"
 #include "DropDown.h"
@@ -8,11 +9,13 @@
 #include "Knob.h"
 #include "MiniSlider.h"
 #include "MyBitmap.h"
+#include "PatternSelector3.h"
 #include "SpinBox.h"
 #include "StepBoxes.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 using namespace VSTGUI;
 
@@ -144,6 +147,88 @@ TEST_F(EditorTest, TheDarkSkinAndBackRestoresTheLightColours)
     EXPECT_EQ(snapshot(), light);
     EXPECT_EQ(light[1], "background.png");
     EXPECT_EQ(light[3], "knob_black.png");
+}
+
+// Every colour a skin sets, on every view that takes it: as opened, in the dark skin, and back.
+TEST_F(EditorTest, EachSkinSetsEveryOneOfItsColoursOnItsViews)
+{
+    using Views = std::function<std::vector<CColor>(BrakmorEditor&)>;
+    struct SkinColour {
+        const char* name;
+        Views colours;
+        CColor light, dark;
+    };
+    auto each = [](auto& list, auto get) {
+        std::vector<CColor> out;
+        for (auto* v : list)
+            out.push_back(get(v));
+        return out;
+    };
+    auto sliders = [each](BrakmorEditor& e, auto get) {
+        std::vector<CColor> out;
+        for (auto* row : {&e.fineTuneSliders, &e.fineTimeSliders, &e.panSliders})
+            for (CColor c : each(*row, get))
+                out.push_back(c);
+        return out;
+    };
+    const CColor white(255, 255, 255, 255), black(0, 0, 0, 255), grey(106, 108, 110, 255);
+    const std::vector<SkinColour> table = {
+        {"frame", [](BrakmorEditor& e) { return std::vector<CColor>{e.getFrame()->getBackgroundColor()}; },
+         CColor(227, 227, 227, 255), CColor(29, 29, 27, 255)},
+        {"note box background", [each](BrakmorEditor& e) { return each(e.noteBoxes, [](auto* b) { return b->getBackColor(); }); },
+         white, CColor(146, 148, 151, 255)},
+        {"note box text", [each](BrakmorEditor& e) { return each(e.noteBoxes, [](auto* b) { return b->getFontColor(); }); },
+         grey, white},
+        {"octave box background",
+         [each](BrakmorEditor& e) { return each(e.octaveBoxes, [](auto* b) { return b->getBackColor(); }); }, white,
+         CColor(146, 148, 151, 255)},
+        {"octave box text",
+         [each](BrakmorEditor& e) { return each(e.octaveBoxes, [](auto* b) { return b->getFontColor(); }); }, grey,
+         white},
+        {"row label text", [each](BrakmorEditor& e) { return each(e.rowLabels, [](auto* l) { return l->getFontColor(); }); },
+         white, black},
+        {"pattern selector text",
+         [](BrakmorEditor& e) { return std::vector<CColor>{e.patternSelector->getTextColor()}; }, white, black},
+        // Black would vanish on the dark skin's pattern panel.
+        {"PATTERNS label", [](BrakmorEditor& e) { return std::vector<CColor>{e.patternsLabel->getFontColor()}; }, grey,
+         grey},
+        {"name display text", [](BrakmorEditor& e) { return std::vector<CColor>{e.nameDisplay->getFontColor()}; }, grey,
+         black},
+        // Grey rows of the open list are unreadable over the dark skin.
+        {"Pattern Sync list text",
+         [](BrakmorEditor& e) { return std::vector<CColor>{e.patternSyncList->getFontColor()}; }, grey, black},
+        {"mini slider track", [sliders](BrakmorEditor& e) { return sliders(e, [](auto* s) { return s->getTrackColor(); }); },
+         CColor(241, 241, 241, 255), CColor(50, 50, 50, 255)},
+        {"mini slider handle",
+         [sliders](BrakmorEditor& e) { return sliders(e, [](auto* s) { return s->getHandleColor(); }); },
+         CColor(196, 196, 196, 255), black},
+        {"tempo and steps box background",
+         [](BrakmorEditor& e) { return std::vector<CColor>{e.tempoBox->getBackColor(), e.stepsBox->getBackColor()}; },
+         white, black},
+        // The dark skin leaves the boxes' text as it was.
+        {"tempo and steps box text",
+         [](BrakmorEditor& e) { return std::vector<CColor>{e.tempoBox->getFontColor(), e.stepsBox->getFontColor()}; },
+         grey, grey},
+    };
+    auto check = [&](bool dark, const char* when) {
+        for (const SkinColour& c : table) {
+            const std::vector<CColor> got = c.colours(*editor);
+            ASSERT_FALSE(got.empty()) << c.name;
+            for (size_t i = 0; i < got.size(); ++i)
+                EXPECT_EQ(got[i], dark ? c.dark : c.light) << c.name << " " << i << " " << when << ": " << str(got[i]);
+        }
+    };
+    check(false, "as opened");
+    editor->applyDarkMode(1.f);
+    check(true, "in the dark skin");
+    editor->applyDarkMode(0.f);
+    check(false, "back in the light skin");
+    // The boxes' text comes back to grey whatever it was before the light skin.
+    editor->tempoBox->setFontColor(CColor(1, 2, 3, 255));
+    editor->applyDarkMode(1.f);
+    EXPECT_EQ(str(editor->tempoBox->getFontColor()), str(CColor(1, 2, 3, 255)));
+    editor->applyDarkMode(0.f);
+    EXPECT_EQ(str(editor->tempoBox->getFontColor()), str(grey));
 }
 
 // The strongest luminance step between any pixel of r and the pixel at its top-left corner.

@@ -288,10 +288,10 @@ TEST_F(ImportExportTest, BankFilesTellTheProcessorAndSetTheControllersParameters
     const Case cases[] = {
         {"version 1", bytesOf({1, 3}, {0.1f, 0.2f, 0.3f}), {"param 0 0.10", "param 1 0.20", "param 2 0.30"}},
         {"version 2 skips a byte", bytesOf({2, 99, 2}, {0.4f, 0.6f}), {"param 0 0.40", "param 1 0.60"}},
-        {"pattern trigger rescaled", bytesOf({2, 0, 15}, {v, v, v, v, v, v, v, v, v, v, v, v, v, v, 1.0f}),
+        {"pattern trigger rescaled", bytesOf({2, 0, 15}, {v, v, v, v, v, v, v, v, v, v, v, v, v, v, 0.5f}),
          {"param 0 0.25", "param 1 0.25", "param 2 0.25", "param 3 0.25", "param 4 0.25", "param 5 0.25",
           "param 6 0.25", "param 7 0.25", "param 8 0.25", "param 9 0.25", "param 10 0.25", "param 11 0.25",
-          "param 12 0.25", "param 13 0.25", "param 14 1.00"}},
+          "param 12 0.25", "param 13 0.25", "param 14 0.52"}},
         {"count 43", bytesOf({2, 0, 43}, {0.5f}), {}},
         {"count 0", bytesOf({2, 0, 0}, {0.5f}), {}},
         {"short read", bytesOf({1, 3}, {0.7f}) + "\x01\x02", {"param 0 0.70"}},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
+#include "BrakmorParamTable.h"
 #include "MessagePayloads.h"
 #include "StandaloneRig.h"
 #include "WinRegistry.h"
@@ -45,6 +46,16 @@ TEST(StandaloneObject, IdentityAndAnswers)
     for (const auto& c : canDo)
         EXPECT_EQ(rig.host.dispatch(effCanDo, 0, 0, const_cast<char*>(c.what)), c.answer) << c.what;
 
+    // Names, units, texts and automation come from the table, slot by slot.
+    ParamTable table;
+    buildParamTable(table);
+    for (int32_t id = 0; id < kNumParamSlots; ++id) {
+        const ParamDescriptor& d = *table[size_t(id)];
+        EXPECT_EQ(rig.host.text(effGetParamName, id), d.name) << id;
+        EXPECT_EQ(rig.host.text(effGetParamLabel, id), d.unit) << id;
+        EXPECT_EQ(rig.host.text(effGetParamDisplay, id), d.getDisplayText(fx->getParameter(fx, id))) << id;
+        EXPECT_EQ(rig.host.dispatch(effCanBeAutomated, id), d.automatable ? 1 : 0) << id;
+    }
     EXPECT_EQ(rig.host.text(effGetParamName, 42), "Err out of range");
     EXPECT_EQ(rig.host.text(effGetParamName, 13), "Default");
     EXPECT_EQ(rig.host.text(effGetParamName, 26), "Syn Type");
@@ -61,8 +72,28 @@ TEST(StandaloneObject, IdentityAndAnswers)
     EXPECT_EQ(pin.flags, kVstPinIsActive | kVstPinIsStereo);
     EXPECT_EQ(rig.host.dispatch(effGetOutputProperties, 2, 0, &pin), 0);
 
-    rig.engine().bank->getPattern(0)->setName("A bass line that is long");
-    EXPECT_EQ(rig.host.text(effGetProgramName), "A bass line that is long");
+    // The program's name is cut to 24 bytes, never inside a character.
+    const std::string ascii = "A bass line that is long";
+    const struct {
+        std::string name, shown;
+    } names[] = {
+        {ascii, ascii},
+        {ascii + " and longer still", ascii},
+        {"", ""},
+        {ascii.substr(0, 23) + "\xC3\xA9 slide", ascii.substr(0, 23)},                    // é across the cut
+        {ascii.substr(0, 22) + "\xC3\xA9", ascii.substr(0, 22) + "\xC3\xA9"},             // é ends at the cut
+        {ascii.substr(0, 22) + "\xE2\x82\xAC bass", ascii.substr(0, 22)},                 // € across the cut
+        {ascii.substr(0, 21) + "\xE2\x82\xAC bass", ascii.substr(0, 21) + "\xE2\x82\xAC"}, // € ends at the cut
+        {ascii.substr(0, 21) + "\xF0\x9F\x8E\xB8", ascii.substr(0, 21)},                 // a 4-byte character
+        {ascii.substr(0, 20) + "\xF0\x9F\x8E\xB8!", ascii.substr(0, 20) + "\xF0\x9F\x8E\xB8"},
+    };
+    for (const auto& n : names) {
+        rig.engine().bank->getPattern(0)->setName(n.name);
+        EXPECT_EQ(rig.host.text(effGetProgramName), n.shown) << n.name;
+        char indexed[256] = {};
+        EXPECT_EQ(rig.host.dispatch(effGetProgramNameIndexed, 0, 0, indexed), 1);
+        EXPECT_EQ(std::string(indexed), n.shown);
+    }
     char text[256] = {};
     EXPECT_EQ(rig.host.dispatch(effGetProgramNameIndexed, 0, 0, text), 1);
     EXPECT_EQ(rig.host.dispatch(effGetProgramNameIndexed, 1, 0, text), 0);
@@ -132,6 +163,31 @@ TEST(StandaloneObject, MidiControllersFollowTheMapAndReachTheEditorOnlyOnItsThre
         }
     }
     EXPECT_EQ(shown, (std::vector<int32_t>{kVolume, kCutOff, kDelaySync}));
+
+    // Every row of the map, each controller with a value of its own; the numbers around the
+    // rows and between the two groups select nothing.
+    const std::vector<std::pair<uint8_t, int32_t>> map = {
+        {7, kVolume},       {20, kTuning},         {21, kCutOff},        {22, kResonance},     {23, kEnvMod},
+        {24, kDecay},       {25, kAccent},         {26, kGate},          {27, kGroove},        {28, kWaveform},
+        {29, kDisto},       {30, kDistoParam1},    {31, kDistoParam2},   {102, kDelay},        {103, kDelayVolume},
+        {104, kDelayTime},  {105, kDelayFeedback}, {106, kDelayTune},    {107, kDelayPingPong}, {108, kDelaySync},
+    };
+    rig.host.automated.clear();
+    std::vector<Vst2TestHost::Midi> events;
+    std::vector<std::pair<int32_t, float>> expected;
+    for (size_t k = 0; k < map.size(); ++k) {
+        const uint8_t value = uint8_t(10 + 5 * k);
+        events.push_back({0, 0xB0, map[k].first, value});
+        expected.emplace_back(map[k].second, float(value) / 127.0f);
+    }
+    for (int unmapped : {0, 1, 6, 8, 19, 32, 64, 101, 109, 127})
+        events.push_back({0, 0xB0, uint8_t(unmapped), 127});
+    audio(events);
+    EXPECT_EQ(rig.host.automated, expected);
+    // The engine keeps its switches on or off.
+    auto isSwitch = [](int32_t id) { return id == kWaveform || id == kDisto || id == kDelay || id == kDelayPingPong; };
+    for (const auto& [id, value] : expected)
+        EXPECT_EQ(fx->getParameter(fx, id), isSwitch(id) ? (value >= 0.5f ? 1.0f : 0.0f) : value) << "parameter " << id;
 }
 
 // While the engine runs, the steps value comes from the current pattern as the audio thread

@@ -3,13 +3,22 @@
 #include "BrakmorVst2.h"
 #include "TempFolder.h"
 #include "WinRegistry.h"
+#include "X11KeyboardHook.h"
+#include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
+
+// Last: the X11 headers define names that the others use.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -101,27 +110,144 @@ TEST(StandaloneHost, AnswersThePluginsCallsBack)
     EXPECT_EQ(hostCallback(e, audioMasterProcessEvents, 0, 0, nullptr, 0), 0);
 }
 
+// The 26 keys of the two keyboard rows: the virtual key, its note, and the key symbols (plain
+// and with Shift) that X11 gives for it on a US layout.
+struct ComputerKey {
+    int vk;
+    int note;
+    KeySym symbol, shifted;
+};
+const ComputerKey kComputerKeys[] = {
+    {'A', 60, XK_a, XK_A},        {'2', 61, XK_2, XK_at},         {'Z', 62, XK_z, XK_Z},
+    {'3', 63, XK_3, XK_numbersign}, {'E', 64, XK_e, XK_E},        {'R', 65, XK_r, XK_R},
+    {'5', 66, XK_5, XK_percent},  {'T', 67, XK_t, XK_T},          {'6', 68, XK_6, XK_asciicircum},
+    {'Y', 69, XK_y, XK_Y},        {'7', 70, XK_7, XK_ampersand},  {'U', 71, XK_u, XK_U},
+    {'I', 72, XK_i, XK_I},        {'W', 48, XK_w, XK_W},          {'S', 49, XK_s, XK_S},
+    {'X', 50, XK_x, XK_X},        {'D', 51, XK_d, XK_D},          {'C', 52, XK_c, XK_C},
+    {'V', 53, XK_v, XK_V},        {'G', 54, XK_g, XK_G},          {'B', 55, XK_b, XK_B},
+    {'H', 56, XK_h, XK_H},        {'N', 57, XK_n, XK_N},          {'J', 58, XK_j, XK_J},
+    {188, 59, XK_comma, XK_less}, {190, 60, XK_period, XK_greater},
+};
+
 TEST(StandaloneHost, ComputerKeysPlayOnceAndAlwaysRelease)
 {
     HostRig rig;
     StandaloneHost& h = *rig.host;
-    h.onComputerKey(0, 'A');
-    h.onComputerKey(0, 'A'); // auto-repeat
-    h.onComputerKey(0, 'Q'); // not mapped
-    h.onComputerKey(1, 'A');
-    h.onComputerKey(0, 188);
-    h.onComputerKey(1, 188);
-    h.onComputerKey(0, 300); // out of range
-    EXPECT_EQ(rig.drain(), (std::vector<uint32_t>{noteOn(60), noteOff(60), noteOn(59), noteOff(59)}));
+    for (const ComputerKey& k : kComputerKeys) {
+        SCOPED_TRACE(k.vk);
+        h.onComputerKey(0, k.vk);
+        h.onComputerKey(0, k.vk); // auto-repeat
+        h.onComputerKey(1, k.vk);
+        EXPECT_EQ(rig.drain(), (std::vector<uint32_t>{noteOn(k.note), noteOff(k.note)}));
+        // Released while Alt is held: the note still ends. Pressed with Alt: no note.
+        h.onComputerKey(0, k.vk);
+        h.onComputerKey(1, k.vk, true);
+        h.onComputerKey(0, k.vk, true);
+        EXPECT_EQ(rig.drain(), (std::vector<uint32_t>{noteOn(k.note), noteOff(k.note)}));
+        h.onComputerKey(1, k.vk);
+        h.onComputerKey(0, k.vk);
+        EXPECT_EQ(rig.drain(), (std::vector<uint32_t>{noteOff(k.note), noteOn(k.note)}));
+        h.onComputerKey(1, k.vk);
+        rig.drain();
+    }
+    // Every other code plays nothing.
+    for (int vk = -1; vk <= 300; ++vk) {
+        if (std::any_of(std::begin(kComputerKeys), std::end(kComputerKeys), [vk](const ComputerKey& k) { return k.vk == vk; }))
+            continue;
+        h.onComputerKey(0, vk);
+        h.onComputerKey(1, vk);
+    }
+    EXPECT_EQ(rig.drain(), std::vector<uint32_t>{});
+}
 
-    // Released while Alt is held: the note still ends. Pressed with Alt: no note.
-    h.onComputerKey(0, 'Z');
-    h.onComputerKey(1, 'Z', true);
-    h.onComputerKey(0, 'E', true);
-    EXPECT_EQ(rig.drain(), (std::vector<uint32_t>{noteOn(62), noteOff(62)}));
-    h.onComputerKey(1, 'E');
-    h.onComputerKey(0, 'E');
-    EXPECT_EQ(rig.drain(), (std::vector<uint32_t>{noteOff(64), noteOn(64)}));
+// The key symbols of a key, plain and shifted, give its virtual key.
+TEST(StandaloneHost, X11KeySymbolsGiveTheVirtualKeys)
+{
+    for (const ComputerKey& k : kComputerKeys) {
+        EXPECT_EQ(X11KeyboardHook::virtualKeyOf(k.symbol, k.shifted), k.vk) << k.vk;
+        if (k.shifted >= XK_A && k.shifted <= XK_Z) {
+            EXPECT_EQ(X11KeyboardHook::virtualKeyOf(k.shifted, k.symbol), k.vk) << "with Caps Lock " << k.vk;
+        }
+    }
+    struct Case {
+        KeySym symbol, shifted;
+        int vk;
+    };
+    const Case others[] = {
+        // A number row whose digits need Shift still plays its black keys.
+        {XK_eacute, XK_2, '2'}, {XK_quotedbl, XK_3, '3'}, {XK_parenleft, XK_5, '5'}, {XK_minus, XK_6, '6'},
+        {XK_egrave, XK_7, '7'},
+        // Keys that play nothing.
+        {XK_q, XK_Q, 'Q'}, {XK_F1, XK_F1, 0}, {XK_space, XK_space, 0}, {XK_semicolon, XK_colon, 0},
+        {XK_Alt_L, XK_Meta_L, 0}, {XK_Return, XK_Return, 0}, {NoSymbol, NoSymbol, 0},
+    };
+    for (const Case& c : others)
+        EXPECT_EQ(X11KeyboardHook::virtualKeyOf(c.symbol, c.shifted), c.vk) << XKeysymToString(c.symbol);
+}
+
+// A run loop that only keeps the handler, for the test to call when events are due.
+struct HeldRunLoop : VSTGUI::X11::IRunLoop {
+    bool registerEventHandler(int, VSTGUI::X11::IEventHandler* h) override { return (handler = h) != nullptr; }
+    bool unregisterEventHandler(VSTGUI::X11::IEventHandler*) override
+    {
+        handler = nullptr;
+        return true;
+    }
+    bool registerTimer(uint64_t, VSTGUI::X11::ITimerHandler*) override { return false; }
+    bool unregisterTimer(VSTGUI::X11::ITimerHandler*) override { return false; }
+    VSTGUI::X11::IEventHandler* handler = nullptr;
+};
+
+// Real key presses on a private X server reach the host as notes, whichever window has the
+// focus; with Alt held a press plays nothing and a release still ends its note.
+TEST(StandaloneHost, KeysOfTheXServerPlayTheirNotes)
+{
+    auto* server = brakmor::test::XvfbServer::shared();
+    if (!server)
+        GTEST_SKIP() << "no X server: " << brakmor::test::XvfbServer::why();
+    HostRig rig;
+    HeldRunLoop loop;
+    X11KeyboardHook hook(*rig.host, loop, server->display().c_str());
+    ASSERT_TRUE(hook.install());
+    ASSERT_NE(loop.handler, nullptr);
+    Display* d = XOpenDisplay(server->display().c_str());
+    ASSERT_NE(d, nullptr);
+    auto key = [d](KeySym s, bool down) {
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, s), down, CurrentTime);
+    };
+    // Waits, without assuming speed, until the events sent have come in as notes.
+    auto received = [&](size_t count) {
+        XSync(d, False);
+        std::vector<uint32_t> got;
+        for (int i = 0; i < 500 && got.size() < count; ++i) {
+            loop.handler->onEvent();
+            for (uint32_t m : rig.drain())
+                got.push_back(m);
+            if (got.size() < count)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return got;
+    };
+    for (const ComputerKey& k : kComputerKeys) {
+        SCOPED_TRACE(XKeysymToString(k.symbol));
+        key(k.symbol, true);
+        key(k.symbol, false);
+        EXPECT_EQ(received(2), (std::vector<uint32_t>{noteOn(k.note), noteOff(k.note)}));
+    }
+    key(XK_q, true);
+    key(XK_q, false);
+    key(XK_z, true);
+    key(XK_Alt_L, true);
+    key(XK_z, false);
+    key(XK_e, true);
+    key(XK_e, false);
+    key(XK_Alt_L, false);
+    key(XK_e, true);
+    key(XK_e, false);
+    EXPECT_EQ(received(5), (std::vector<uint32_t>{noteOn(62), noteOff(62), noteOff(64), noteOn(64), noteOff(64)}));
+    hook.remove();
+    EXPECT_EQ(loop.handler, nullptr);
+    XCloseDisplay(d);
 }
 
 TEST(StandaloneHost, CaptureOffReleasesTheHeldKeys)

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "JackServer.h"
+#include "CFrame.h"
+#include "HeadlessFrame.h"
 #include "PatternFile.h"
+#include "SpinBox.h"
 #include "TempFolder.h"
 #include "WinRegistry.h"
 #include "X11TestClient.h"
@@ -16,6 +19,7 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -23,6 +27,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <spawn.h>
 #include <string>
@@ -35,6 +40,7 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
+using brakmor::test::Screenshot;
 using brakmor::test::X11TestClient;
 using brakmor::test::XvfbServer;
 
@@ -78,6 +84,28 @@ public:
         std::this_thread::sleep_for(time);
         return peak.load();
     }
+    // Keeps what it hears, up to the given number of frames, from now on.
+    void record(size_t frames)
+    {
+        recording.store(false);
+        recorded.assign(frames, 0.0f);
+        recordedCount.store(0);
+        recording.store(true);
+    }
+    // What was kept so far; recording ends.
+    std::vector<float> takeRecording()
+    {
+        recording.store(false);
+        std::vector<float> out(recorded.begin(), recorded.begin() + long(recordedCount.load()));
+        return out;
+    }
+    // How far the server's frames have fallen behind the wall clock since the client began,
+    // in frames: the dummy driver keeps time only while the machine keeps up with it.
+    double lag() const
+    {
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        return wall * JackServer::kRate - double(framesRun.load());
+    }
     bool connectFrom(const char* program)
     {
         return jack_connect(client, program, jack_port_name(audioIn)) == 0;
@@ -88,6 +116,7 @@ private:
     static int process(jack_nframes_t frames, void* self) { return static_cast<TestClient*>(self)->run(frames); }
     int run(jack_nframes_t frames)
     {
+        framesRun.store(framesRun.load() + frames);
         void* buffer = jack_port_get_buffer(midiOut, frames);
         jack_midi_clear_buffer(buffer);
         if (mutex.try_lock()) {
@@ -107,6 +136,12 @@ private:
             }
         }
         const auto* in = static_cast<const float*>(jack_port_get_buffer(audioIn, frames));
+        if (recording.load()) {
+            size_t n = recordedCount.load();
+            for (jack_nframes_t i = 0; i < frames && n < recorded.size(); ++i)
+                recorded[n++] = in[i];
+            recordedCount.store(n);
+        }
         float p = peak.load();
         for (jack_nframes_t i = 0; i < frames; ++i)
             p = std::max(p, std::fabs(in[i]));
@@ -123,6 +158,11 @@ private:
     std::atomic<int> clockFrames{960};
     int sinceClock = 0;
     std::atomic<float> peak{0.0f};
+    const std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
+    std::atomic<uint64_t> framesRun{0};
+    std::atomic<bool> recording{false};
+    std::vector<float> recorded; // sized while not recording
+    std::atomic<size_t> recordedCount{0};
 };
 
 class StandaloneProgram : public ::testing::Test {
@@ -246,6 +286,78 @@ protected:
         return path;
     }
 
+    // A pattern with a note on every beat (steps 1, 5, 9 and 13) and rests between.
+    std::string beatPattern()
+    {
+        PatternFile file;
+        file.steps.assign(16, PatternFileStep{});
+        for (size_t i = 0; i < file.steps.size(); i += 4)
+            file.steps[i].note = 25;
+        file.name = "beats";
+        const auto bytes = file.toBytes();
+        const std::string path = config.path() + "/beats.303";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+
+    // The number the tempo box shows: the one whose face, drawn here by the same control in
+    // the same font, matches the window's best.
+    int tempoShown()
+    {
+        const Screenshot shot = x->grab(window);
+        int best = -1;
+        long bestDistance = -1;
+        for (int n = 40; n <= 300; ++n) {
+            const std::vector<VSTGUI::CColor>& face = tempoFace(n);
+            long d = 0;
+            for (int y = 0; y < kFaceHeight; ++y)
+                for (int fx = 0; fx < kFaceWidth; ++fx) {
+                    const VSTGUI::CColor a = face[size_t(y * kFaceWidth + fx)];
+                    const VSTGUI::CColor b = shot.at(766 + kFaceLeft + fx, 30 + kFaceTop + y);
+                    d += std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
+                }
+            if (bestDistance < 0 || d < bestDistance) {
+                bestDistance = d;
+                best = n;
+            }
+        }
+        return best;
+    }
+    // The tempo box's inside, clear of its rounded corners.
+    static constexpr int kFaceLeft = 4, kFaceTop = 3, kFaceWidth = 44, kFaceHeight = 18;
+    static const std::vector<VSTGUI::CColor>& tempoFace(int n)
+    {
+        static std::map<int, std::vector<VSTGUI::CColor>> faces;
+        auto& face = faces[n];
+        if (face.empty())
+            face = drawTempoFace(n);
+        return face;
+    }
+    static std::vector<VSTGUI::CColor> drawTempoFace(int n)
+    {
+        static VSTGUI::CFontDesc impact14("Impact", 14);
+        auto* frame = new VSTGUI::CFrame(VSTGUI::CRect(0, 0, 52, 24), nullptr);
+        std::vector<VSTGUI::CColor> face;
+        if (!frame->open(nullptr))
+            return face;
+        auto* box = new SpinBox(VSTGUI::CRect(0, 0, 52, 24), nullptr, 27);
+        box->setMinNumber(40);
+        box->setMaxNumber(300);
+        box->setBackColor(VSTGUI::CColor(255, 255, 255, 255));
+        box->setFontColor(VSTGUI::CColor(106, 108, 110, 255));
+        box->setFont(&impact14);
+        box->setEnabled(false);
+        box->showNumber(n);
+        frame->addView(box);
+        VSTGUI::HeadlessFrame* headless = VSTGUI::HeadlessFrame::of(frame);
+        headless->render();
+        for (int y = 0; y < kFaceHeight; ++y)
+            for (int fx = 0; fx < kFaceWidth; ++fx)
+                face.push_back(headless->getPixel(kFaceLeft + fx, kFaceTop + y));
+        frame->close();
+        return face;
+    }
+
     // A real click at a point of the window.
     void click(int wx, int wy)
     {
@@ -337,6 +449,90 @@ TEST_F(StandaloneProgram, FollowsMidiClockWithTheFactoryPatternOrThePatternOnIts
     jack->send({0xFA});
     jack->clock(true);
     EXPECT_LT(jack->listen(2000ms), kSilent) << "a pattern of rests plays silence";
+    jack->clock(false);
+    EXPECT_EQ(stop(), 0);
+
+    // The tempo shown and the notes of a pattern with one on every beat follow the clock's
+    // rate: 125 and 83 1/3 beats a minute.
+    start({beatPattern()});
+    jack->send({0xFA});
+    for (int framesPerClock : {960, 1440}) {
+        SCOPED_TRACE(std::to_string(framesPerClock) + " frames a clock");
+        jack->clock(true, framesPerClock);
+        const int beatFrames = 24 * framesPerClock;
+        const double beatMs = 1000.0 * beatFrames / JackServer::kRate;
+        // The estimate counts whole milliseconds over 24 clocks that arrive a JACK period apart
+        // at worst; the box shows the tempo it is sent, 1/2000 of the range, truncated.
+        const double slackMs = 1000.0 * JackServer::kPeriod / JackServer::kRate + 1.0;
+        const int lowest = int(60000.0 / (beatMs + slackMs) * 2001.0 / 2000.0);
+        const int highest = int(60000.0 / (beatMs - slackMs) * 2001.0 / 2000.0);
+        // Two beats for a whole estimate of this rate. A reading counts only when the server
+        // kept time over the estimate it shows (two beats, its lag steady within a period): a
+        // busy machine that holds the server back changes the clock's pace in real time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(int(2 * beatMs) + 500));
+        auto kept = [](double lagBefore, double lagAfter) { return std::abs(lagAfter - lagBefore) <= JackServer::kPeriod; };
+        std::vector<double> lags = {jack->lag()};
+        std::string seen;
+        bool judged = false, shown = false;
+        for (int i = 0; i < 16 && !shown; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(int(beatMs)));
+            lags.push_back(jack->lag());
+            if (lags.size() < 3 || !kept(lags[lags.size() - 3], lags.back()))
+                continue;
+            const int tempo = tempoShown();
+            if (!kept(lags.back(), jack->lag()))
+                continue;
+            seen += std::to_string(tempo) + " ";
+            judged = true;
+            shown = tempo >= lowest && tempo <= highest;
+        }
+        if (judged) {
+            EXPECT_TRUE(shown) << "tempos shown: " << seen << "where " << lowest << " to " << highest << " belong";
+        } else {
+            std::printf("The JACK server never kept time for two beats: the tempo shown is not judged.\n");
+        }
+
+        // The notes start a beat apart in the JACK server's frames, within a period; the
+        // middle one of the gaps between them is taken, from a recording over which the server
+        // kept time.
+        std::string gaps;
+        bool heardInTime = false, onTheBeat = false;
+        for (int attempt = 0; attempt < 4 && !onTheBeat; ++attempt) {
+            const double lagBefore = jack->lag();
+            jack->record(size_t(JackServer::kRate) * 4);
+            std::this_thread::sleep_for(4200ms);
+            const std::vector<float> heard = jack->takeRecording();
+            if (!kept(lagBefore, jack->lag()))
+                continue;
+            heardInTime = true;
+            std::vector<long> starts;
+            long quiet = 0;
+            for (size_t i = 0; i < heard.size(); ++i) {
+                if (std::fabs(heard[i]) <= kHeard) {
+                    ++quiet;
+                    continue;
+                }
+                if (quiet >= JackServer::kRate / 20)
+                    starts.push_back(long(i));
+                quiet = 0;
+            }
+            std::vector<long> between;
+            for (size_t k = 1; k < starts.size(); ++k)
+                between.push_back(starts[k] - starts[k - 1]);
+            for (long g : between)
+                gaps += std::to_string(g) + " ";
+            gaps += "| ";
+            if (between.size() < 3)
+                continue;
+            std::nth_element(between.begin(), between.begin() + long(between.size() / 2), between.end());
+            onTheBeat = std::abs(between[between.size() / 2] - beatFrames) <= JackServer::kPeriod;
+        }
+        if (heardInTime) {
+            EXPECT_TRUE(onTheBeat) << "frames between notes: " << gaps << "where a beat is " << beatFrames;
+        } else {
+            std::printf("The JACK server never kept time for four seconds: the notes' beat is not judged.\n");
+        }
+    }
     jack->clock(false);
 }
 
