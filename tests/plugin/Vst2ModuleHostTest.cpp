@@ -376,6 +376,17 @@ TEST_F(Vst2Module, RefusedRatesAndOddTimeInfoRatesChangeNothing)
             host.dispatch(effSetBlockSize, 0, 32);
             EXPECT_LT(playFrom(host, setupRate, timeRate, 0, 100), 4.0f) << "with the odd rate";
             EXPECT_LT(playFrom(host, setupRate, setupRate, 100, 50), 4.0f) << "with the rate back";
+            auto resumedPlaysClean = [&](const char* when) {
+                std::vector<float> got;
+                EXPECT_LT(playFrom(host, setupRate, setupRate, 400, 60, &got), 4.0f) << when;
+                size_t differences = got.size() == expected.size() ? 0 : std::max(got.size(), expected.size());
+                for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i)
+                    differences += std::memcmp(&got[i], &expected[i], sizeof(float)) != 0 ? 1 : 0;
+                EXPECT_EQ(differences, 0u) << when;
+            };
+            host.dispatch(effMainsChanged, 0, 0);
+            host.dispatch(effMainsChanged, 0, 1);
+            resumedPlaysClean("resumed");
             host.dispatch(effMainsChanged, 0, 0);
             // Suspended, rates no set-up accepts are refused too.
             for (float refused : {1.0f, 7999.0f, 0.0f, -44100.0f, 1e9f, NAN})
@@ -383,12 +394,7 @@ TEST_F(Vst2Module, RefusedRatesAndOddTimeInfoRatesChangeNothing)
             host.dispatch(effSetBlockSize, 0, 0);
             host.dispatch(effSetBlockSize, 0, -512);
             host.dispatch(effMainsChanged, 0, 1);
-            std::vector<float> got;
-            EXPECT_LT(playFrom(host, setupRate, setupRate, 400, 60, &got), 4.0f) << "resumed";
-            size_t differences = got.size() == expected.size() ? 0 : std::max(got.size(), expected.size());
-            for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i)
-                differences += std::memcmp(&got[i], &expected[i], sizeof(float)) != 0 ? 1 : 0;
-            EXPECT_EQ(differences, 0u) << "resumed";
+            resumedPlaysClean("resumed after refused rates");
             host.close();
         }
     }
