@@ -173,7 +173,10 @@ void Brakmor::readHostTimeInfo()
     t.tempo = tempo;
     t.timeSigNumerator = info->timeSigNumerator;
     t.timeSigDenominator = info->timeSigDenominator;
-    t.projectTime = std::isfinite(info->samplePos) ? static_cast<int64_t>(info->samplePos) : 0;
+    // A position beyond what the sample counters hold means nothing.
+    t.projectTime = std::isfinite(info->samplePos) && std::fabs(info->samplePos) < 9.0e18
+                        ? static_cast<int64_t>(info->samplePos)
+                        : 0;
     t.barPosition = t.barPositionValid ? info->barStartPos : 0.0;
     t.musicalPosition = t.musicalPositionValid ? info->ppqPos : 0.0;
     t.sampleRate = rate;
@@ -206,7 +209,8 @@ void Brakmor::processReplacing(float** /*inputs*/, float** outputs, int32_t samp
         for (int32_t done = 0; done < sampleFrames; done += part) {
             const int32_t n = std::min(part, sampleFrames - done);
             if (done > 0) {
-                t.projectTime += part;
+                // The host's positions may be anything: they wrap as the engine's differences do.
+                t.projectTime = int64_t(uint64_t(t.projectTime) + uint64_t(part));
                 if (t.samplesPerBeat > 0.0)
                     t.musicalPosition += part / t.samplesPerBeat;
             }

@@ -276,6 +276,30 @@ TEST(StandaloneObject, HostTimeOrItsFallBacks)
     EXPECT_DOUBLE_EQ(rig.engine().transport.tempo, 90.0);
 }
 
+// Whatever the host's time holds, nothing overflows (the sanitizer build stops at the first
+// that does) and the output stays finite, also in blocks longer than announced.
+TEST(StandaloneObject, NoHostPositionOverflowsAnything)
+{
+    for (double position : {9.2233720368547e18 - 4096.0, -9.2233720368547e18, 1e300, -1e300, double(NAN), double(INFINITY)}) {
+        StandaloneRig rig;
+        rig.host.start(44100.0f, 64);
+        rig.host.setTransport(true, 120.0);
+        rig.host.time.samplePos = position;
+        rig.host.time.ppqPos = position;
+        rig.host.time.barStartPos = position;
+        rig.host.time.cycleStartPos = -position;
+        rig.host.time.cycleEndPos = position;
+        rig.host.time.flags |= kVstTransportCycleActive;
+        for (int b = 0; b < 4; ++b) {
+            rig.host.time.samplePos = position; // the host does not move on
+            rig.host.process(1000);
+            for (const auto* channel : {&rig.host.left, &rig.host.right})
+                for (float v : *channel)
+                    ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 4.0f) << position;
+        }
+    }
+}
+
 TEST(StandaloneObject, SilentUntilResumedAndLongBlocksArePlayedInParts)
 {
     StandaloneRig rig;
