@@ -133,10 +133,11 @@ void BrakmorSynth::writeDefaultPattern()
 
 void BrakmorSynth::prepare(double rate, int32_t block)
 {
-    // A rate no audio interface runs at is refused: every sample count and buffer size the
-    // engine derives from it must stay within its integers.
-    if (rate >= kLowestRate && rate <= kHighestRate)
-        sampleRate = rate;
+    // A rate no audio interface runs at is refused, and changes nothing: every sample count
+    // and buffer size the engine derives from it must stay within its integers.
+    if (!acceptsRate(rate))
+        return;
+    sampleRate = rate;
     if (block > 0)
         maxBlock = block;
 

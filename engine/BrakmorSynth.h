@@ -133,8 +133,10 @@ public:
     // The tempi the clock follows; a host's tempo outside is taken as the nearest.
     static constexpr double kLowestTempo = 1.0;
     static constexpr double kHighestTempo = 1000.0;
+    // The rates prepare takes; any other is refused.
     static constexpr double kLowestRate = 1000.0;
     static constexpr double kHighestRate = 1.0e6;
+    static bool acceptsRate(double rate) { return rate >= kLowestRate && rate <= kHighestRate; }
     static int32_t fineTuneIndex(double fineTune);
 
     // 1. Audio set-up. The host side sets numChannels before each block.

@@ -135,7 +135,7 @@ void Brakmor::prepareEngine(double rate, int32_t block)
 
 void Brakmor::setSampleRate(float rate)
 {
-    if (!(std::isfinite(rate) && rate > 0.0f))
+    if (!BrakmorSynth::acceptsRate(rate))
         return;
     AudioEffectX::setSampleRate(rate);
     if (double(rate) != engine->sampleRate)
@@ -174,7 +174,8 @@ void Brakmor::readHostTimeInfo()
     t.timeSigNumerator = info->timeSigNumerator;
     t.timeSigDenominator = info->timeSigDenominator;
     // A position beyond what the sample counters hold means nothing.
-    t.projectTime = std::isfinite(info->samplePos) && std::fabs(info->samplePos) < 9.0e18
+    constexpr double kFarthest = 9223372036854775808.0; // 2^63
+    t.projectTime = std::isfinite(info->samplePos) && std::fabs(info->samplePos) < kFarthest
                         ? static_cast<int64_t>(info->samplePos)
                         : 0;
     t.barPosition = t.barPositionValid ? info->barStartPos : 0.0;

@@ -579,7 +579,7 @@ void Vst2Wrapper::readTransport(ProcessContext& c, bool& valid)
     c = ProcessContext{};
     c.sampleRate = t->sampleRate > 0.0 ? t->sampleRate : sampleRate;
     // A position beyond what the sample counters hold, or not a number, means nothing.
-    constexpr double kFarthest = 9.0e18;
+    constexpr double kFarthest = 9223372036854775808.0; // 2^63
     c.projectTimeSamples = std::isfinite(t->samplePos) && std::fabs(t->samplePos) < kFarthest
                                ? static_cast<TSamples>(t->samplePos)
                                : 0;

@@ -89,8 +89,9 @@ TEST(EnginePrepare, RatesNoInterfaceRunsAtAreRefused)
     s.prepare(48000.0, 128);
     for (double rate : {0.0, -1.0, 999.0, 1.0e6 + 1.0, 1.0e30, std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::infinity()}) {
-        s.prepare(rate, 128);
+        s.prepare(rate, 64);
         EXPECT_EQ(s.sampleRate, 48000.0) << rate;
+        EXPECT_EQ(s.maxBlock, 128) << rate;
     }
     s.prepare(1000.0, 128);
     EXPECT_EQ(s.sampleRate, 1000.0);

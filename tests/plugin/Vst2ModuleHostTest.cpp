@@ -399,3 +399,29 @@ TEST_F(Vst2Module, RefusedRatesAndOddTimeInfoRatesChangeNothing)
         }
     }
 }
+
+// Host positions at the ends of the sample counters, and blocks longer than announced:
+// nothing overflows (the sanitizer build stops at the first that does), the output stays
+// finite.
+TEST_F(Vst2Module, HostPositionsAtTheEndsOfTheCountersOverflowNothing)
+{
+    constexpr double kTop = 9223372036854775808.0; // 2^63
+    for (double position : {kTop - 1024.0, kTop, -kTop, 1e300, double(NAN), double(INFINITY)}) {
+        Vst2TestHost& host = load();
+        host.start(44100.0f, 64);
+        host.setTransport(true, 120.0);
+        host.time.flags |= kVstCyclePosValid | kVstTransportCycleActive;
+        host.time.cycleStartPos = -position;
+        host.time.cycleEndPos = position;
+        for (int b = 0; b < 4; ++b) {
+            host.time.samplePos = position;
+            host.time.ppqPos = position;
+            host.process(4096);
+            for (const auto* channel : {&host.left, &host.right})
+                EXPECT_TRUE(std::all_of(channel->begin(), channel->end(),
+                                        [](float v) { return std::isfinite(v) && std::fabs(v) < 4.0f; }))
+                    << position;
+        }
+        host.close();
+    }
+}

@@ -280,7 +280,7 @@ TEST(StandaloneObject, HostTimeOrItsFallBacks)
 // that does) and the output stays finite, also in blocks longer than announced.
 TEST(StandaloneObject, NoHostPositionOverflowsAnything)
 {
-    for (double position : {9.2233720368547e18 - 4096.0, -9.2233720368547e18, 1e300, -1e300, double(NAN), double(INFINITY)}) {
+    for (double position : {9223372036854775808.0 - 1024.0, 9223372036854775808.0, -9223372036854775808.0, 1e300, -1e300, double(NAN), double(INFINITY)}) {
         StandaloneRig rig;
         rig.host.start(44100.0f, 64);
         rig.host.setTransport(true, 120.0);
@@ -292,7 +292,7 @@ TEST(StandaloneObject, NoHostPositionOverflowsAnything)
         rig.host.time.flags |= kVstTransportCycleActive;
         for (int b = 0; b < 4; ++b) {
             rig.host.time.samplePos = position; // the host does not move on
-            rig.host.process(1000);
+            rig.host.process(4096);
             for (const auto* channel : {&rig.host.left, &rig.host.right})
                 for (float v : *channel)
                     ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 4.0f) << position;
