@@ -64,7 +64,8 @@ double playFrom(Brakmor& p, double setupRate, double contextRate, int first, int
         p.process(block.data);
         for (const auto& channel : block.samples) {
             for (float v : channel)
-                peak = std::isfinite(v) ? std::max(peak, double(std::fabs(v))) : std::numeric_limits<double>::infinity();
+                peak = std::isfinite(v) ? std::max(peak, double(std::fabs(v)))
+                                        : std::numeric_limits<double>::infinity();
             if (out)
                 out->insert(out->end(), channel.begin(), channel.end());
         }
@@ -180,10 +181,6 @@ TEST(ProcessorFaults, HostValuesOutsideTheUnitRangeCannotPoisonTheInstance)
     }
 }
 
-} // namespace
-
-namespace {
-
 // Whatever a context holds, no arithmetic on it overflows (the sanitizer build stops at the
 // first that does) and the output stays finite and bounded, in every sync type, with blocks
 // longer than announced and notes at offsets no block has.
@@ -211,10 +208,19 @@ TEST(ProcessorFaults, NoContextValueOverflowsAnything)
         {"bar position", [](ProcessContext& c) { c.barPositionMusic = odd; }},
         {"cycle start", [](ProcessContext& c) { c.cycleStartMusic = odd; c.cycleEndMusic = 8.0; }},
         {"cycle end", [](ProcessContext& c) { c.cycleStartMusic = 0.0; c.cycleEndMusic = odd; }},
-        {"cycle around everything", [](ProcessContext& c) { c.cycleStartMusic = -std::fabs(odd); c.cycleEndMusic = std::fabs(odd); }},
+        {"cycle around everything",
+         [](ProcessContext& c) {
+             c.cycleStartMusic = -std::fabs(odd);
+             c.cycleEndMusic = std::fabs(odd);
+         }},
         {"sample rate", [](ProcessContext& c) { c.sampleRate = odd; }},
         {"time signature", [](ProcessContext& c) { c.timeSigNumerator = kMin32; c.timeSigDenominator = 0; }, false},
-        {"time signature high", [](ProcessContext& c) { c.timeSigNumerator = kMax32; c.timeSigDenominator = kMin32; }, false},
+        {"time signature high",
+         [](ProcessContext& c) {
+             c.timeSigNumerator = kMax32;
+             c.timeSigDenominator = kMin32;
+         },
+         false},
         {"everything at once", [](ProcessContext& c) {
              c.projectTimeSamples = kMax - 7;
              c.continousTimeSamples = kMin;

@@ -365,7 +365,8 @@ TEST_F(Vst2Module, RefusedRatesAndOddTimeInfoRatesChangeNothing)
         ASSERT_GT(playFrom(clean, setupRate, setupRate, 400, 60, &expected), 0.1f);
         clean.close();
 
-        for (double timeRate : {0.0, 1.0, 100.0, 7999.0, 16000.0, 22050.0, 44100.0, 192000.0, 1e6, nan, double(INFINITY)}) {
+        for (double timeRate :
+             {0.0, 1.0, 100.0, 7999.0, 16000.0, 22050.0, 44100.0, 192000.0, 1e6, nan, double(INFINITY)}) {
             SCOPED_TRACE(testing::Message() << "set up at " << setupRate << ", time info rate " << timeRate);
             Vst2TestHost& host = load();
             host.start(setupRate, 512);

@@ -280,7 +280,8 @@ TEST(StandaloneObject, HostTimeOrItsFallBacks)
 // that does) and the output stays finite, also in blocks longer than announced.
 TEST(StandaloneObject, NoHostPositionOverflowsAnything)
 {
-    for (double position : {9223372036854775808.0 - 1024.0, 9223372036854775808.0, -9223372036854775808.0, 1e300, -1e300, double(NAN), double(INFINITY)}) {
+    constexpr double kTop = 9223372036854775808.0; // 2^63
+    for (double position : {kTop - 1024.0, kTop, -kTop, 1e300, -1e300, double(NAN), double(INFINITY)}) {
         StandaloneRig rig;
         rig.host.start(44100.0f, 64);
         rig.host.setTransport(true, 120.0);
