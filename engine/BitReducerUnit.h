@@ -7,6 +7,11 @@ public:
     void setParam1(double x); // hold length 1..25 samples
     void setParam2(double x); // mix
     void process(float* samples, int count);
+    void clear()
+    {
+        counter = 0;
+        held = 0.0f;
+    }
 
     int32_t holdLength() const { return hold; }
 

@@ -66,9 +66,8 @@ void BrakmorSynth::processBlock(float* left, float* right, int32_t n)
 
     const double tempo = validTempo(transport.tempo);
     if (tempo != lastHostTempo && syncType == kHostSync) {
-        const double sr = validRate(transport.sampleRate);
         delayTempo(tempo);
-        sampleCounter = transport.musicalPosition * (sr * 60.0 / tempo);
+        sampleCounter = transport.musicalPosition * (sampleRate * 60.0 / tempo);
     }
     lastHostTempo = tempo;
 

@@ -133,8 +133,11 @@ void BrakmorSynth::writeDefaultPattern()
 
 void BrakmorSynth::prepare(double rate, int32_t block)
 {
-    if (std::isfinite(rate) && rate > 0.0)
-        sampleRate = rate;
+    // A rate no audio interface runs at is refused, and changes nothing: every sample count
+    // and buffer size the engine derives from it must stay within its integers.
+    if (!acceptsRate(rate))
+        return;
+    sampleRate = rate;
     if (block > 0)
         maxBlock = block;
 
@@ -151,6 +154,25 @@ void BrakmorSynth::prepare(double rate, int32_t block)
     }
     effectsPrepare();
     voicePrepare();
+    clearSignalState();
+}
+
+// A new set-up starts the sound afresh: nothing that an earlier rate or block left in the
+// voice, the effects or the following of the host transport carries over.
+void BrakmorSynth::clearSignalState()
+{
+    voiceReset();
+    if (wavetables)
+        wavetables->reset();
+    midiVoice.declickOffset = 0.0f;
+    midiVoice.lastOutput = 0.0f;
+    outputGain = 0.0f;
+    lastOutLeft = lastOutRight = 0.0;
+    lastDistortedSample = 0.0f;
+    bitReducer.clear();
+    hostPlayingLast = 0;
+    lastProjectTime = 0;
+    lastBlockLength = 0;
 }
 
 int32_t BrakmorSynth::glideSamples(float slideTime) const

@@ -136,6 +136,10 @@ public:
     // The tempi the clock follows; a host's tempo outside is taken as the nearest.
     static constexpr double kLowestTempo = 1.0;
     static constexpr double kHighestTempo = 1000.0;
+    // The rates prepare takes; any other is refused.
+    static constexpr double kLowestRate = 1000.0;
+    static constexpr double kHighestRate = 1.0e6;
+    static bool acceptsRate(double rate) { return rate >= kLowestRate && rate <= kHighestRate; }
     static int32_t fineTuneIndex(double fineTune);
 
     // 1. Audio set-up. The host side sets numChannels before each block.
@@ -317,7 +321,6 @@ public:
 private:
     double validTempo(double tempo) const;
     void boundTransport();
-    double validRate(double rate) const;
 
     struct RetiredPattern {
         std::unique_ptr<Pattern> pattern;
@@ -326,6 +329,7 @@ private:
     std::vector<RetiredPattern> retiredPatterns;
 
     void setDefaults();
+    void clearSignalState();
     int32_t glideSamples(float slideTime) const;
     void loadUserSettings();
     void writeDefaultPattern();

@@ -16,6 +16,8 @@ void ClipInfernoUnit::prepare(int hostRate)
     driveSmoother.reset();
     screamSmoother.setTime(4.0, 4.0 * hostRate);
     screamSmoother.reset();
+    hp1 = hp2 = hp3 = 0.0;
+    initCircuit();
 }
 
 void ClipInfernoUnit::setParam1(double x) { driveTarget = unitParam(x); }

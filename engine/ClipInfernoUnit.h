@@ -55,7 +55,7 @@ class ClipInfernoUnit {
 public:
     ClipInfernoUnit();
 
-    // Sets the host rate and rebuilds the smoothers for four times that rate, state 0.
+    // Sets the host rate and rebuilds the smoothers for four times that rate; every state 0.
     void prepare(int hostRate);
     void setParam1(double x); // drive
     void setParam2(double x); // scream

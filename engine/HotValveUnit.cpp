@@ -13,6 +13,10 @@ void HotValveUnit::prepare(int hostRate)
 {
     driveSmoother.setTime(4.0, 4.0 * hostRate);
     driveSmoother.reset();
+    level = 1.0f;
+    driveDb = 0.0;
+    gain = 1.0;
+    scale = 1.0 / (1.25 * 1.3);
 }
 
 void HotValveUnit::setParam1(double x) { driveTarget = unitParam(x); }

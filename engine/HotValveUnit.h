@@ -6,7 +6,7 @@ class HotValveUnit {
 public:
     HotValveUnit();
 
-    // Rebuilds the drive smoother for the oversampled rate, state 0.
+    // Rebuilds the drive smoother for the oversampled rate; every state as built.
     void prepare(int hostRate);
     void setParam1(double x); // drive
     void process(float* samples, int count);

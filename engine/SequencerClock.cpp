@@ -18,13 +18,6 @@ double BrakmorSynth::validTempo(double tempo) const
     return std::clamp(tempo, kLowestTempo, kHighestTempo);
 }
 
-double BrakmorSynth::validRate(double rate) const
-{
-    if (!(std::isfinite(rate) && rate > 0.0))
-        return sampleRate;
-    return std::clamp(rate, 1000.0, 1.0e6);
-}
-
 // Positions beyond some two thousand million beats mean nothing to a pattern; bounded, they
 // stay exact sample counts at every tempo and rate.
 void BrakmorSynth::boundTransport()
@@ -294,7 +287,9 @@ bool BrakmorSynth::hostSyncMayPlay(bool playingNow)
 BRAKMOR_HOT_LOOP void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
 {
     const TransportInfo& t = transport;
-    const double sr = validRate(t.sampleRate);
+    // The samples rendered, the host's sample positions and every count the clock keeps are
+    // at the set-up rate; a context rate that differs has no sample of ours to describe.
+    const double sr = sampleRate;
     const double tempo = validTempo(t.tempo);
     const double spb = sr * 60.0 / tempo;
 

@@ -17,7 +17,7 @@ struct TransportInfo {
     int64_t systemTime = 0;
     double barPosition = 0.0;
     double musicalPosition = 0.0;
-    double sampleRate = 44100.0;
+    double sampleRate = 44100.0; // carried only: the engine renders and counts at its set-up rate
     double samplesPerBeat = 22050.0;
     double cycleStart = 0.0;
     double cycleEnd = 0.0;

@@ -33,7 +33,7 @@ void BrakmorSynth::buildWavetables()
 
 void BrakmorSynth::voicePrepare()
 {
-    // The voice reads the rate from the transport; until a host writes one, it is ours.
+    // The transport carries the rate the engine renders at, whatever a host's context says.
     transport.sampleRate = sampleRate;
     transport.samplesPerBeat = sampleRate * 60.0 / validTempo(transport.tempo);
     resonanceSmoother.setTime(0.01, sampleRate);

@@ -57,6 +57,12 @@ public:
     // Keeps the previous pitch (for a silent voice).
     void render(float* dest, int32_t count);
     void restart() { resampler.setPlaybackPos(0); }
+    // Back to the state of a fresh bind: pitch 0, read position and crossfade cleared.
+    void reset()
+    {
+        resampler.setPitch(0);
+        bind(boundTable);
+    }
 
     rspl::ResamplerFlt& getResampler() { return resampler; }
     const rspl::MipMapFlt& getTable(Table t) const;

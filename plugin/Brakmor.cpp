@@ -194,14 +194,13 @@ void Brakmor::readTransport(const ProcessContext& context)
     t.barPositionValid = (state & ProcessContext::kBarPositionValid) != 0;
     t.tempoValid = (state & ProcessContext::kTempoValid) != 0;
 
-    // A tempo or rate of 0 or NaN would divide by zero.
+    // A tempo of 0 or NaN would divide by zero.
     double tempo = t.tempoValid ? context.tempo : 120.0;
     if (!(std::isfinite(tempo) && tempo > 0.0))
         tempo = 120.0;
-    double rate = context.sampleRate;
-    if (!(std::isfinite(rate) && rate > 0.0))
-        rate = std::isfinite(processSetup.sampleRate) && processSetup.sampleRate > 0.0 ? processSetup.sampleRate
-                                                                                     : engine->sampleRate;
+    // The block is rendered at the set-up rate, and the host counts its sample positions in
+    // the same samples: a context rate that differs describes nothing of this block.
+    const double rate = engine->sampleRate;
     t.tempo = tempo;
     t.timeSigNumerator = context.timeSigNumerator;
     t.timeSigDenominator = context.timeSigDenominator;
@@ -284,8 +283,9 @@ void Brakmor::render(AudioBusBuffers& bus, int32 numSamples)
     for (int32 done = 0; done < numSamples; done += part) {
         const int32 n = std::min(part, numSamples - done);
         if (done > 0) {
-            t.projectTime += part;
-            t.continuousTime += part;
+            // The host's positions may be anything: they wrap as the engine's differences do.
+            t.projectTime = int64(uint64(t.projectTime) + uint64(part));
+            t.continuousTime = int64(uint64(t.continuousTime) + uint64(part));
             if (t.samplesPerBeat > 0.0)
                 t.musicalPosition += part / t.samplesPerBeat;
         }

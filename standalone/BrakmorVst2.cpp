@@ -136,7 +136,7 @@ void Brakmor::prepareEngine(double rate, int32_t block)
 
 void Brakmor::setSampleRate(float rate)
 {
-    if (!(std::isfinite(rate) && rate > 0.0f))
+    if (!BrakmorSynth::acceptsRate(rate))
         return;
     AudioEffectX::setSampleRate(rate);
     if (double(rate) != engine->sampleRate)
@@ -174,7 +174,11 @@ void Brakmor::readHostTimeInfo()
     t.tempo = tempo;
     t.timeSigNumerator = info->timeSigNumerator;
     t.timeSigDenominator = info->timeSigDenominator;
-    t.projectTime = std::isfinite(info->samplePos) ? static_cast<int64_t>(info->samplePos) : 0;
+    // A position beyond what the sample counters hold means nothing.
+    constexpr double kFarthest = 9223372036854775808.0; // 2^63
+    t.projectTime = std::isfinite(info->samplePos) && std::fabs(info->samplePos) < kFarthest
+                        ? static_cast<int64_t>(info->samplePos)
+                        : 0;
     t.barPosition = t.barPositionValid ? info->barStartPos : 0.0;
     t.musicalPosition = t.musicalPositionValid ? info->ppqPos : 0.0;
     t.sampleRate = rate;
@@ -207,7 +211,8 @@ void Brakmor::processReplacing(float** /*inputs*/, float** outputs, int32_t samp
         for (int32_t done = 0; done < sampleFrames; done += part) {
             const int32_t n = std::min(part, sampleFrames - done);
             if (done > 0) {
-                t.projectTime += part;
+                // The host's positions may be anything: they wrap as the engine's differences do.
+                t.projectTime = int64_t(uint64_t(t.projectTime) + uint64_t(part));
                 if (t.samplesPerBeat > 0.0)
                     t.musicalPosition += part / t.samplesPerBeat;
             }

@@ -551,15 +551,20 @@ void Vst2Wrapper::suspend()
     component->setActive(false);
 }
 
+// Both take effect at the next resume. A change while resumed, or a rate that no set-up
+// accepts, is refused and changes nothing: the running engine keeps what it was made for.
 void Vst2Wrapper::setSampleRate(float rate)
 {
-    if (std::isfinite(rate) && rate > 0.0f)
+    if (active || !(std::isfinite(rate) && rate > 0.0f))
+        return;
+    ProcessSetup setup{kRealtime, kSample32, std::max(blockSize, int32_t(1)), rate};
+    if (processor && processor->setupProcessing(setup) == kResultOk)
         sampleRate = rate;
 }
 
 void Vst2Wrapper::setBlockSize(int32_t size)
 {
-    if (size > 0)
+    if (!active && size > 0)
         blockSize = size;
 }
 
@@ -573,7 +578,11 @@ void Vst2Wrapper::readTransport(ProcessContext& c, bool& valid)
         return;
     c = ProcessContext{};
     c.sampleRate = t->sampleRate > 0.0 ? t->sampleRate : sampleRate;
-    c.projectTimeSamples = static_cast<TSamples>(t->samplePos);
+    // A position beyond what the sample counters hold, or not a number, means nothing.
+    constexpr double kFarthest = 9223372036854775808.0; // 2^63
+    c.projectTimeSamples = std::isfinite(t->samplePos) && std::fabs(t->samplePos) < kFarthest
+                               ? static_cast<TSamples>(t->samplePos)
+                               : 0;
     c.continousTimeSamples = c.projectTimeSamples;
     uint32 state = 0;
     if (t->flags & kVstTransportPlaying)

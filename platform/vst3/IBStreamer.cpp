@@ -112,25 +112,38 @@ bool IBStreamer::readDoubleArray(double* array, int32 count)
     return true;
 }
 
+// A host's stream may move fewer bytes per call than asked: call again until all are
+// moved, the stream reports an error, or a call moves nothing.
 int32 IBStreamer::writeRaw(const void* buffer, int32 size)
 {
     if (!stream || !buffer || size <= 0)
         return 0;
-    int32 written = 0;
-    if (stream->write(const_cast<void*>(buffer), size, &written) != kResultOk)
-        return 0;
-    return written < 0 ? 0 : (written > size ? size : written);
+    const auto* bytes = static_cast<const char*>(buffer);
+    int32 done = 0;
+    while (done < size) {
+        int32 written = 0;
+        if (stream->write(const_cast<char*>(bytes + done), size - done, &written) != kResultOk || written <= 0)
+            break;
+        // A host that claims more than asked must not make us skip bytes.
+        done += written > size - done ? size - done : written;
+    }
+    return done;
 }
 
 int32 IBStreamer::readRaw(void* buffer, int32 size)
 {
     if (!stream || !buffer || size <= 0)
         return 0;
-    int32 read = 0;
-    if (stream->read(buffer, size, &read) != kResultOk)
-        return 0;
-    // A host that claims more than asked must not make us trust bytes we never got.
-    return read < 0 ? 0 : (read > size ? size : read);
+    auto* bytes = static_cast<char*>(buffer);
+    int32 done = 0;
+    while (done < size) {
+        int32 read = 0;
+        if (stream->read(bytes + done, size - done, &read) != kResultOk || read <= 0)
+            break;
+        // A host that claims more than asked must not make us trust bytes we never got.
+        done += read > size - done ? size - done : read;
+    }
+    return done;
 }
 
 int64 IBStreamer::seek(int64 pos, int32 mode)

@@ -178,8 +178,11 @@ TEST_F(Processor, TransportFromTheContext)
     EXPECT_EQ(t.systemTime, 12345);
     EXPECT_EQ(t.musicalPosition, 3.5);
     EXPECT_EQ(t.barPosition, 3.0);
-    EXPECT_EQ(t.sampleRate, 48000.0);
-    EXPECT_DOUBLE_EQ(t.samplesPerBeat, 48000.0 * 60.0 / 140.0);
+    // The context's rate is not the one the block is rendered at: the set-up's is kept.
+    const double rate = engine().sampleRate;
+    ASSERT_NE(rate, 48000.0);
+    EXPECT_EQ(t.sampleRate, rate);
+    EXPECT_DOUBLE_EQ(t.samplesPerBeat, rate * 60.0 / 140.0);
     EXPECT_EQ(t.cycleStart, 4.0);
     EXPECT_EQ(t.cycleEnd, 8.0);
 
@@ -197,19 +200,19 @@ TEST_F(Processor, TransportFromTheContext)
     EXPECT_EQ(t.musicalPosition, 0.0);
     EXPECT_EQ(t.barPosition, 0.0);
     EXPECT_EQ(t.tempo, 120.0);
-    EXPECT_DOUBLE_EQ(t.samplesPerBeat, 48000.0 * 0.5);
+    EXPECT_DOUBLE_EQ(t.samplesPerBeat, rate * 0.5);
 }
 
-TEST_F(Processor, BadTempoOrRateFallsBack)
+TEST_F(Processor, BadTempoFallsBackAndTheRateIsTheSetUps)
 {
     struct Case {
-        double tempo, rate, expectTempo, expectRate;
+        double tempo, rate, expectTempo;
     } cases[] = {
-        {0.0, 48000.0, 120.0, 48000.0},
-        {NAN, 48000.0, 120.0, 48000.0},
-        {-10.0, 48000.0, 120.0, 48000.0},
-        {100.0, 0.0, 100.0, 44100.0},
-        {100.0, NAN, 100.0, 44100.0},
+        {0.0, 48000.0, 120.0},
+        {NAN, 48000.0, 120.0},
+        {-10.0, 48000.0, 120.0},
+        {100.0, 0.0, 100.0},
+        {100.0, NAN, 100.0},
     };
     for (const Case& k : cases) {
         Block block(32);
@@ -219,7 +222,7 @@ TEST_F(Processor, BadTempoOrRateFallsBack)
         processor->process(block.data);
         const TransportInfo& t = engine().transport;
         EXPECT_EQ(t.tempo, k.expectTempo) << k.tempo;
-        EXPECT_EQ(t.sampleRate, k.expectRate) << k.rate;
+        EXPECT_EQ(t.sampleRate, engine().sampleRate) << k.rate;
         EXPECT_TRUE(std::isfinite(t.samplesPerBeat) && t.samplesPerBeat > 0.0);
     }
 }

@@ -3,6 +3,7 @@
 // an engine with everything changed, and a snapshot that tells whether anything changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -83,6 +84,35 @@ public:
 private:
     Steinberg::int64 limit;
     Steinberg::int64 taken = 0;
+};
+
+// Moves at most `perCall` bytes per read or write (0: no limit), as some hosts' streams do;
+// a stream that has stalled answers every later call with success and no bytes.
+class TrickleStream : public Steinberg::MemoryStream {
+public:
+    explicit TrickleStream(Steinberg::int32 bytesPerCall, const Bytes& data = {})
+        : MemoryStream(data.data(), Steinberg::TSize(data.size())), perCall(bytesPerCall)
+    {
+    }
+    Steinberg::tresult read(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
+    {
+        return MemoryStream::read(buffer, allowed(numBytes), numBytesRead);
+    }
+    Steinberg::tresult write(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override
+    {
+        return MemoryStream::write(buffer, allowed(numBytes), numBytesWritten);
+    }
+    Steinberg::int64 calls = 0;
+    Steinberg::int64 stallAfter = -1; // calls before the stream stops moving bytes; -1: never
+
+private:
+    Steinberg::int32 allowed(Steinberg::int32 numBytes)
+    {
+        if (stallAfter >= 0 && calls++ >= stallAfter)
+            return 0;
+        return perCall > 0 ? std::min(numBytes, perCall) : numBytes;
+    }
+    Steinberg::int32 perCall;
 };
 
 // A stream that cannot seek or tell, as some hosts hand out.

@@ -195,3 +195,81 @@ TEST_F(StateCalls, BankExportAndImportThroughTheProcessor)
     EXPECT_EQ(engine().bank->getPattern(5)->name, "ok");
     EXPECT_EQ(processor->loadLegacyChunk(nullptr), kResultFalse);
 }
+
+// A host's stream may move only a few bytes per call: the states go through whole, both ways.
+TEST_F(StateCalls, StreamsThatMoveAFewBytesPerCallCarryWholeStates)
+{
+    changeEngine(engine());
+    HiddenParams& hidden = controller->hiddenParams();
+    hidden.values[kViewSize] = 0.25;
+    hidden.values[kDarkMode] = 1.0;
+    hidden.values[kAlwaysImportWithParam] = 0.5;
+    const Bytes saved = processorState();
+    MemoryStream plainControllerState;
+    ASSERT_EQ(controller->getState(&plainControllerState), kResultOk);
+    const Bytes controllerSaved = bytesOf(plainControllerState);
+    ASSERT_EQ(controller->setComponentState(streamOf(saved)), kResultOk);
+    // The first trip rounds fine values to single precision: a plain stream's load is the measure.
+    IPtr<Brakmor> plain = owned(new Brakmor);
+    ASSERT_EQ(plain->setState(streamOf(saved)), kResultOk);
+    MemoryStream plainReloaded;
+    ASSERT_EQ(plain->getState(&plainReloaded), kResultOk);
+    const Bytes reloaded = bytesOf(plainReloaded);
+    const Bytes vstState = vstStateWithFifteenValues();
+    IPtr<Brakmor> plainVst = owned(new Brakmor);
+    ASSERT_EQ(plainVst->setState(streamOf(vstState)), kResultOk);
+    const EngineSnapshot fromVstState = snapshot(plainVst->getEngine());
+
+    for (int32 perCall : {1, 3, 7, 64, 0}) {
+        SCOPED_TRACE(perCall);
+        TrickleStream out(perCall);
+        EXPECT_EQ(processor->getState(&out), kResultOk);
+        EXPECT_EQ(bytesOf(out), saved);
+
+        IPtr<Brakmor> fresh = owned(new Brakmor);
+        TrickleStream in(perCall, saved);
+        ASSERT_EQ(fresh->setState(&in), kResultOk);
+        MemoryStream again;
+        ASSERT_EQ(fresh->getState(&again), kResultOk);
+        EXPECT_EQ(bytesOf(again), reloaded);
+
+        IPtr<Brakmor> legacy = owned(new Brakmor);
+        TrickleStream legacyIn(perCall, vstState);
+        ASSERT_EQ(legacy->setState(&legacyIn), kResultOk);
+        EXPECT_TRUE(snapshot(legacy->getEngine()) == fromVstState);
+
+        IPtr<BrakmorController> other = owned(new BrakmorController);
+        ASSERT_EQ(other->initialize(host->unknownCast()), kResultOk);
+        TrickleStream component(perCall, saved);
+        ASSERT_EQ(other->setComponentState(&component), kResultOk);
+        for (uint32_t id = 0; id < kNumParams; ++id)
+            EXPECT_EQ(other->getParamNormalized(id), controller->getParamNormalized(id)) << id;
+        TrickleStream controllerIn(perCall, controllerSaved);
+        ASSERT_EQ(other->setState(&controllerIn), kResultOk);
+        TrickleStream controllerOut(perCall);
+        EXPECT_EQ(other->getState(&controllerOut), kResultOk);
+        EXPECT_EQ(bytesOf(controllerOut), controllerSaved);
+        other->terminate();
+    }
+}
+
+// A stream that stops moving bytes while reporting success ends the call instead of hanging it.
+TEST_F(StateCalls, AStreamThatStallsFailsTheCall)
+{
+    const Bytes saved = processorState();
+    changeEngine(engine());
+    const EngineSnapshot changed = snapshot(engine());
+    for (int64 stallAfter : {int64(0), int64(5), int64(200)}) {
+        SCOPED_TRACE(stallAfter);
+        TrickleStream in(3, saved);
+        in.stallAfter = stallAfter;
+        EXPECT_EQ(processor->setState(&in), kResultFalse);
+        TrickleStream out(3);
+        out.stallAfter = stallAfter;
+        EXPECT_EQ(processor->getState(&out), kResultFalse);
+        TrickleStream controllerOut(1);
+        controllerOut.stallAfter = stallAfter;
+        EXPECT_EQ(controller->getState(&controllerOut), stallAfter < 32 ? kResultFalse : kResultOk);
+    }
+    EXPECT_TRUE(snapshot(engine()) == changed);
+}

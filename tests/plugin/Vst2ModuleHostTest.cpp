@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -321,3 +322,107 @@ TEST_F(Vst2Module, ChunkRoundTripRestoresTheWholeState)
 }
 
 } // namespace
+
+namespace {
+
+// Blocks of a host playing at 120 BPM from block `first` on, counted at `setupRate`; its
+// time info names `timeRate`. The largest magnitude, or infinity when anything was not
+// finite; every sample goes to `out` when given.
+float playFrom(Vst2TestHost& host, double setupRate, double timeRate, int first, int blocks,
+               std::vector<float>* out = nullptr)
+{
+    host.setTransport(true, 120.0);
+    host.time.sampleRate = timeRate;
+    host.time.samplePos = double(first) * 512;
+    host.time.ppqPos = double(first) * 512 / (setupRate * 0.5);
+    float loudest = 0.0f;
+    for (int b = 0; b < blocks; ++b) {
+        host.sampleRate = float(setupRate); // the test host moves its ppq at this rate
+        host.process(512);
+        for (const auto* channel : {&host.left, &host.right}) {
+            for (float v : *channel)
+                loudest = std::isfinite(v) ? std::max(loudest, std::fabs(v)) : INFINITY;
+            if (out)
+                out->insert(out->end(), channel->begin(), channel->end());
+        }
+        host.time.flags &= ~kVstTransportChanged;
+    }
+    return loudest;
+}
+
+} // namespace
+
+// Rates and block sizes set through the entry: one no set-up accepts, or a change while
+// resumed, is refused and changes nothing; the rate the host's time info names never
+// reaches the sound; after a suspend and resume the instance plays as a clean one.
+TEST_F(Vst2Module, RefusedRatesAndOddTimeInfoRatesChangeNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (float setupRate : {44100.0f, 96000.0f}) {
+        Vst2TestHost& clean = load();
+        clean.start(setupRate, 512);
+        std::vector<float> expected;
+        ASSERT_GT(playFrom(clean, setupRate, setupRate, 400, 60, &expected), 0.1f);
+        clean.close();
+
+        for (double timeRate :
+             {0.0, 1.0, 100.0, 7999.0, 16000.0, 22050.0, 44100.0, 192000.0, 1e6, nan, double(INFINITY)}) {
+            SCOPED_TRACE(testing::Message() << "set up at " << setupRate << ", time info rate " << timeRate);
+            Vst2TestHost& host = load();
+            host.start(setupRate, 512);
+            // While resumed, every change is refused.
+            host.dispatch(effSetSampleRate, 0, 0, nullptr, 1.0f);
+            host.dispatch(effSetSampleRate, 0, 0, nullptr, 7999.0f);
+            host.dispatch(effSetSampleRate, 0, 0, nullptr, 16000.0f);
+            host.dispatch(effSetBlockSize, 0, 32);
+            EXPECT_LT(playFrom(host, setupRate, timeRate, 0, 100), 4.0f) << "with the odd rate";
+            EXPECT_LT(playFrom(host, setupRate, setupRate, 100, 50), 4.0f) << "with the rate back";
+            auto resumedPlaysClean = [&](const char* when) {
+                std::vector<float> got;
+                EXPECT_LT(playFrom(host, setupRate, setupRate, 400, 60, &got), 4.0f) << when;
+                size_t differences = got.size() == expected.size() ? 0 : std::max(got.size(), expected.size());
+                for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i)
+                    differences += std::memcmp(&got[i], &expected[i], sizeof(float)) != 0 ? 1 : 0;
+                EXPECT_EQ(differences, 0u) << when;
+            };
+            host.dispatch(effMainsChanged, 0, 0);
+            host.dispatch(effMainsChanged, 0, 1);
+            resumedPlaysClean("resumed");
+            host.dispatch(effMainsChanged, 0, 0);
+            // Suspended, rates no set-up accepts are refused too.
+            for (float refused : {1.0f, 7999.0f, 0.0f, -44100.0f, 1e9f, NAN})
+                host.dispatch(effSetSampleRate, 0, 0, nullptr, refused);
+            host.dispatch(effSetBlockSize, 0, 0);
+            host.dispatch(effSetBlockSize, 0, -512);
+            host.dispatch(effMainsChanged, 0, 1);
+            resumedPlaysClean("resumed after refused rates");
+            host.close();
+        }
+    }
+}
+
+// Host positions at the ends of the sample counters, and blocks longer than announced:
+// nothing overflows (the sanitizer build stops at the first that does), the output stays
+// finite.
+TEST_F(Vst2Module, HostPositionsAtTheEndsOfTheCountersOverflowNothing)
+{
+    constexpr double kTop = 9223372036854775808.0; // 2^63
+    for (double position : {kTop - 1024.0, kTop, -kTop, 1e300, double(NAN), double(INFINITY)}) {
+        Vst2TestHost& host = load();
+        host.start(44100.0f, 64);
+        host.setTransport(true, 120.0);
+        host.time.flags |= kVstCyclePosValid | kVstTransportCycleActive;
+        host.time.cycleStartPos = -position;
+        host.time.cycleEndPos = position;
+        for (int b = 0; b < 4; ++b) {
+            host.time.samplePos = position;
+            host.time.ppqPos = position;
+            host.process(4096);
+            for (const auto* channel : {&host.left, &host.right})
+                EXPECT_TRUE(std::all_of(channel->begin(), channel->end(),
+                                        [](float v) { return std::isfinite(v) && std::fabs(v) < 4.0f; }))
+                    << position;
+        }
+        host.close();
+    }
+}

@@ -332,6 +332,31 @@ TEST(StandaloneObject, HostTimeOrItsFallBacks)
     EXPECT_DOUBLE_EQ(rig.engine().transport.tempo, 90.0);
 }
 
+// Whatever the host's time holds, nothing overflows (the sanitizer build stops at the first
+// that does) and the output stays finite, also in blocks longer than announced.
+TEST(StandaloneObject, NoHostPositionOverflowsAnything)
+{
+    constexpr double kTop = 9223372036854775808.0; // 2^63
+    for (double position : {kTop - 1024.0, kTop, -kTop, 1e300, -1e300, double(NAN), double(INFINITY)}) {
+        StandaloneRig rig;
+        rig.host.start(44100.0f, 64);
+        rig.host.setTransport(true, 120.0);
+        rig.host.time.samplePos = position;
+        rig.host.time.ppqPos = position;
+        rig.host.time.barStartPos = position;
+        rig.host.time.cycleStartPos = -position;
+        rig.host.time.cycleEndPos = position;
+        rig.host.time.flags |= kVstTransportCycleActive;
+        for (int b = 0; b < 4; ++b) {
+            rig.host.time.samplePos = position; // the host does not move on
+            rig.host.process(4096);
+            for (const auto* channel : {&rig.host.left, &rig.host.right})
+                for (float v : *channel)
+                    ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 4.0f) << position;
+        }
+    }
+}
+
 TEST(StandaloneObject, SilentUntilResumedAndLongBlocksArePlayedInParts)
 {
     StandaloneRig rig;
