@@ -260,8 +260,9 @@ void runHostThreads(bool withEditor)
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
 
+    // Every thread makes at least one round, however late a loaded machine starts it.
     const auto end = std::chrono::steady_clock::now() + stressTime();
-    auto running = [&] { return std::chrono::steady_clock::now() < end; };
+    auto running = [&](int64_t round) { return round == 0 || std::chrono::steady_clock::now() < end; };
     std::atomic<int64_t> blocks{0}, restored{0}, saved{0}, moves{0}, idles{0};
 
     std::thread audio([&] {
@@ -275,7 +276,7 @@ void runHostThreads(bool withEditor)
             list.events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
         }
         list.numEvents = 4;
-        for (int64_t block = 0; running(); ++block) {
+        for (int64_t block = 0; running(block); ++block) {
             const char note = char(36 + block % 24);
             midi[0].midiData[0] = char(0x90);
             midi[0].midiData[1] = note;
@@ -304,7 +305,7 @@ void runHostThreads(bool withEditor)
             ERect* rect = nullptr;
             call(fx, effEditGetRect, 0, 0, &rect);
         }
-        for (int64_t round = 0; running(); ++round) {
+        for (int64_t round = 0; running(round); ++round) {
             call(fx, withEditor ? effEditIdle : effIdle);
             ++idles;
             if (round % 8 == 0) {
@@ -322,7 +323,7 @@ void runHostThreads(bool withEditor)
     // The host's main thread: session saves and what a mixer strip shows.
     std::thread mainThread([&] {
         std::vector<char> copy;
-        for (int64_t round = 0; running(); ++round) {
+        for (int64_t round = 0; running(round); ++round) {
             if (round % 4 == 0) {
                 void* data = nullptr;
                 const intptr_t size = call(fx, effGetChunk, 0, 0, &data);
@@ -354,7 +355,7 @@ void runHostThreads(bool withEditor)
     // Automation from a thread of the host's own.
     std::thread automation([&] {
         std::mt19937 random(7);
-        while (running()) {
+        for (int64_t round = 0; running(round); ++round) {
             fx->setParameter(fx, int32_t(random() % uint32_t(params)), float(random() % 101) / 100.0f);
             (void)fx->getParameter(fx, int32_t(random() % uint32_t(params)));
             ++moves;
