@@ -4,9 +4,10 @@
 // parameters and their texts and now and then restores or idles too, and a thread of its own
 // moving parameters. The real processor
 // and controller stand behind the wrapper; the controller's view is a stand-in that notes
-// every call it gets on a thread other than the one that opened it.
+// every call it gets on a thread other than the one that opened it. A sequenced case shows
+// what a restore from another thread does while the editor is open.
 //
-// Runs a second or two; BRAKMOR_STRESS_SECONDS sets a longer run.
+// The stress runs a second or two; BRAKMOR_STRESS_SECONDS sets a longer run.
 #include <gtest/gtest.h>
 
 #include "Brakmor.h"
@@ -17,8 +18,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -135,7 +139,17 @@ private:
 // real editor's pattern display and notes would.
 class ViewSpyController : public BrakmorController {
 public:
-    static FUnknown* createInstance(void*) { return static_cast<IEditController*>(new ViewSpyController); }
+    static FUnknown* createInstance(void*)
+    {
+        auto* made = new ViewSpyController;
+        last() = made;
+        return static_cast<IEditController*>(made);
+    }
+    static ViewSpyController*& last()
+    {
+        static ViewSpyController* made = nullptr;
+        return made;
+    }
 
     IPlugView* createView(FIDString name) override
     {
@@ -231,9 +245,8 @@ std::vector<char> chunkOf(AEffect* fx)
     return std::vector<char>(bytes, bytes + size);
 }
 
-void runHostThreads(bool withEditor)
+AEffect* makeEffect()
 {
-    gOffEditorThread = 0;
     PFactoryInfo vendor{};
     std::strncpy(vendor.vendor, "Veldrinax", sizeof(vendor.vendor) - 1);
     IPtr<CPluginFactory> factory = owned(new CPluginFactory(vendor));
@@ -242,8 +255,14 @@ void runHostThreads(bool withEditor)
                            &ViewSpyController::createInstance);
     Vst2Wrapper* wrapper = Vst2Wrapper::create(factory, ProcessorUID, int32_t(BrakmorIdentity::kVst2UniqueId),
                                                &threadSafeHost);
-    ASSERT_NE(wrapper, nullptr);
-    AEffect* fx = wrapper->getAeffect();
+    return wrapper ? wrapper->getAeffect() : nullptr;
+}
+
+void runHostThreads(bool withEditor)
+{
+    gOffEditorThread = 0;
+    AEffect* fx = makeEffect();
+    ASSERT_NE(fx, nullptr);
     const int32_t params = fx->numParams;
     ASSERT_GT(params, 0);
     call(fx, effOpen);
@@ -375,6 +394,114 @@ void runHostThreads(bool withEditor)
     EXPECT_GT(saved.load(), 0);
     EXPECT_GT(moves.load(), 0);
     EXPECT_GT(idles.load(), 0);
+    call(fx, effMainsChanged, 0, 0);
+    call(fx, effClose);
+}
+
+// A thread of the host's that runs what it is given, one call at a time, and waits for none.
+class HostGuiThread {
+public:
+    HostGuiThread()
+        : thread([this] {
+              std::unique_lock lock(mutex);
+              while (true) {
+                  wake.wait(lock, [this] { return bool(work) || stop; });
+                  if (stop)
+                      return;
+                  work();
+                  work = nullptr;
+                  wake.notify_all();
+              }
+          })
+    {
+    }
+    ~HostGuiThread()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    void run(std::function<void()> job)
+    {
+        std::unique_lock lock(mutex);
+        work = std::move(job);
+        wake.notify_all();
+        wake.wait(lock, [this] { return !work; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::function<void()> work;
+    bool stop = false;
+    std::thread thread;
+};
+
+int32_t indexNamed(AEffect* fx, const char* name)
+{
+    for (int32_t i = 0; i < fx->numParams; ++i) {
+        char text[256] = {};
+        call(fx, effGetParamName, i, 0, text);
+        if (std::strcmp(text, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// A restore from a thread other than the editor's reaches the processor at once and the
+// controller (with the editor) at the editor's next idle; saves meanwhile carry it, and a
+// value set after it is not undone by it.
+TEST(Vst2HostThreads, ARestoreOffTheEditorsThreadReachesTheControllerAtTheEditorsNextIdle)
+{
+    gOffEditorThread = 0;
+    AEffect* fx = makeEffect();
+    ASSERT_NE(fx, nullptr);
+    ViewSpyController* controller = ViewSpyController::last();
+    call(fx, effOpen);
+    call(fx, effMainsChanged, 0, 1);
+    const int32_t cutOff = indexNamed(fx, "CutOff");
+    const int32_t decay = indexNamed(fx, "Decay");
+    ASSERT_GE(cutOff, 0);
+    ASSERT_GE(decay, 0);
+    // The processor learns a host's value with the next block.
+    std::vector<float> left(64), right(64);
+    float* outs[2] = {left.data(), right.data()};
+    auto setAndPlay = [&](int32_t index, float value) {
+        fx->setParameter(fx, index, value);
+        fx->processReplacing(fx, nullptr, outs, 64);
+        call(fx, effEditIdle);
+    };
+    setAndPlay(cutOff, 0.25f);
+    controller->hiddenParams().values[0] = 0.5; // the controller's own part of the chunk
+    const std::vector<char> saved = chunkOf(fx);
+    ASSERT_FALSE(saved.empty());
+    setAndPlay(cutOff, 0.75f);
+    controller->hiddenParams().values[0] = 0.0;
+
+    HostGuiThread gui;
+    gui.run([&] { EXPECT_EQ(call(fx, effEditOpen, 0, 0, reinterpret_cast<void*>(intptr_t(0x1234))), 1); });
+    ASSERT_TRUE(controller->view && controller->view->isOpen());
+
+    std::vector<char> bytes = saved;
+    EXPECT_EQ(call(fx, effSetChunk, 0, intptr_t(bytes.size()), bytes.data()), 1);
+    EXPECT_NEAR(controller->getParamNormalized(ParamID(cutOff)), 0.75, 1e-6) << "moved off the editor's thread";
+    EXPECT_EQ(chunkOf(fx), saved);
+    fx->setParameter(fx, decay, 0.125f);
+
+    const int64_t touchesBefore = controller->view->touches;
+    gui.run([&] { call(fx, effEditIdle); });
+    EXPECT_GT(controller->view->touches, touchesBefore);
+    EXPECT_NEAR(controller->getParamNormalized(ParamID(cutOff)), 0.25, 1e-6);
+    EXPECT_NEAR(fx->getParameter(fx, cutOff), 0.25f, 1e-6f);
+    EXPECT_NEAR(controller->getParamNormalized(ParamID(decay)), 0.125, 1e-6);
+    EXPECT_NEAR(fx->getParameter(fx, decay), 0.125f, 1e-6f);
+    EXPECT_EQ(controller->hiddenParams().values[0], 0.5);
+
+    gui.run([&] { call(fx, effEditClose); });
+    EXPECT_EQ(gOffEditorThread.load(), 0);
     call(fx, effMainsChanged, 0, 0);
     call(fx, effClose);
 }
