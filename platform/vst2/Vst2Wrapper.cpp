@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace Steinberg::Vst {
 
@@ -66,6 +67,23 @@ bool getInt32(const char* data, int64_t size, int64_t& pos, int32_t& v)
     v = static_cast<int32_t>(u);
     pos += 4;
     return true;
+}
+
+// Every instance of the module takes turns through one lock: the run loop that their idle
+// calls tick runs the timers of all of them. Recursive, as a host may call in again from a
+// callback of ours on the same thread. The audio thread never takes it.
+std::recursive_mutex& userInterfaceLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+// The threads with an open editor of this module, one entry per editor; the run loop runs
+// the editors' timers, so only these threads tick it while any editor is open.
+std::vector<std::thread::id>& editorThreads()
+{
+    static std::vector<std::thread::id> threads;
+    return threads;
 }
 
 } // namespace
@@ -140,6 +158,38 @@ public:
 
 private:
     Vst2Wrapper& wrapper;
+};
+
+// The processor's peer in place of the controller, as a VST3 host's connection proxy: its
+// messages move the open editor, so they reach the controller on the editor's thread.
+class Vst2Wrapper::MessageRelay : public FObject, public IConnectionPoint {
+public:
+    explicit MessageRelay(Vst2Wrapper& w) : wrapper(&w) {}
+
+    tresult connect(IConnectionPoint* other) override { return other ? kResultOk : kInvalidArgument; }
+    tresult disconnect(IConnectionPoint*) override { return kResultOk; }
+    tresult notify(IMessage* message) override
+    {
+        if (!message)
+            return kInvalidArgument;
+        std::lock_guard lock(userInterfaceLock());
+        if (!wrapper)
+            return kResultFalse;
+        return wrapper->messageFromProcessor(message);
+    }
+    void detach()
+    {
+        std::lock_guard lock(userInterfaceLock());
+        wrapper = nullptr;
+    }
+
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IConnectionPoint)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+private:
+    Vst2Wrapper* wrapper;
 };
 
 // Parameter changes of one block in fixed storage: nothing is allocated on the audio thread.
@@ -290,6 +340,8 @@ Vst2Wrapper* Vst2Wrapper::create(IPluginFactory* factory, const TUID processorCi
 {
     if (!factory || !audioMaster)
         return nullptr;
+    // Another instance's idle may tick the run loop that this one's processor joins.
+    std::lock_guard lock(userInterfaceLock());
     auto* wrapper = new Vst2Wrapper(audioMaster, 0);
     try {
         if (wrapper->setUp(factory, processorCid, vst2UniqueId))
@@ -350,7 +402,8 @@ bool Vst2Wrapper::setUp(IPluginFactory* factory, const TUID processorCid, int32_
     componentConnection = FUnknownPtr<IConnectionPoint>(component);
     controllerConnection = FUnknownPtr<IConnectionPoint>(controller);
     if (componentConnection && controllerConnection) {
-        componentConnection->connect(controllerConnection);
+        relay = new MessageRelay(*this);
+        componentConnection->connect(relay);
         controllerConnection->connect(componentConnection);
     }
 
@@ -399,14 +452,27 @@ bool Vst2Wrapper::setUp(IPluginFactory* factory, const TUID processorCid, int32_
 
 Vst2Wrapper::~Vst2Wrapper()
 {
+    std::lock_guard lock(userInterfaceLock());
     // A host may close the plug-in with its editor still open: the view goes before the controller.
     setEditor(nullptr);
+    if (editorOpen) {
+        auto& threads = editorThreads();
+        if (auto it = std::find(threads.begin(), threads.end(), editorThread); it != threads.end())
+            threads.erase(it);
+        editorOpen = false;
+    }
+    waitingForEditor.clear();
     if (active)
         suspend();
+    if (relay)
+        relay->detach();
     if (componentConnection && controllerConnection) {
-        componentConnection->disconnect(controllerConnection);
+        componentConnection->disconnect(relay);
         controllerConnection->disconnect(componentConnection);
     }
+    if (relay)
+        relay->release();
+    relay = nullptr;
     componentConnection.reset();
     controllerConnection.reset();
     if (controller) {
@@ -454,11 +520,48 @@ void Vst2Wrapper::readMidiMapping()
 
 void Vst2Wrapper::syncController()
 {
-    if (!controller)
+    if (!controller || !mayMoveEditor())
         return;
     for (size_t i = 0; i < ids.size(); ++i)
         if (toController[i].exchange(0))
             controller->setParamNormalized(ids[i], values[i].load());
+}
+
+bool Vst2Wrapper::mayMoveEditor() const
+{
+    return !editorOpen || std::this_thread::get_id() == editorThread;
+}
+
+void Vst2Wrapper::runForController(std::function<void()> work)
+{
+    if (mayMoveEditor() && waitingForEditor.empty())
+        work();
+    else
+        waitingForEditor.push_back(std::move(work));
+}
+
+void Vst2Wrapper::catchUpController()
+{
+    if (!mayMoveEditor())
+        return;
+    // What a piece of work sends on joins the end and runs in this same loop.
+    while (!waitingForEditor.empty()) {
+        std::function<void()> work = std::move(waitingForEditor.front());
+        waitingForEditor.erase(waitingForEditor.begin());
+        work();
+    }
+    syncController();
+}
+
+tresult Vst2Wrapper::messageFromProcessor(IMessage* message)
+{
+    if (!controllerConnection)
+        return kResultFalse;
+    if (mayMoveEditor() && waitingForEditor.empty())
+        return controllerConnection->notify(message);
+    IPtr<IMessage> kept = message;
+    waitingForEditor.push_back([this, kept] { controllerConnection->notify(kept); });
+    return kResultOk;
 }
 
 void Vst2Wrapper::controllerEdit(ParamID id, ParamValue value, int32_t what)
@@ -496,16 +599,45 @@ intptr_t Vst2Wrapper::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
     case effStartProcess:
     case effStopProcess:
     case effSetProcessPrecision:
-        break; // may come from the audio thread
-    default:
-        syncController();
-        break;
+        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt); // may come from the audio thread
+    default: {
+        std::lock_guard lock(userInterfaceLock());
+        return userInterfaceCall(opcode, index, value, ptr, opt);
     }
+    }
+}
+
+intptr_t Vst2Wrapper::userInterfaceCall(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    catchUpController();
     switch (opcode) {
+    case effEditOpen: {
+        const intptr_t opened = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+        if (opened && !editorOpen && editor && editor->isOpen()) {
+            editorOpen = true;
+            editorThread = std::this_thread::get_id();
+            editorThreads().push_back(editorThread);
+        }
+        return opened;
+    }
+    case effEditClose: {
+        const intptr_t closed = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+        if (editorOpen && !(editor && editor->isOpen())) {
+            auto& threads = editorThreads();
+            if (auto it = std::find(threads.begin(), threads.end(), editorThread); it != threads.end())
+                threads.erase(it);
+            editorOpen = false;
+            catchUpController();
+        }
+        return closed;
+    }
     case effIdle:
-    case effEditIdle:
-        Vst2RunLoop::instance().tick();
+    case effEditIdle: {
+        const auto& threads = editorThreads();
+        if (threads.empty() || std::find(threads.begin(), threads.end(), std::this_thread::get_id()) != threads.end())
+            Vst2RunLoop::instance().tick();
         return 1;
+    }
     case effString2Parameter: {
         if (!ptr || index < 0 || size_t(index) >= ids.size())
             return 0;
@@ -817,7 +949,11 @@ int32_t Vst2Wrapper::getChunk(void** data, bool)
     MemoryStream componentState, controllerState;
     if (component->getState(&componentState) != kResultOk)
         return 0;
-    controller->getState(&controllerState);
+    if (waitingStates > 0)
+        controllerState.write(waitingControllerState.data(), int32(waitingControllerState.size()), nullptr);
+    else
+        controller->getState(&controllerState);
+    std::vector<char>& chunk = chunks[std::this_thread::get_id()];
     chunk.clear();
     chunk.insert(chunk.end(), kChunkTag, kChunkTag + 4);
     putInt32(chunk, kChunkVersion);
@@ -851,18 +987,40 @@ int32_t Vst2Wrapper::setChunk(void* data, int32_t byteSize, bool)
     MemoryStream componentState(componentBytes, componentSize);
     if (component->setState(&componentState) != kResultOk)
         return 0;
-    componentState.seek(0, IBStream::kIBSeekSet);
-    controller->setComponentState(&componentState);
-    MemoryStream controllerState(controllerBytes, controllerSize);
-    controller->setState(&controllerState);
-
-    // The controller now holds what was restored; nothing older may follow it to the processor.
+    // The processor holds what was restored; nothing older may follow it to either side.
     for (size_t i = 0; i < ids.size(); ++i) {
-        values[i] = static_cast<float>(controller->getParamNormalized(ids[i]));
         toProcessor[i] = 0;
         toController[i] = 0;
     }
+    std::vector<char> componentCopy(componentBytes, componentBytes + componentSize);
+    std::vector<char> controllerCopy(controllerBytes, controllerBytes + controllerSize);
+    if (mayMoveEditor() && waitingForEditor.empty()) {
+        applyControllerState(componentCopy, controllerCopy);
+        return 1;
+    }
+    // The controller moves the open editor: it follows on the editor's thread, and saves
+    // meanwhile carry the restored controller state.
+    waitingControllerState = controllerCopy;
+    ++waitingStates;
+    runForController([this, c = std::move(componentCopy), s = std::move(controllerCopy)] {
+        applyControllerState(c, s);
+        if (--waitingStates == 0)
+            waitingControllerState.clear();
+    });
     return 1;
+}
+
+// Values set since the restore (their flag raised again) stay; the rest come from the controller.
+void Vst2Wrapper::applyControllerState(const std::vector<char>& componentBytes,
+                                       const std::vector<char>& controllerBytes)
+{
+    MemoryStream componentState(componentBytes.data(), TSize(componentBytes.size()));
+    controller->setComponentState(&componentState);
+    MemoryStream controllerState(controllerBytes.data(), TSize(controllerBytes.size()));
+    controller->setState(&controllerState);
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (!toController[i].load())
+            values[i] = static_cast<float>(controller->getParamNormalized(ids[i]));
 }
 
 bool Vst2Wrapper::getOutputProperties(int32_t index, VstPinProperties* properties)

@@ -3,9 +3,14 @@
 // VST 2 hosts load the same module and see one instrument.
 //
 // Threads: the host's audio thread only ever reaches the processor (processReplacing,
-// effProcessEvents, setParameter/getParameter through atomics). The controller is called on
-// the dispatcher's user-interface opcodes only; parameter values cross between the two sides
-// through per-parameter atomics and flags.
+// effProcessEvents, setParameter/getParameter through atomics) and never waits or locks.
+// Every other opcode may come from any number of host threads (Ardour: a GUI thread for the
+// editor and the restores it routes, the main thread for saves); they take turns through one
+// lock for the whole module, as the run loop their idle calls tick serves every instance. The
+// editor, and whatever moves its controls (the controller's parameters, the processor's
+// messages), is reached only on the thread that opened it: from other threads that work waits
+// for the editor's next idle. Parameter values cross between the sides through per-parameter
+// atomics and flags.
 #include "AudioEffectX.h"
 
 #include "IAudioProcessor.h"
@@ -16,8 +21,11 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Steinberg::Vst {
@@ -72,13 +80,26 @@ public:
     class ComponentHandler;
     class ParameterChanges;
     class EventList;
+    class MessageRelay;
 
 private:
     Vst2Wrapper(audioMasterCallback master, int32_t paramCount);
     bool setUp(IPluginFactory* factory, const TUID processorCid, int32_t uniqueId);
     int32_t indexOf(ParamID id) const;
+    // The dispatcher's opcodes that are not audio, one caller at a time.
+    intptr_t userInterfaceCall(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
     // Hands the values that changed elsewhere to the controller (user-interface thread).
     void syncController();
+    // Whether this thread may reach the controller's parameters and the processor's messages:
+    // anyone while no editor is open, else only the editor's thread.
+    bool mayMoveEditor() const;
+    // Runs now when this thread may move the editor and nothing is waiting, else in order on
+    // the editor's thread (or any thread once it is closed).
+    void runForController(std::function<void()> work);
+    // What waited for the editor's thread, then the parameters that changed elsewhere.
+    void catchUpController();
+    void applyControllerState(const std::vector<char>& componentBytes, const std::vector<char>& controllerBytes);
+    tresult messageFromProcessor(IMessage* message);
     void readMidiMapping();
     void readTransport(Vst::ProcessContext& context, bool& valid);
 
@@ -87,6 +108,8 @@ private:
     IPtr<IEditController> controller;
     IPtr<IConnectionPoint> componentConnection;
     IPtr<IConnectionPoint> controllerConnection;
+    // The processor's peer: its messages reach the controller on the editor's thread.
+    MessageRelay* relay = nullptr;
     HostContext* hostContext = nullptr;
     ComponentHandler* handler = nullptr;
 
@@ -116,7 +139,17 @@ private:
 
     std::atomic<bool> active{false};
     bool processing = false;
-    std::vector<char> chunk; // handed to the host until the next getChunk
+    // Handed to the host until that thread's next getChunk: one per calling thread, so that a
+    // save on one thread cannot free the bytes another is still copying.
+    std::map<std::thread::id, std::vector<char>> chunks;
+
+    // The rest is guarded by the module's user-interface lock.
+    bool editorOpen = false;
+    std::thread::id editorThread;
+    std::vector<std::function<void()>> waitingForEditor;
+    // The controller state of the newest restore still waiting, for saves meanwhile.
+    std::vector<char> waitingControllerState;
+    int32_t waitingStates = 0;
 };
 
 } // namespace Steinberg::Vst

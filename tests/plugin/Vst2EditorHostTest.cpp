@@ -8,11 +8,13 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -141,5 +143,105 @@ TEST_F(Vst2Editor, AHostThatClosesThePlugInWithItsEditorOpenLeavesNoWindow)
     ASSERT_EQ(host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
     ASSERT_TRUE(idleUntil([&] { return childCount() == 1; }));
     host.close();
+    EXPECT_EQ(childCount(), 0u);
+}
+
+// As Ardour drives it: the editor opened, idled and closed on a GUI thread of its own, which
+// also restores presets, while the main thread saves and restores sessions and reads
+// parameter texts, and the audio thread plays with automation. The editor keeps drawing.
+TEST_F(Vst2Editor, TheEditorOnItsOwnThreadOutlivesSavesRestoresAndAutomationFromOthers)
+{
+    AEffect* fx = host.effect;
+    int32_t cutOff = -1;
+    for (int32_t i = 0; i < fx->numParams && cutOff < 0; ++i)
+        if (host.text(effGetParamName, i) == "CutOff")
+            cutOff = i;
+    ASSERT_GE(cutOff, 0);
+    std::vector<char> saved;
+    {
+        void* data = nullptr;
+        const intptr_t size = host.dispatch(effGetChunk, 0, 0, &data);
+        ASSERT_GT(size, 0);
+        saved.assign(static_cast<char*>(data), static_cast<char*>(data) + size);
+    }
+
+    std::atomic<bool> opened{false}, stopping{false}, closing{false};
+    std::atomic<int> guiRestores{0};
+    std::thread gui([&] {
+        opened = host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) == 1;
+        for (int round = 0; !closing; ++round) {
+            host.dispatch(effEditIdle);
+            if (!stopping && round % 5 == 0) {
+                std::vector<char> bytes = saved;
+                host.dispatch(effSetProgram, 0, 0);
+                guiRestores += host.dispatch(effSetChunk, 0, intptr_t(bytes.size()), bytes.data()) == 1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        host.dispatch(effEditClose);
+    });
+    std::thread audio([&] {
+        for (int block = 0; !stopping; ++block) {
+            host.sendEvents({{0, 0x90, uint8_t(36 + block % 24), 100}, {200, 0x80, uint8_t(36 + block % 24), 0}});
+            fx->setParameter(fx, cutOff, float(block % 50) / 50.0f);
+            host.process(256);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    int mainRestores = 0;
+    for (int round = 0; std::chrono::steady_clock::now() < end || round == 0; ++round) {
+        void* data = nullptr;
+        const intptr_t size = host.dispatch(effGetChunk, 0, 0, &data);
+        ASSERT_GT(size, 0);
+        std::vector<char> copy(static_cast<char*>(data), static_cast<char*>(data) + size);
+        host.text(effGetParamDisplay, round % fx->numParams);
+        (void)fx->getParameter(fx, round % fx->numParams);
+        if (round % 4 == 0)
+            mainRestores += host.dispatch(effSetChunk, 0, intptr_t(copy.size()), copy.data()) == 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    stopping = true;
+    audio.join();
+
+    // Afterwards the GUI thread's idle still shows the host's automation.
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    };
+    const bool stillDrawn = waitFor([&] { return childCount() == 1 && drawn(); });
+    auto knobPixels = [](const brakmor::test::Screenshot& a, const brakmor::test::Screenshot& b) {
+        int n = 0;
+        for (int y = 244; y < 308; ++y)
+            for (int x = 217; x < 281; ++x)
+                n += a.at(x, y) != b.at(x, y);
+        return n;
+    };
+    brakmor::test::Screenshot before;
+    fx->setParameter(fx, cutOff, 0.0f);
+    const bool settled = stillDrawn && waitFor([&] {
+        const brakmor::test::Screenshot a = client->grab(client->children(parent)[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        before = client->grab(client->children(parent)[0]);
+        return knobPixels(a, before) == 0;
+    });
+    fx->setParameter(fx, cutOff, 1.0f);
+    const bool knobMoved = settled && waitFor([&] {
+        return knobPixels(client->grab(client->children(parent)[0]), before) > 50;
+    });
+    closing = true;
+    gui.join();
+
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(stillDrawn);
+    EXPECT_TRUE(knobMoved);
+    EXPECT_GT(guiRestores.load(), 0);
+    EXPECT_GT(mainRestores, 0);
     EXPECT_EQ(childCount(), 0u);
 }
