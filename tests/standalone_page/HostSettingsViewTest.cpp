@@ -267,6 +267,7 @@ TEST_F(HostSettingsPageTest, TheCaptureBoxShowsCaptureTurnedOnElsewhereAndItsFir
     clickBox(page->getCaptureBox());
     EXPECT_TRUE(host.isKeyboardCaptureOn());
     EXPECT_TRUE(page->getCaptureBox()->isChecked());
+    host.setKeyboardCapture(false); // the fake hook goes before the host
 }
 
 TEST_F(HostSettingsPageTest, TheCaptureBoxStaysUncheckedWhenTheKeyboardCannotBeCaptured)
