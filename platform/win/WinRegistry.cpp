@@ -84,8 +84,10 @@ std::vector<Value> readValues(const std::filesystem::path& file)
     std::FILE* f = openRegularFileStream(file.string());
     if (!f)
         return out;
-    std::string text(kMaxFileBytes + 1, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::string text;
+    char chunk[4096];
+    for (size_t n; text.size() <= kMaxFileBytes && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        text.append(chunk, n);
     std::fclose(f);
     if (text.size() > kMaxFileBytes)
         return out;
