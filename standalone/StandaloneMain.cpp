@@ -40,7 +40,7 @@ constexpr int kDefaultHeight = 610;
 constexpr int kExitTimeoutSeconds = 5;
 // From a quit signal to the end of the process at the latest: the state is written and the
 // devices have closed well before, unless something outside holds the program.
-constexpr int kQuitTimeoutSeconds = 2 * kExitTimeoutSeconds;
+constexpr int kQuitTimeoutSeconds = 3 * kExitTimeoutSeconds;
 
 struct CommandLine {
     std::string patternPath;
