@@ -8,6 +8,7 @@
 #include "ControllerLink.h"
 #include "Displays.h"
 #include "EngineTypes.h"
+#include "FileAccess.h"
 #include "HiddenParams.h"
 #include "ImportChoiceScope.h"
 #include "PatternFolders.h"
@@ -238,7 +239,7 @@ void BrakmorEditor::importBank(const std::string& path)
 {
     if (!controllerLink || !controllerLink->sendImportBank(path))
         return;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = win::openRegularFileStream(path);
     if (!file)
         return;
     const int first = std::fgetc(file);

@@ -1,5 +1,6 @@
 #include "PatternFolders.h"
 
+#include "TextLineReader.h"
 #include "UserPatternFolder.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -32,8 +32,8 @@ std::string documentsFromUserDirs(const std::string& home)
     std::string file = config && config[0] == '/' ? std::string(config) : home.empty() ? std::string() : home + "/.config";
     if (file.empty())
         return {};
-    std::ifstream in(file + "/user-dirs.dirs");
-    for (std::string line; std::getline(in, line);) {
+    TextLineReader in(file + "/user-dirs.dirs");
+    for (std::string line; in.readLine(line);) {
         const std::string key = "XDG_DOCUMENTS_DIR=";
         if (line.compare(0, key.size(), key) != 0)
             continue;

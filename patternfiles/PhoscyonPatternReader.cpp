@@ -7,6 +7,7 @@
 #include <tinyxml2.h>
 
 #include "PatternNames.h"
+#include "FileAccess.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr std::size_t kMaxFileSize = 1 << 20;
 
 bool loadDocument(const std::string& path, tinyxml2::XMLDocument& doc)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = win::openRegularFileStream(path);
     if (!f)
         return false;
     std::vector<char> text(kMaxFileSize + 1);

@@ -1,9 +1,11 @@
 #include "TextLineReader.h"
 
+#include "FileAccess.h"
+
 TextLineReader::TextLineReader(const std::string& path)
 {
     if (!path.empty())
-        file = std::fopen(path.c_str(), "rb");
+        file = win::openRegularFileStream(path);
 }
 
 TextLineReader::~TextLineReader()

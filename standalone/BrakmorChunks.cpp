@@ -3,6 +3,7 @@
 #include "BrakmorVst2.h"
 
 #include "BrakmorFxbFile.h"
+#include "FileAccess.h"
 #include "Identity.h"
 #include "IBStreamer.h"
 #include "LegacyChunk.h"
@@ -25,7 +26,7 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path)
 {
     if (path.empty())
         return std::nullopt;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = win::openRegularFileStream(path);
     if (!f)
         return std::nullopt;
     std::vector<uint8_t> bytes;

@@ -1,5 +1,7 @@
 #include "BrakmorFxbFile.h"
 
+#include "FileAccess.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,7 +23,7 @@ std::optional<std::vector<uint8_t>> readFxbChunk(const std::string& path, uint32
 {
     if (path.empty())
         return std::nullopt;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(win::openRegularFileStream(path));
     if (!file)
         return std::nullopt;
     unsigned char header[FxbFormat::kHeaderSize];

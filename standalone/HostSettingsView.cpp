@@ -61,6 +61,7 @@ HostSettingsView::HostSettingsView(const CRect& size, StandaloneHost* h)
     midiOutList->setPlaceholder("No MIDI Out Device");
 
     captureBox = addCheckBox(at(20, 460, 240, 24), kCaptureKeyboardTag, "CAPTURE KEYBOARD");
+    showCaptureState();
 
     fillLists();
 
@@ -168,10 +169,26 @@ void HostSettingsView::valueChanged(CControl* control)
         break;
     case kCaptureKeyboardTag:
         host->setKeyboardCapture(control->getValue() != 0.f);
+        showCaptureState();
         break;
     default:
         break;
     }
+}
+
+// Capture may have been turned on without the page (the command line), or the hook may
+// have failed: the box shows what is in force.
+void HostSettingsView::showCaptureState()
+{
+    if (host && captureBox)
+        captureBox->setValue(host->isKeyboardCaptureOn() ? 1.f : 0.f);
+}
+
+void HostSettingsView::setVisible(bool state)
+{
+    if (state)
+        showCaptureState();
+    CViewContainer::setVisible(state);
 }
 
 void HostSettingsView::showDeviceRate(int32_t chosenRate)
@@ -248,6 +265,8 @@ CMouseEventResult HostSettingsView::onMouseDown(CPoint& where, const CButtonStat
 {
     if (!isVisible())
         return kMouseEventHandled;
+    // A click on the box toggles from what it shows, so it must show the truth first.
+    showCaptureState();
     CPoint local(where);
     local.offset(-getViewSize().left, -getViewSize().top);
     // A click anywhere but on an open list closes it without a choice.

@@ -37,6 +37,7 @@ public:
     void valueChanged(VSTGUI::CControl* control) override;
     // Closes every open list the click is not on before the page handles it.
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+    void setVisible(bool state) override;
 
     // The label font of every host page, made once.
     static VSTGUI::CFontDesc* labelFont();
@@ -65,6 +66,7 @@ private:
     void chooseMidiIn();
     void chooseMidiOut();
     void switchMidiOut(bool on);
+    void showCaptureState();
 
     StandaloneHost* host;
     DropDown2* deviceTypeList = nullptr;

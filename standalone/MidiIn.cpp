@@ -193,6 +193,15 @@ void MidiIn::releaseHeldNotes()
             host->pushMidiMessage(0x80 | note << 8);
 }
 
+// A note-off before its note-on releases nothing: the count stays at zero, so the next
+// note-on counts as held. Two input threads may meet here.
+void MidiIn::releaseOne(std::atomic<int32_t>& count)
+{
+    int32_t n = count.load(std::memory_order_relaxed);
+    while (n > 0 && !count.compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) {
+    }
+}
+
 void MidiIn::onInput(const uint8_t* bytes, size_t size, void* context)
 {
     auto* c = static_cast<InputContext*>(context);
@@ -232,7 +241,7 @@ void MidiIn::handleMessage(const uint8_t* bytes, size_t size)
     if (kind == 0x90 && data2 > 0)
         heldNoteCount[data1].fetch_add(1, std::memory_order_relaxed);
     else if (kind == 0x80 || kind == 0x90)
-        heldNoteCount[data1].fetch_sub(1, std::memory_order_relaxed);
+        releaseOne(heldNoteCount[data1]);
 }
 
 bool MidiIn::openOut(int32_t port)

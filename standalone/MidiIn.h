@@ -60,6 +60,7 @@ private:
     static void onInput(const uint8_t* bytes, size_t size, void* context);
     void handleMessage(const uint8_t* bytes, size_t size);
     void releaseHeldNotes();
+    static void releaseOne(std::atomic<int32_t>& count);
     void enumeratePorts();
     void writePortName(const char* value, const std::string& name);
     void sendLoop();

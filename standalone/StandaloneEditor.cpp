@@ -74,8 +74,10 @@ void StandaloneEditor::resizeWindow(int32_t width, int32_t height)
     if (!frame || !effect)
         return;
     const std::string name = link()->getHostName();
-    if (!static_cast<AudioEffectX*>(effect)->sizeWindow(width, height))
+    if (!static_cast<AudioEffectX*>(effect)->sizeWindow(width, height)) {
+        keepViewSizeInUse();
         return;
+    }
     const double zoom = double(width) / originalSize.getWidth();
     if (name == "Renoise") {
         if (zoom == frame->getZoom())
@@ -86,6 +88,27 @@ void StandaloneEditor::resizeWindow(int32_t width, int32_t height)
     frame->setZoom(zoom);
     rect = ERect{rect.top, rect.left, int16_t(rect.top + height), int16_t(rect.left + width)};
     frameSizeChanged(width, height);
+}
+
+// A refused size leaves the window as it was; the size list and the stored setting go back
+// to the size on screen, so neither names one the window does not have.
+void StandaloneEditor::keepViewSizeInUse()
+{
+    constexpr int32_t kSizeRows = 4;
+    const int32_t inUse = rect.right - rect.left;
+    for (int32_t row = 0; row < kSizeRows; ++row) {
+        int32_t w = 0, h = 0;
+        BrakmorEditor::viewSizeFor(row, w, h);
+        if (w != inUse)
+            continue;
+        const double value = double(row) / double(kSizeRows - 1);
+        const double stored = link()->getHiddenParam(kViewSize);
+        int32_t storedWidth = 0;
+        BrakmorEditor::viewSizeFor(int32_t(stored * 4), storedWidth, h);
+        if (storedWidth != inUse)
+            link()->setHiddenParam(kViewSize, value);
+        return;
+    }
 }
 
 void StandaloneEditor::setParameter(int32_t index, float value)

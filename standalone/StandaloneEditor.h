@@ -38,6 +38,7 @@ private:
     StandaloneControllerLink* link() const;
     // The editor's view size asks the host for this window size; a refusal changes nothing.
     void resizeWindow(int32_t width, int32_t height);
+    void keepViewSizeInUse();
 
     BrakmorEditor editor;
     VSTGUI::PlatformType platformType;

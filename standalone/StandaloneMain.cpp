@@ -1,5 +1,6 @@
 // The standalone program: the plug-in object, the host that plays it, and a window for its
 // editor, all driven from one poll loop on this thread.
+#include "BrakmorStateFile.h"
 #include "BrakmorVst2.h"
 #include "CBitmap.h"
 #include "CFrame.h"
@@ -15,12 +16,14 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <sys/signalfd.h>
+#include <fcntl.h>
 #include <chrono>
 #include <thread>
 #include <unistd.h>
@@ -35,6 +38,9 @@ constexpr int kDefaultHeight = 610;
 // The audio library can hang for good in its teardown when the sound server died under a
 // running stream; the process then ends anyway after this long.
 constexpr int kExitTimeoutSeconds = 5;
+// From a quit signal to the end of the process at the latest: the state is written and the
+// devices have closed well before, unless something outside holds the program.
+constexpr int kQuitTimeoutSeconds = 3 * kExitTimeoutSeconds;
 
 struct CommandLine {
     std::string patternPath;
@@ -106,14 +112,38 @@ private:
     X11::PollRunLoop& loop;
 };
 
-// SIGINT and SIGTERM end the program the way closing its window does.
+// SIGINT and SIGTERM end the program the way closing its window does, at any moment: a
+// thread of its own waits for them from the first line of main on. Start-up looks at the
+// request between its steps; the poll loop hears it through a pipe. Should the program not
+// reach its end (a step stuck in an outside library), the thread ends the process itself;
+// a second signal ends it at once.
 class QuitSignals : public X11::IEventHandler {
 public:
-    explicit QuitSignals(X11::PollRunLoop& l) : loop(l)
+    QuitSignals()
     {
+        // Before any other thread starts: threads inherit the mask, so only ours takes them.
         const sigset_t set = quitSignalSet();
-        fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
+            wake[0] = wake[1] = -1;
+        std::thread([this] { watch(); }).detach();
     }
+    QuitSignals(const QuitSignals&) = delete;
+    QuitSignals& operator=(const QuitSignals&) = delete;
+
+    bool requested() const { return quit.load(std::memory_order_relaxed); }
+    int descriptor() const { return wake[0]; }
+    void setLoop(X11::PollRunLoop* l) { loop = l; }
+    void onEvent() override
+    {
+        char drained[16];
+        while (read(wake[0], drained, sizeof(drained)) > 0) {
+        }
+        if (loop && requested())
+            loop->quit();
+    }
+
+private:
     static sigset_t quitSignalSet()
     {
         sigset_t set;
@@ -122,29 +152,34 @@ public:
         sigaddset(&set, SIGTERM);
         return set;
     }
-    // Before any thread starts: the threads inherit the mask, so the signals wait for us.
-    static void block()
+    // Lives as long as the process: never returns once a signal came.
+    void watch()
     {
         const sigset_t set = quitSignalSet();
-        pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    }
-    ~QuitSignals() override
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    int descriptor() const { return fd; }
-    void onEvent() override
-    {
-        signalfd_siginfo info;
-        while (read(fd, &info, sizeof(info)) == ssize_t(sizeof(info))) {
+        int signal = 0;
+        while (sigwait(&set, &signal) != 0) {
         }
-        loop.quit();
+        quit.store(true, std::memory_order_relaxed);
+        if (wake[1] >= 0 && write(wake[1], "q", 1) < 0) {
+        }
+        timespec patience{kQuitTimeoutSeconds, 0};
+        siginfo_t info;
+        while (true) {
+            const int again = sigtimedwait(&set, &info, &patience);
+            if (again > 0) {
+                std::fputs("Ending at once.\n", stderr);
+                _exit(128 + again);
+            }
+            if (errno == EAGAIN) {
+                std::fputs("The program did not come to its end in time; ending anyway.\n", stderr);
+                _exit(1);
+            }
+        }
     }
 
-private:
-    X11::PollRunLoop& loop;
-    int fd = -1;
+    std::atomic<bool> quit{false};
+    int wake[2] = {-1, -1};
+    X11::PollRunLoop* loop = nullptr;
 };
 
 // The plug-in object lives as long as the process.
@@ -160,19 +195,42 @@ void endHost(std::unique_ptr<StandaloneHost>& host)
     host.reset();
 }
 
+// The program's state is written at every orderly exit, once it has been read at start:
+// a stored state that could not be read is never written over.
+void storeState(bool allowed)
+{
+    if (!allowed)
+        return;
+    if (!programstate::store(*plugin))
+        std::fprintf(stderr, "The program's state could not be stored in %s.\n", programstate::path().c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QuitSignals::block();
+    // Made first and never deleted: its thread waits for the quit signals as long as the process lives.
+    auto* signals = new QuitSignals;
     const CommandLine line = readCommandLine(argc, argv);
 
     plugin = new Brakmor(hostCallback);
     auto* editor = new StandaloneEditor(plugin); // the object owns it
     AEffect* effect = plugin->getAeffect();
+    // The last run's state first; the stored sync type and a pattern named here go over it.
+    const programstate::Restore restored = programstate::restore(*plugin);
+    const bool mayStoreState = restored != programstate::Restore::kRefused;
+    if (!mayStoreState)
+        std::printf("The stored state in %s could not be read: the program starts afresh, and leaves that file "
+                    "as it is and stores nothing over it.\n",
+                    programstate::path().c_str());
     plugin->setParameter(StandaloneHost::kSyncTypeParam, float(StandaloneHost::readStoredSyncType()));
     if (!line.patternPath.empty())
         plugin->openCommandLinePattern(line.patternPath);
+    std::fflush(stdout);
+    if (signals->requested()) {
+        storeState(mayStoreState);
+        return 0;
+    }
 
     if (!line.deviceName.empty())
         storeChosenDevice(line.deviceName);
@@ -181,6 +239,11 @@ int main(int argc, char** argv)
     if (!host->getAudioDevice() || !host->getAudioDevice()->isStreamRunning())
         std::printf("No sound device could be opened: the program runs without sound.\n");
     std::fflush(stdout);
+    if (signals->requested()) {
+        storeState(mayStoreState);
+        endHost(host);
+        return 0;
+    }
 
     X11::PollRunLoop loop;
     X11::Platform platform(&loop);
@@ -199,6 +262,7 @@ int main(int argc, char** argv)
     if (!window || !window->isValid()) {
         std::fprintf(stderr, "The window could not be opened (is there a display?).\n");
         frame->close();
+        setPlatformFactory(nullptr);
         // The devices must not play on with nothing to stop them.
         endHost(host);
         return 1;
@@ -228,14 +292,18 @@ int main(int argc, char** argv)
 
     EditIdleTimer idle(effect, window, loop);
     loop.registerTimer(10, &idle);
-    QuitSignals signals(loop);
-    if (signals.descriptor() >= 0)
-        loop.registerEventHandler(signals.descriptor(), &signals);
+    // A signal that came during start-up is already waiting in the pipe: the loop ends at once.
+    signals->setLoop(&loop);
+    if (signals->descriptor() >= 0)
+        loop.registerEventHandler(signals->descriptor(), signals);
 
-    loop.run();
+    if (!signals->requested())
+        loop.run();
 
     loop.unregisterTimer(&idle);
-    loop.unregisterEventHandler(&signals);
+    loop.unregisterEventHandler(signals);
+    signals->setLoop(nullptr);
+    storeState(mayStoreState);
     host->setKeyboardCapture(false);
     host->setKeyboardHook(nullptr);
     StandaloneHost::setMainWindow(0);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CLocaleNumbers.h"
+#include "FileAccess.h"
 #include "PatternNames.h"
 
 namespace {
@@ -112,7 +113,7 @@ std::optional<PatternFile> PatternFile::read(const std::string& path)
 {
     if (path.empty())
         return std::nullopt;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = win::openRegularFileStream(path);
     if (!f)
         return std::nullopt;
     uint8_t buffer[kMaxFileSize];

@@ -1,12 +1,18 @@
 #include "FileStream.h"
 
+#include "FileAccess.h"
+
+#include <cstring>
+
 namespace Steinberg {
 
 IPtr<FileStream> FileStream::open(const std::string& path, const char* mode)
 {
     if (path.empty() || !mode)
         return {};
-    std::FILE* f = std::fopen(path.c_str(), mode);
+    // A file read from outside must be a regular file whose open cannot wait.
+    const bool reading = mode[0] == 'r' && !std::strchr(mode, '+');
+    std::FILE* f = reading ? win::openRegularFileStream(path) : std::fopen(path.c_str(), mode);
     if (!f)
         return {};
     return owned(new FileStream(f));

@@ -1,10 +1,14 @@
 #include "WavInFile.h"
 
+#include "FileAccess.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,35 +19,27 @@ uint32_t littleEndian32(const unsigned char* p)
 
 // libsndfile quietly shortens a data chunk that runs past the end of the file; we
 // refuse such a file, and any chunk that claims more bytes than the file holds.
-bool chunksFitFile(const char* fileName)
+bool chunksFitFile(int fd)
 {
-    std::FILE* f = std::fopen(fileName, "rb");
-    if (!f)
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < 12)
         return false;
-    bool fits = false;
+    const uint64_t size = uint64_t(st.st_size);
     unsigned char header[12];
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long size = std::ftell(f);
-        std::rewind(f);
-        if (size >= 12 && std::fread(header, 1, 12, f) == 12 && std::memcmp(header, "RIFF", 4) == 0 &&
-            littleEndian32(header + 4) <= uint64_t(size) - 8) {
-            uint64_t at = 12;
-            unsigned char chunk[8];
-            while (at + 8 <= uint64_t(size) && std::fseek(f, long(at), SEEK_SET) == 0 &&
-                   std::fread(chunk, 1, 8, f) == 8) {
-                const uint64_t length = littleEndian32(chunk + 4);
-                if (length > uint64_t(size) - at - 8)
-                    break;
-                if (std::memcmp(chunk, "data", 4) == 0) {
-                    fits = true;
-                    break;
-                }
-                at += 8 + length + (length & 1);
-            }
-        }
+    if (::pread(fd, header, 12, 0) != 12 || std::memcmp(header, "RIFF", 4) != 0 ||
+        littleEndian32(header + 4) > size - 8)
+        return false;
+    uint64_t at = 12;
+    unsigned char chunk[8];
+    while (at + 8 <= size && ::pread(fd, chunk, 8, off_t(at)) == 8) {
+        const uint64_t length = littleEndian32(chunk + 4);
+        if (length > size - at - 8)
+            return false;
+        if (std::memcmp(chunk, "data", 4) == 0)
+            return true;
+        at += 8 + length + (length & 1);
     }
-    std::fclose(f);
-    return fits;
+    return false;
 }
 
 int bitsOf(int subtype)
@@ -61,12 +57,19 @@ int bitsOf(int subtype)
 
 WavInFile::WavInFile(const char* fileName)
 {
-    if (!fileName || !fileName[0] || !chunksFitFile(fileName))
+    if (!fileName || !fileName[0])
         return;
+    descriptor = win::openRegularFile(fileName);
+    if (descriptor < 0 || !chunksFitFile(descriptor)) {
+        close();
+        return;
+    }
     SF_INFO info{};
-    file = sf_open(fileName, SFM_READ, &info);
-    if (!file)
+    file = sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE);
+    if (!file) {
+        close();
         return;
+    }
     const int major = info.format & SF_FORMAT_TYPEMASK;
     bits = bitsOf(info.format & SF_FORMAT_SUBMASK);
     if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || bits == 0 || info.channels < 1 || info.frames < 0) {
@@ -89,6 +92,9 @@ void WavInFile::close()
     if (file)
         sf_close(file);
     file = nullptr;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    descriptor = -1;
 }
 
 int WavInFile::read(float* buffer, int maxElems)

@@ -29,6 +29,7 @@ private:
     void close();
 
     sf_private_tag* file = nullptr;
+    int descriptor = -1; // ours to close, also when the library refused the file
     int channels = 0;
     int bits = 0;
     uint32_t sampleRate = 0;

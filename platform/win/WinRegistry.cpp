@@ -1,5 +1,7 @@
 #include "WinRegistry.h"
 
+#include "FileAccess.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -80,11 +81,17 @@ std::filesystem::path keyFile(const char* subKey)
 std::vector<Value> readValues(const std::filesystem::path& file)
 {
     std::vector<Value> out;
-    std::error_code ec;
-    auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxFileBytes)
+    std::FILE* f = openRegularFileStream(file.string());
+    if (!f)
         return out;
-    std::ifstream in(file, std::ios::binary);
+    std::string text;
+    char chunk[4096];
+    for (size_t n; text.size() <= kMaxFileBytes && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        text.append(chunk, n);
+    std::fclose(f);
+    if (text.size() > kMaxFileBytes)
+        return out;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         size_t t1 = line.find('\t');
@@ -130,14 +137,6 @@ std::vector<Value> readValues(const std::filesystem::path& file)
 
 bool writeValues(const std::filesystem::path& file, const std::vector<Value>& values)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    std::string tmp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return false;
     std::ostringstream text;
     static const char* digits = "0123456789abcdef";
     for (const Value& v : values) {
@@ -147,19 +146,7 @@ bool writeValues(const std::filesystem::path& file, const std::vector<Value>& va
         text << '\n';
     }
     const std::string s = text.str();
-    size_t done = 0;
-    while (done < s.size()) {
-        ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    bool ok = done == s.size() && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(name.data(), file.c_str()) == 0)
-        return true;
-    std::remove(name.data());
-    return false;
+    return replaceFileAtomically(file.string(), s.data(), s.size());
 }
 
 LONG openKey(HKEY root, const char* subKey, REGSAM access, HKEY* result, bool create)

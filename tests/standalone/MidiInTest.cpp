@@ -184,7 +184,10 @@ TEST_F(MidiInTest, ClosingReleasesTheNotesStillHeld)
         {"two held", {{0x90, 60, 100}, {0x90, 64, 100}}, {"msg 003C80", "msg 004080"}},
         {"twice on, once off", {{0x90, 60, 100}, {0x90, 60, 90}, {0x80, 60, 0}}, {"msg 003C80"}},
         {"any channel, released on channel 1", {{0x95, 48, 100}}, {"msg 003080"}},
-        {"an off without an on still counts", {{0x80, 50, 0}}, {"msg 003280"}},
+        {"an off without an on releases nothing", {{0x80, 50, 0}}, {}},
+        {"an off before its on: the key is held", {{0x80, 50, 0}, {0x90, 50, 100}}, {"msg 003280"}},
+        {"two offs before the on, on another channel", {{0x80, 50, 0}, {0x92, 50, 0}, {0x91, 50, 100}},
+         {"msg 003280"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,6 +201,19 @@ TEST_F(MidiInTest, ClosingReleasesTheNotesStillHeld)
         for (int note = 0; note < 128; ++note)
             EXPECT_EQ(m->heldNotes(note), 0);
     }
+}
+
+TEST_F(MidiInTest, AHeldNoteCountNeverGoesBelowZero)
+{
+    auto m = startedOnPort0();
+    ports->play(0, {0x80, 60, 0});
+    ports->play(0, {0x90, 60, 0});
+    EXPECT_EQ(m->heldNotes(60), 0);
+    ports->play(0, {0x90, 60, 100});
+    EXPECT_EQ(m->heldNotes(60), 1);
+    ports->play(0, {0x80, 60, 0});
+    ports->play(0, {0x80, 60, 0});
+    EXPECT_EQ(m->heldNotes(60), 0);
 }
 
 TEST_F(MidiInTest, WithoutAHostInputDoesNothing)

@@ -7,6 +7,7 @@
 #include "Button.h"
 #include "CFrame.h"
 #include "Displays.h"
+#include "DropDown.h"
 #include "HeadlessFrame.h"
 #include "Keyboard.h"
 #include "Knob.h"
@@ -256,6 +257,46 @@ TEST(StandaloneEditor, ViewSizesResizeTheWindowOrAreRefused)
     ASSERT_TRUE(p.open());
     EXPECT_EQ(p.editor->getERect().right, 728);
     EXPECT_EQ(p.parentSizes.back(), std::make_pair(728, 488));
+}
+
+TEST(StandaloneEditor, ARefusedViewSizeLeavesTheListAndTheSettingAtTheSizeInUse)
+{
+    struct Case {
+        double before; // the size in use when 200 % is chosen
+        int width;
+        int row; // of the list: 100 %, 150 %, 200 %, 75 %
+    };
+    for (const Case& c : {Case{0.0, 910, 0}, Case{1.0 / 3, 1365, 1}, Case{1.0, 728, 3}}) {
+        SCOPED_TRACE(c.row);
+        ProgramEditor p;
+        ASSERT_TRUE(p.open());
+        auto* link = p.view().getControllerLink();
+        link->setHiddenParam(kViewSize, c.before);
+        p.idle();
+        ASSERT_EQ(p.editor->getERect().right, c.width);
+
+        // The user picks 200 % on the settings page.
+        auto* list = dynamic_cast<DropDown*>(p.view().hiddenControls[kViewSize]);
+        ASSERT_NE(list, nullptr);
+        list->setValue(2.0f / 3.0f);
+        list->valueChanged();
+        for (int i = 0; i < 3; ++i)
+            p.idle();
+        EXPECT_EQ(p.editor->getERect().right, c.width) << "the host refuses 1820";
+        EXPECT_EQ(list->getSelected(), c.row);
+        int32_t w = 0, h = 0;
+        BrakmorEditor::viewSizeFor(int32_t(link->getHiddenParam(kViewSize) * 4), w, h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(p.object->getHiddenParam(kViewSize), link->getHiddenParam(kViewSize));
+    }
+
+    // A stored 200 % opens at 100 % and is stored as such.
+    ProgramEditor p;
+    p.object->setHiddenParam(kViewSize, 2.0 / 3.0);
+    ASSERT_TRUE(p.open());
+    p.idle();
+    EXPECT_EQ(p.editor->getERect().right, 910);
+    EXPECT_EQ(p.object->getHiddenParam(kViewSize), 0.0);
 }
 
 } // namespace

@@ -256,6 +256,28 @@ TEST_F(HostSettingsPageTest, CaptureKeyboardPlaysComputerKeysAndReleasesThemWhen
     EXPECT_EQ(uint8_t(off->midiData[1]), 60);
 }
 
+TEST_F(HostSettingsPageTest, TheCaptureBoxShowsCaptureTurnedOnElsewhereAndItsFirstClickTurnsItOff)
+{
+    host.setKeyboardCapture(true); // as the command line does
+    ASSERT_TRUE(keyboard.installed);
+    clickBox(page->getCaptureBox());
+    EXPECT_FALSE(host.isKeyboardCaptureOn());
+    EXPECT_FALSE(keyboard.installed);
+    EXPECT_FALSE(page->getCaptureBox()->isChecked());
+    clickBox(page->getCaptureBox());
+    EXPECT_TRUE(host.isKeyboardCaptureOn());
+    EXPECT_TRUE(page->getCaptureBox()->isChecked());
+    host.setKeyboardCapture(false); // the fake hook goes before the host
+}
+
+TEST_F(HostSettingsPageTest, TheCaptureBoxStaysUncheckedWhenTheKeyboardCannotBeCaptured)
+{
+    host.setKeyboardHook(nullptr);
+    clickBox(page->getCaptureBox());
+    EXPECT_FALSE(host.isKeyboardCaptureOn());
+    EXPECT_FALSE(page->getCaptureBox()->isChecked());
+}
+
 TEST_F(HostSettingsPageTest, AClickOutsideAnOpenListClosesItWithoutAChoice)
 {
     DropDown2* rates = page->getSampleRateList();
@@ -374,6 +396,21 @@ TEST_F(SettingsTabsTest, EitherHalfOfTheTabsSwapsTheTwoPages)
     window->click(CPoint(16, 16));
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(helps, 1);
+}
+
+TEST_F(SettingsTabsTest, TheHostPageShowsTheCaptureInForceWhenItOpens)
+{
+    host.setKeyboardCapture(true);
+    window->click(CPoint(300, 25));
+    ASSERT_TRUE(hostPage->isVisible());
+    EXPECT_TRUE(hostPage->getCaptureBox()->isChecked());
+    window->render();
+    EXPECT_TRUE(window->writePNG(testOutputPath("host-settings-capture-on.png")));
+
+    window->click(CPoint(600, 25));
+    host.setKeyboardCapture(false);
+    window->click(CPoint(600, 25));
+    EXPECT_FALSE(hostPage->getCaptureBox()->isChecked());
 }
 
 TEST_F(SettingsTabsTest, ThePointerOverTheInactiveTabLightsBothCaptionsAtAnyZoom)

@@ -26,11 +26,17 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <spawn.h>
 #include <string>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -188,14 +194,28 @@ protected:
     // Starts the program with the arguments, its settings in the test's folder.
     void start(std::vector<std::string> args)
     {
+        spawn(std::move(args), XvfbServer::shared()->display());
+        // Up once its window and its sound are there.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline && (!window || !jack->connectFrom("Brakmor:out_0"))) {
+            window = findWindow();
+            std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_NE(window, 0u) << "no window";
+        ASSERT_TRUE(jack_port_by_name(jack->handle(), "Brakmor:out_0")) << "no sound";
+    }
+    void spawn(std::vector<std::string> args, const std::string& display, std::string jackServer = "")
+    {
+        if (jackServer.empty())
+            jackServer = JackServer::get()->name();
         args.insert(args.begin(), BRAKMOR_PROGRAM);
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        std::vector<std::string> env = {"DISPLAY=" + XvfbServer::shared()->display(),
+        std::vector<std::string> env = {"DISPLAY=" + display,
                                         "XDG_CONFIG_HOME=" + config.path(),
-                                        "JACK_DEFAULT_SERVER=" + JackServer::get()->name(), "JACK_NO_START_SERVER=1",
+                                        "JACK_DEFAULT_SERVER=" + jackServer, "JACK_NO_START_SERVER=1",
                                         "PATH=/usr/bin:/bin"};
         std::vector<char*> envp;
         for (auto& e : env)
@@ -208,26 +228,71 @@ protected:
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         ASSERT_EQ(posix_spawn(&pid, BRAKMOR_PROGRAM, &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
-        // Up once its window and its sound are there.
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline && (!window || !jack->connectFrom("Brakmor:out_0"))) {
-            window = findWindow();
-            std::this_thread::sleep_for(100ms);
-        }
-        ASSERT_NE(window, 0u) << "no window";
-        ASSERT_TRUE(jack_port_by_name(jack->handle(), "Brakmor:out_0")) << "no sound";
     }
     // Ends the program the way the desktop does at log-out; its exit code.
-    int stop()
+    int stop(int signal = SIGTERM)
     {
         if (pid <= 0)
             return -1;
-        kill(pid, SIGTERM);
+        kill(pid, signal);
+        return waitForExit();
+    }
+    // Closes the window the way its close button does; the exit code.
+    int closeWindow()
+    {
+        if (pid <= 0 || !window)
+            return -1;
+        Display* d = x->getDisplay();
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, window, False, NoEventMask, &e);
+        XFlush(d);
+        return waitForExit();
+    }
+    // The exit code; a program that does not end within a generous time is killed: -2.
+    int waitForExit()
+    {
         int status = 0;
-        waitpid(pid, &status, 0);
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                pid = -1;
+                window = 0;
+                return -2;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
         pid = -1;
         window = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Waits until the editor is drawn in the window; a busy machine may take a while.
+    void waitForEditor()
+    {
+        for (int i = 0; i < 100 && x->grab(window).at(455, 300) == VSTGUI::CColor(227, 227, 227, 255); ++i)
+            std::this_thread::sleep_for(100ms);
+    }
+    std::string statePath() const { return config.path() + "/Veldrinax/Brakmor/programstate.bin"; }
+    std::vector<uint8_t> stateBytes() const
+    {
+        std::ifstream in(statePath(), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    // A parameter's value in the kept state: the object's chunk, the values after three bytes.
+    float storedParam(int id) const
+    {
+        const auto bytes = stateBytes();
+        float v = -1.0f;
+        if (bytes.size() >= size_t(3 + 4 * (id + 1)) && bytes[0] == 3)
+            std::memcpy(&v, bytes.data() + 3 + 4 * id, 4);
+        return v;
     }
     std::string log() const
     {
@@ -556,6 +621,90 @@ TEST_F(StandaloneProgram, PlaysNotesFromMidiAndFromTheComputerKeyboard)
 
     EXPECT_EQ(stop(), 0);
     EXPECT_EQ(storedSyncType(), double(float(kMidiIn)));
+}
+
+constexpr int kWaveform = 1;
+
+TEST_F(StandaloneProgram, KeepsItsStateFromOneRunToTheNext)
+{
+    start({});
+    waitForEditor();
+    click(850, 271); // the waveform switch: sawtooth to square
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(stop(), 0);
+    EXPECT_EQ(storedParam(kWaveform), 1.0f) << "the edit is kept at a quit signal";
+
+    // Started again with a pattern: the edit is there, under the pattern; closing the window keeps both.
+    start({restPattern()});
+    waitForEditor();
+    EXPECT_EQ(closeWindow(), 0);
+    EXPECT_EQ(storedParam(kWaveform), 1.0f) << "the kept state came back";
+    const auto bytes = stateBytes();
+    const std::string name = "rests";
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), name.begin(), name.end()), bytes.end())
+        << "the pattern on the command line went over it";
+
+    // Ctrl+C keeps it too.
+    start({});
+    EXPECT_EQ(stop(SIGINT), 0);
+    EXPECT_EQ(storedParam(kWaveform), 1.0f);
+}
+
+TEST_F(StandaloneProgram, StartsCleanOverACorruptStateAndLeavesThatFileAlone)
+{
+    std::filesystem::create_directories(config.path() + "/Veldrinax/Brakmor");
+    const std::string corrupt = "\x03 not a state at all";
+    std::ofstream(statePath(), std::ios::binary) << corrupt;
+    storeSyncType(0.0); // HostSync: the factory pattern plays to the clock
+    start({});
+    jack->send({0xFA});
+    jack->clock(true);
+    EXPECT_GT(jack->listen(2000ms), kHeard) << "the factory pattern plays";
+    jack->clock(false);
+    EXPECT_EQ(stop(), 0);
+    const auto bytes = stateBytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), corrupt);
+    EXPECT_NE(log().find("could not be read"), std::string::npos) << log();
+}
+
+TEST_F(StandaloneProgram, AFifoForItsPatternNeitherHoldsItsWindowBackNorItsEnd)
+{
+    const std::string fifo = config.path() + "/waits.303";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    start({fifo});
+    EXPECT_EQ(stop(), 0);
+}
+
+// An X server that takes the connection and never answers holds the program inside the X
+// library during its start-up; a quit signal still ends it.
+TEST_F(StandaloneProgram, EndsOnAQuitSignalWhileItsStartUpIsHeldUp)
+{
+    const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    int display = -1;
+    for (int n = 40; n < 100 && display < 0; ++n) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(6000 + n));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(server, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            display = n;
+    }
+    ASSERT_GE(display, 0);
+    ASSERT_EQ(listen(server, 4), 0);
+    // No sound server for it: one whose client ends without closing would hold up the test's own.
+    spawn({}, "127.0.0.1:" + std::to_string(display), "brakmor-no-server");
+    pollfd waiting{server, POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 30000), 1) << "the program never asked for its display";
+    const int connection = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+    EXPECT_GE(connection, 0);
+    std::this_thread::sleep_for(200ms);
+    kill(pid, SIGTERM);
+    EXPECT_NE(waitForExit(), -2) << "the quit signal was not answered";
+    EXPECT_NE(log().find("ending anyway"), std::string::npos) << log();
+    if (connection >= 0)
+        close(connection);
+    close(server);
 }
 
 } // namespace

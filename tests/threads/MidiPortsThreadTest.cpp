@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -125,6 +126,47 @@ TEST(MidiPortsThreads, InputArrivesWhileThePortStartsAndStops)
     input.join();
     ASSERT_TRUE(midi.close(0));
     EXPECT_EQ(host.controllers.load(), 500);
+    for (int note = 0; note < 128; ++note)
+        EXPECT_EQ(midi.heldNotes(note), 0);
+}
+
+TEST(MidiPortsThreads, TwoInputsCountTheSameNotesAndNoCountGoesBelowZero)
+{
+    ScopedRegistry registry;
+    auto ports = std::make_shared<FakeMidiPorts>();
+    ports->inputs = {"Keys", "Pads"};
+    CountingHost host;
+    MidiIn midi(&host, std::make_unique<FakeMidiBackend>(ports));
+    for (int32_t port : {0, 1}) {
+        ASSERT_TRUE(midi.open(port));
+        ASSERT_TRUE(midi.start(port));
+    }
+    std::atomic<bool> done{false};
+    auto play = [&](int32_t port) {
+        const auto handler = ports->openInputs.at(port).handler;
+        void* user = ports->openInputs.at(port).user;
+        for (int i = 0; !done.load(std::memory_order_relaxed); ++i) {
+            // A stray note-off first, as a keyboard plugged in while a key is down sends.
+            const uint8_t off[3] = {0x80, uint8_t(i & 7), 0};
+            const uint8_t on[3] = {0x90, uint8_t(i & 7), 100};
+            handler(off, 3, user);
+            handler(on, 3, user);
+            handler(off, 3, user);
+        }
+    };
+    std::thread a(play, 0);
+    std::thread b(play, 1);
+    int lowest = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < end)
+        for (int note = 0; note < 8; ++note)
+            lowest = std::min(lowest, midi.heldNotes(note));
+    done = true;
+    a.join();
+    b.join();
+    EXPECT_EQ(lowest, 0);
+    for (int32_t port : {0, 1})
+        ASSERT_TRUE(midi.close(port));
     for (int note = 0; note < 128; ++note)
         EXPECT_EQ(midi.heldNotes(note), 0);
 }

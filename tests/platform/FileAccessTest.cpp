@@ -1,0 +1,110 @@
+// Opening outside files: only regular files, never waiting on the open.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "FileAccess.h"
+#include "FileStream.h"
+#include "OddFiles.h"
+#include "TempFolder.h"
+#include "WinRegistry.h"
+
+namespace {
+
+TEST(FileAccess, ARegularFileOpensForBlockingReadsNotInheritedByOtherPrograms)
+{
+    TempFolder folder;
+    const std::string path = folder.path() + "/a.303";
+    std::ofstream(path) << "bkm3patt";
+    const int fd = win::openRegularFile(path);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    char bytes[8];
+    EXPECT_EQ(::read(fd, bytes, 8), 8);
+    ::close(fd);
+
+    std::FILE* f = win::openRegularFileStream(path);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fgetc(f), 'b');
+    std::fclose(f);
+
+    errno = 0;
+    EXPECT_EQ(win::openRegularFile(folder.path() + "/missing.303"), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(win::openRegularFile(""), -1);
+}
+
+TEST(FileAccess, AFifoADeviceOrAFolderIsRefusedWithoutWaiting)
+{
+    const OddFiles odd;
+    for (const OddPath& p : odd.paths()) {
+        SCOPED_TRACE(p.kind);
+        int fd = 0;
+        std::FILE* f = reinterpret_cast<std::FILE*>(1);
+        int error = 0;
+        EXPECT_TRUE(odd.returnsWithoutAWriter([&] {
+            fd = win::openRegularFile(p.path);
+            error = errno;
+            f = win::openRegularFileStream(p.path);
+        }));
+        EXPECT_EQ(fd, -1);
+        EXPECT_EQ(error, EINVAL);
+        EXPECT_EQ(f, nullptr);
+    }
+}
+
+// The VST3 file stream reads bank files and presets; the registry reads its key files.
+TEST(FileAccess, TheFileStreamAndTheRegistryRefuseWhatIsNoRegularFile)
+{
+    const OddFiles odd("hostsettings.reg");
+    for (const OddPath& p : odd.paths()) {
+        SCOPED_TRACE(p.kind);
+        bool opened = true;
+        EXPECT_TRUE(odd.returnsWithoutAWriter([&] { opened = bool(Steinberg::FileStream::open(p.path, "rb")); }));
+        EXPECT_FALSE(opened);
+    }
+
+    // A key file that turned into a FIFO after the key was opened reads as empty.
+    ScopedRegistry reg;
+    win::HKEY key = nullptr;
+    ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0, nullptr,
+                                   0, win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              win::ERROR_SUCCESS);
+    const std::string file = reg.path() + "/Veldrinax/Brakmor/hostsettings.reg";
+    ASSERT_EQ(std::remove(file.c_str()), 0);
+    const OddFiles keyFile("hostsettings.reg", reg.path() + "/Veldrinax/Brakmor");
+    win::LONG result = win::ERROR_SUCCESS;
+    EXPECT_TRUE(keyFile.returnsWithoutAWriter([&] {
+        win::DWORD size = 0;
+        result = win::RegQueryValueExA(key, "synctype", nullptr, nullptr, nullptr, &size);
+    }));
+    EXPECT_EQ(result, win::ERROR_FILE_NOT_FOUND);
+    win::RegCloseKey(key);
+}
+
+TEST(FileAccess, AReplacedFileIsWholeAndNoTemporaryFileStays)
+{
+    TempFolder folder;
+    const std::string path = folder.path() + "/new/folder/state.bin";
+    ASSERT_TRUE(win::replaceFileAtomically(path, "first", 5));
+    ASSERT_TRUE(win::replaceFileAtomically(path, "second", 6));
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "second");
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path() + "/new/folder"))
+        files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
+    // A folder in the way: nothing is written, nothing stays behind.
+    EXPECT_FALSE(win::replaceFileAtomically(folder.path() + "/new", "x", 1));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/new"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+} // namespace
