@@ -242,16 +242,7 @@ protected:
     {
         if (pid <= 0 || !window)
             return -1;
-        Display* d = x->getDisplay();
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window;
-        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, window, False, NoEventMask, &e);
-        XFlush(d);
+        x->closeWindow(window);
         return waitForExit();
     }
     // The exit code; a program that does not end within a generous time is killed: -2.
