@@ -21,7 +21,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <sys/stat.h>
 #include <system_error>
 
 using namespace VSTGUI;
@@ -56,12 +55,6 @@ std::string onlyFile(const CNewFileSelector* selector)
     if (selector->getNumSelectedFiles() != 1 || !selector->getSelectedFile(0))
         return {};
     return selector->getSelectedFile(0);
-}
-
-bool isFolder(const std::string& path)
-{
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string folderOf(const std::string& path)

@@ -8,19 +8,8 @@
 #include "PatternFolders.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 using namespace VSTGUI;
-
-namespace {
-
-bool isFolder(const std::string& path)
-{
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-} // namespace
 
 void BrakmorEditor::createPatternBrowser()
 {

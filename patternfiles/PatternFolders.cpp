@@ -64,6 +64,12 @@ bool lessNoCase(const PatternFolderEntry& a, const PatternFolderEntry& b)
 
 } // namespace
 
+bool isFolder(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string localPatternFolder()
 {
     return withPatterns(localAppDataFolder());

@@ -11,6 +11,9 @@ std::string documentsPatternFolder();
 // The user's Documents folder: $XDG_DOCUMENTS_DIR, the user-dirs file's entry, else ~/Documents.
 std::string documentsFolder();
 
+// An existing folder, or a link to one.
+bool isFolder(const std::string& path);
+
 // The text after the last '.', or the whole text when there is none.
 std::string extensionOf(const std::string& path);
 // The file name without its folder and without the text from its last '.' on.

@@ -179,7 +179,7 @@ protected:
 TEST_F(EditorZoom, ZoomAsksTheHostAndTheWindowFollows)
 {
     ASSERT_TRUE(childIs(910, 610));
-    ASSERT_TRUE(editor->setZoomFactor(1.5));
+    ASSERT_TRUE(editor->requestZoom(1.5));
     ASSERT_FALSE(host->requests.empty());
     EXPECT_EQ(host->requests.back().getWidth(), 1365);
     EXPECT_EQ(host->requests.back().getHeight(), 915);
@@ -188,7 +188,7 @@ TEST_F(EditorZoom, ZoomAsksTheHostAndTheWindowFollows)
     editor->getSize(&size);
     EXPECT_EQ(size.getWidth(), 1365);
 
-    ASSERT_TRUE(editor->setZoomFactor(0.8));
+    ASSERT_TRUE(editor->requestZoom(0.8));
     EXPECT_EQ(host->requests.back().getWidth(), 728);
     EXPECT_EQ(host->requests.back().getHeight(), 488);
     EXPECT_TRUE(childIs(728, 488));
@@ -209,7 +209,7 @@ TEST_F(EditorZoom, AHostThatAnswersWithGetSizeGetsTheWindowItAccepted)
 {
     host->askSize = true;
     ASSERT_TRUE(childIs(910, 610));
-    ASSERT_TRUE(editor->setZoomFactor(1.5));
+    ASSERT_TRUE(editor->requestZoom(1.5));
     EXPECT_TRUE(childIs(1365, 915));
     for (float scale : {1.25f, 1.5f, 2.f, 1.f})
         EXPECT_EQ(editor->setContentScaleFactor(scale), kResultTrue);

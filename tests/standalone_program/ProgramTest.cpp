@@ -242,16 +242,7 @@ protected:
     {
         if (pid <= 0 || !window)
             return -1;
-        Display* d = x->getDisplay();
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window;
-        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, window, False, NoEventMask, &e);
-        XFlush(d);
+        x->closeWindow(window);
         return waitForExit();
     }
     // The exit code; a program that does not end within a generous time is killed: -2.
@@ -629,8 +620,20 @@ TEST_F(StandaloneProgram, KeepsItsStateFromOneRunToTheNext)
 {
     start({});
     waitForEditor();
-    click(850, 271); // the waveform switch: sawtooth to square
-    std::this_thread::sleep_for(500ms);
+    // The waveform switch, sawtooth to square; the edit is made once the switch is drawn anew.
+    const Screenshot before = x->grab(window);
+    click(850, 271);
+    auto switchRedrawn = [&] {
+        const Screenshot now = x->grab(window);
+        for (int y = 250; y < 290; ++y)
+            for (int wx = 815; wx < 885; ++wx)
+                if (now.at(wx, y) != before.at(wx, y))
+                    return true;
+        return false;
+    };
+    for (int i = 0; i < 200 && !switchRedrawn(); ++i)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(switchRedrawn()) << "the click never reached the waveform switch";
     EXPECT_EQ(stop(), 0);
     EXPECT_EQ(storedParam(kWaveform), 1.0f) << "the edit is kept at a quit signal";
 

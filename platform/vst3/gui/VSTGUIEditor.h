@@ -41,7 +41,6 @@ public:
     // Asks the host for the window of a zoom. Once the host accepts, the view has that size and
     // zoom, whatever onSize follows with; without a host frame the view takes them at once.
     bool requestZoom(double factor);
-    bool setZoomFactor(double factor) { return requestZoom(factor); }
 
     // VSTGUIEditorInterface: a control's gesture reaches the controller.
     void beginEdit(int32_t index) override;

@@ -125,6 +125,19 @@ void X11TestClient::sync()
     XSync(display, False);
 }
 
+void X11TestClient::closeWindow(XID window)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &e);
+    XFlush(display);
+}
+
 Screenshot X11TestClient::grab(XID window) const
 {
     Screenshot shot;

@@ -42,6 +42,8 @@ public:
     void release(unsigned button = 1);
     void key(unsigned long keysym);
     void sync();
+    // Asks the window's owner to close it, as a window manager's close button does.
+    void closeWindow(XID window);
 
     Screenshot grab(XID window) const;
 

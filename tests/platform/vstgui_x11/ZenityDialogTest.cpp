@@ -72,15 +72,7 @@ TEST_F(X11Fixture, ZenityOpensItsDialogAndACancelReachesTheDelegate)
     EXPECT_EQ(delegate.ends, 0);
 
     // The user closes the dialog.
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = dialog;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, dialog, False, NoEventMask, &e);
-    XFlush(d);
+    client->closeWindow(dialog);
     ASSERT_TRUE(runUntil([&] { return delegate.ends == 1; }, 10000));
     EXPECT_EQ(delegate.files, 0u);
     EXPECT_EQ(loop.timerCount(), 0u) << "the dialog's poll timer stopped";
