@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "SignalAnalysis.h"
 #include "Vst2TestHost.h"
 
 namespace {
@@ -384,10 +385,7 @@ TEST_F(Vst2Module, RefusedRatesAndOddTimeInfoRatesChangeNothing)
             auto resumedPlaysClean = [&](const char* when) {
                 std::vector<float> got;
                 EXPECT_LT(playFrom(host, setupRate, setupRate, 400, 60, &got), 4.0f) << when;
-                size_t differences = got.size() == expected.size() ? 0 : std::max(got.size(), expected.size());
-                for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i)
-                    differences += std::memcmp(&got[i], &expected[i], sizeof(float)) != 0 ? 1 : 0;
-                EXPECT_EQ(differences, 0u) << when;
+                EXPECT_EQ(signal_analysis::differingSamples(got, expected), 0u) << when;
             };
             host.dispatch(effMainsChanged, 0, 0);
             host.dispatch(effMainsChanged, 0, 1);
