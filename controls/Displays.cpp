@@ -72,6 +72,12 @@ CMouseEventResult TouchDisplay::onMouseUp(CPoint&, const CButtonState&)
     return kMouseEventNotImplemented;
 }
 
+CMouseEventResult TouchDisplay::onMouseCancel()
+{
+    dragArmed = false;
+    return kMouseEventHandled;
+}
+
 CMouseEventResult TouchDisplay::onMouseMoved(CPoint& where, const CButtonState&)
 {
     return dragPatternOutOnMove(this, owner, pressPoint, where, dragArmed);

@@ -47,6 +47,12 @@ CMouseEventResult PatternBrowserMenu::onMouseMoved(CPoint& where, const CButtonS
     return dragPatternOutOnMove(this, getListener(), pressPoint, where, pressed);
 }
 
+CMouseEventResult PatternBrowserMenu::onMouseCancel()
+{
+    pressed = false;
+    return kMouseEventHandled;
+}
+
 CMouseEventResult PatternBrowserMenu::onMouseUp(CPoint&, const CButtonState&)
 {
     // A click without a drag opens the list.

@@ -664,6 +664,11 @@ void Vst2Wrapper::resume()
 {
     if (active)
         return;
+    if (pendingRate > 0.0f) {
+        const float rate = pendingRate;
+        pendingRate = 0.0f;
+        setSampleRate(rate);
+    }
     ProcessSetup setup{kRealtime, kSample32, std::max(blockSize, int32_t(1)), sampleRate > 0.0f ? sampleRate : 44100.0};
     processor->setupProcessing(setup);
     component->setActive(true);
@@ -683,12 +688,17 @@ void Vst2Wrapper::suspend()
     component->setActive(false);
 }
 
-// Both take effect at the next resume. A change while resumed, or a rate that no set-up
-// accepts, is refused and changes nothing: the running engine keeps what it was made for.
+// Both take effect at the next resume: the running engine keeps what it was made for, and a
+// host that changes them while resumed gets them after its next suspend and resume. A rate
+// that no set-up accepts is refused and changes nothing.
 void Vst2Wrapper::setSampleRate(float rate)
 {
-    if (active || !(std::isfinite(rate) && rate > 0.0f))
+    if (!(std::isfinite(rate) && rate > 0.0f))
         return;
+    if (active) {
+        pendingRate = rate;
+        return;
+    }
     ProcessSetup setup{kRealtime, kSample32, std::max(blockSize, int32_t(1)), rate};
     if (processor && processor->setupProcessing(setup) == kResultOk)
         sampleRate = rate;
@@ -696,7 +706,7 @@ void Vst2Wrapper::setSampleRate(float rate)
 
 void Vst2Wrapper::setBlockSize(int32_t size)
 {
-    if (!active && size > 0)
+    if (size > 0)
         blockSize = size;
 }
 

@@ -139,6 +139,7 @@ private:
 
     std::atomic<bool> active{false};
     bool processing = false;
+    float pendingRate = 0.0f; // set while resumed, tried at the next resume; 0: none
     // Handed to the host until that thread's next getChunk: one per calling thread, so that a
     // save on one thread cannot free the bytes another is still copying.
     std::map<std::thread::id, std::vector<char>> chunks;

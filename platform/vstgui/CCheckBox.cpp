@@ -127,4 +127,14 @@ CMouseEventResult CCheckBox::onMouseUp(CPoint& where, const CButtonState& button
     return kMouseEventHandled;
 }
 
+CMouseEventResult CCheckBox::onMouseCancel()
+{
+    if (!isEditing())
+        return kMouseEventNotHandled;
+    hilight = false;
+    invalid();
+    endEdit();
+    return kMouseEventHandled;
+}
+
 } // namespace VSTGUI

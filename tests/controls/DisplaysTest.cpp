@@ -110,6 +110,21 @@ TEST_F(NameDisplay, ReleaseDisarms)
     EXPECT_TRUE(window->getDrags().empty());
 }
 
+TEST_F(NameDisplay, AHoldCancelledWhenTheDisplayLeavesTheWindowDisarms)
+{
+    CPoint press(150, 30);
+    window->mouseDown(press, kLButton);
+    display->remember();
+    frame->removeView(display, false);
+    frame->addView(display);
+    window->mouseUp(CPoint(150, 30), kLButton);
+    // Hovering over it again drags nothing.
+    window->mouseMoved(CPoint(180, 30));
+    window->mouseMoved(CPoint(250, 40));
+    EXPECT_EQ(owner.exports, 0);
+    EXPECT_TRUE(window->getDrags().empty());
+}
+
 TEST_F(NameDisplay, NoFileOrNoOwnerNoDrag)
 {
     owner.exportPath.clear();

@@ -3,6 +3,7 @@
 // release, and leaves nothing open behind it (no gesture, no note, no drag). A window that
 // closes during a hold ends it too.
 #include "Button.h"
+#include "CCheckBox.h"
 #include "ControlTestSupport.h"
 #include "DropDown.h"
 #include "HeadlessClock.h"
@@ -254,6 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
                      p.frame->addView(s);
                  },
                  CPoint(47, 157), CPoint(49, 159)},
+        HoldCase{"check box",
+                 [](Parts p) { p.frame->addView(new CCheckBox(CRect(600, 300, 760, 324), &p.editor, 3, "Random")); },
+                 CPoint(608, 312), CPoint(700, 312)},
         HoldCase{"drop-down list",
                  [](Parts p) {
                      auto* d = new DropDown(CRect(600, 200, 700, 220), &p.editor, 11);

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "EngineRig.h"
+#include "SignalAnalysis.h"
 
 namespace {
 
@@ -23,14 +23,6 @@ std::vector<float> playFrom(EngineRig& rig, double beats, int blocks)
         out.insert(out.end(), rig.right.begin(), rig.right.begin() + 256);
     }
     return out;
-}
-
-size_t differences(const std::vector<float>& a, const std::vector<float>& b)
-{
-    size_t n = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        n += std::memcmp(&a[i], &b[i], sizeof(float)) != 0 ? 1 : 0;
-    return n;
 }
 
 void setUp(BrakmorSynth& s, double disto)
@@ -78,7 +70,7 @@ TEST(EnginePrepare, ANewSetUpPlaysAsAFreshEngineEvenAfterNonFiniteState)
             s.lastOutLeft = nan;
             s.prepare(rate, 256);
             const std::vector<float> got = playFrom(used, 32.0, 200);
-            EXPECT_EQ(differences(got, expected), 0u);
+            EXPECT_EQ(signal_analysis::differingSamples(got, expected), 0u);
         }
     }
 }

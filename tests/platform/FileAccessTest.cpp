@@ -40,9 +40,15 @@ TEST(FileAccess, ARegularFileOpensForBlockingReadsNotInheritedByOtherPrograms)
     EXPECT_EQ(win::openRegularFile(""), -1);
 }
 
+size_t openDescriptors()
+{
+    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
 TEST(FileAccess, AFifoADeviceOrAFolderIsRefusedWithoutWaiting)
 {
     const OddFiles odd;
+    const size_t descriptors = openDescriptors();
     for (const OddPath& p : odd.paths()) {
         SCOPED_TRACE(p.kind);
         int fd = 0;
@@ -57,6 +63,7 @@ TEST(FileAccess, AFifoADeviceOrAFolderIsRefusedWithoutWaiting)
         EXPECT_EQ(error, EINVAL);
         EXPECT_EQ(f, nullptr);
     }
+    EXPECT_EQ(openDescriptors(), descriptors) << "a refused open keeps no descriptor";
 }
 
 // The VST3 file stream reads bank files and presets; the registry reads its key files.

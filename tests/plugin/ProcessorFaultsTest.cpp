@@ -3,12 +3,12 @@
 #include "Brakmor.h"
 #include "EngineTypes.h"
 #include "ProcessorTestHost.h"
+#include "SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -73,14 +73,6 @@ double playFrom(Brakmor& p, double setupRate, double contextRate, int first, int
     return peak;
 }
 
-size_t differences(const std::vector<float>& a, const std::vector<float>& b)
-{
-    size_t n = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        n += std::memcmp(&a[i], &b[i], sizeof(float)) != 0 ? 1 : 0;
-    return n;
-}
-
 // The sound is rendered at the set-up rate whatever rate the context names: the output stays
 // finite and bounded, and once reactivated the instance plays exactly as a clean one.
 TEST(ProcessorFaults, TheContextsRateNeverReachesTheSound)
@@ -109,7 +101,7 @@ TEST(ProcessorFaults, TheContextsRateNeverReachesTheSound)
             ASSERT_EQ(p->setActive(1), kResultOk);
             std::vector<float> got;
             EXPECT_LT(playFrom(*p, setupRate, setupRate, 400, 60, &got), 4.0) << "reactivated";
-            EXPECT_EQ(differences(got, expected), 0u) << "reactivated";
+            EXPECT_EQ(signal_analysis::differingSamples(got, expected), 0u) << "reactivated";
             p->setActive(0);
             p->terminate();
         }

@@ -11,9 +11,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "SignalAnalysis.h"
 #include "Vst2TestHost.h"
 
 namespace {
@@ -352,9 +354,10 @@ float playFrom(Vst2TestHost& host, double setupRate, double timeRate, int first,
 
 } // namespace
 
-// Rates and block sizes set through the entry: one no set-up accepts, or a change while
-// resumed, is refused and changes nothing; the rate the host's time info names never
-// reaches the sound; after a suspend and resume the instance plays as a clean one.
+// Rates and block sizes set through the entry: one no set-up accepts is refused and changes
+// nothing; one set while resumed waits for the next resume, the newest winning; the rate the
+// host's time info names never reaches the sound; after a suspend and resume the instance
+// plays as a clean one.
 TEST_F(Vst2Module, RefusedRatesAndOddTimeInfoRatesChangeNothing)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -370,20 +373,19 @@ TEST_F(Vst2Module, RefusedRatesAndOddTimeInfoRatesChangeNothing)
             SCOPED_TRACE(testing::Message() << "set up at " << setupRate << ", time info rate " << timeRate);
             Vst2TestHost& host = load();
             host.start(setupRate, 512);
-            // While resumed, every change is refused.
+            // While resumed, changes wait; the last ones put the set-up back.
             host.dispatch(effSetSampleRate, 0, 0, nullptr, 1.0f);
             host.dispatch(effSetSampleRate, 0, 0, nullptr, 7999.0f);
             host.dispatch(effSetSampleRate, 0, 0, nullptr, 16000.0f);
             host.dispatch(effSetBlockSize, 0, 32);
             EXPECT_LT(playFrom(host, setupRate, timeRate, 0, 100), 4.0f) << "with the odd rate";
             EXPECT_LT(playFrom(host, setupRate, setupRate, 100, 50), 4.0f) << "with the rate back";
+            host.dispatch(effSetSampleRate, 0, 0, nullptr, setupRate);
+            host.dispatch(effSetBlockSize, 0, 512);
             auto resumedPlaysClean = [&](const char* when) {
                 std::vector<float> got;
                 EXPECT_LT(playFrom(host, setupRate, setupRate, 400, 60, &got), 4.0f) << when;
-                size_t differences = got.size() == expected.size() ? 0 : std::max(got.size(), expected.size());
-                for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i)
-                    differences += std::memcmp(&got[i], &expected[i], sizeof(float)) != 0 ? 1 : 0;
-                EXPECT_EQ(differences, 0u) << when;
+                EXPECT_EQ(signal_analysis::differingSamples(got, expected), 0u) << when;
             };
             host.dispatch(effMainsChanged, 0, 0);
             host.dispatch(effMainsChanged, 0, 1);
@@ -396,8 +398,44 @@ TEST_F(Vst2Module, RefusedRatesAndOddTimeInfoRatesChangeNothing)
             host.dispatch(effSetBlockSize, 0, -512);
             host.dispatch(effMainsChanged, 0, 1);
             resumedPlaysClean("resumed after refused rates");
+            // A refused rate set while resumed is refused at the resume.
+            host.dispatch(effSetSampleRate, 0, 0, nullptr, 7999.0f);
+            host.dispatch(effMainsChanged, 0, 0);
+            host.dispatch(effMainsChanged, 0, 1);
+            resumedPlaysClean("resumed after a refused rate set while resumed");
             host.close();
         }
+    }
+}
+
+// A host that sets a new rate while resumed hears the old one until its next suspend and
+// resume, and the new one from then on, as from an instance started at it.
+TEST_F(Vst2Module, ARateSetWhileResumedTakesEffectAtTheNextResume)
+{
+    for (auto [from, to] : {std::pair{44100.0f, 96000.0f}, std::pair{96000.0f, 44100.0f}}) {
+        SCOPED_TRACE(testing::Message() << from << " to " << to);
+        std::vector<float> before, after;
+        Vst2TestHost& cleanFrom = load();
+        cleanFrom.start(from, 512);
+        ASSERT_GT(playFrom(cleanFrom, from, from, 400, 30, &before), 0.1f);
+        cleanFrom.close();
+        Vst2TestHost& cleanTo = load();
+        cleanTo.start(to, 512);
+        ASSERT_GT(playFrom(cleanTo, to, to, 400, 30, &after), 0.1f);
+        cleanTo.close();
+
+        Vst2TestHost& host = load();
+        host.start(from, 512);
+        host.dispatch(effSetSampleRate, 0, 0, nullptr, to);
+        std::vector<float> got;
+        playFrom(host, from, from, 400, 30, &got);
+        EXPECT_TRUE(got == before) << "while still resumed";
+        host.dispatch(effMainsChanged, 0, 0);
+        host.dispatch(effMainsChanged, 0, 1);
+        got.clear();
+        playFrom(host, to, to, 400, 30, &got);
+        EXPECT_TRUE(got == after) << "after the resume";
+        host.close();
     }
 }
 

@@ -264,11 +264,14 @@ protected:
         window = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    // Waits until the editor is drawn in the window; a busy machine may take a while.
-    void waitForEditor()
+    // Waits until the editor is drawn in the window; a busy machine may take a while. False
+    // when it never was.
+    bool waitForEditor()
     {
-        for (int i = 0; i < 100 && x->grab(window).at(455, 300) == VSTGUI::CColor(227, 227, 227, 255); ++i)
+        const VSTGUI::CColor empty(227, 227, 227, 255);
+        for (int i = 0; i < 100 && x->grab(window).at(455, 300) == empty; ++i)
             std::this_thread::sleep_for(100ms);
+        return x->grab(window).at(455, 300) != empty;
     }
     std::string statePath() const { return config.path() + "/Veldrinax/Brakmor/programstate.bin"; }
     std::vector<uint8_t> stateBytes() const
@@ -675,7 +678,9 @@ TEST_F(StandaloneProgram, AFifoForItsPatternNeitherHoldsItsWindowBackNorItsEnd)
     const std::string fifo = config.path() + "/waits.303";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     start({fifo});
-    EXPECT_EQ(stop(), 0);
+    // The quit signal comes once the program is up: its start-up is not what is timed here.
+    EXPECT_TRUE(waitForEditor()) << "the window never showed the editor";
+    EXPECT_EQ(stop(), 0) << log();
 }
 
 // An X server that takes the connection and never answers holds the program inside the X

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 
 namespace signal_analysis {
 
@@ -144,6 +145,14 @@ double inharmonicEnergyDb(const std::vector<float>& x, double sampleRate, double
             away += p;
     }
     return 10.0 * std::log10(std::max(away, 1e-300) / std::max(total, 1e-300));
+}
+
+size_t differingSamples(const std::vector<float>& a, const std::vector<float>& b)
+{
+    size_t n = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        n += std::memcmp(&a[i], &b[i], sizeof(float)) != 0 ? 1 : 0;
+    return n;
 }
 
 } // namespace signal_analysis

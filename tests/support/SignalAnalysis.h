@@ -19,4 +19,8 @@ double crossingFrequency(const std::vector<float>& x, double sampleRate);
 // to the total energy (Blackman-Harris window, FFT).
 double inharmonicEnergyDb(const std::vector<float>& x, double sampleRate, double f0);
 
+// How many samples differ bit for bit (NaN equals only the same NaN); each missing or extra
+// sample counts as one.
+size_t differingSamples(const std::vector<float>& a, const std::vector<float>& b);
+
 } // namespace signal_analysis
