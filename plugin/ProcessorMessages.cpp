@@ -279,18 +279,16 @@ void Brakmor::sendHostTransport()
     const BrakmorSynth& synth = *engine;
     const double values[3] = {synth.hostPlayingLast ? 1.0 : 0.0, synth.internalPlaying ? 1.0 : 0.0,
                               synth.lastHostTempo / 2000.0};
-    if (std::equal(std::begin(values), std::end(values), std::begin(sentTransport)) || !getPeer())
+    static constexpr const char* kNames[3] = {"HostPlaying", "InternalPlaying", "HostTempo"};
+    if (!getPeer())
         return;
-    IPtr<IMessage> message = owned(allocateMessage());
-    if (!message || !message->getAttributes())
-        return;
-    message->setMessageID("DoubleMessage");
-    IAttributeList* attributes = message->getAttributes();
-    attributes->setFloat("HostPlaying", values[0]);
-    attributes->setFloat("InternalPlaying", values[1]);
-    attributes->setFloat("HostTempo", values[2]);
-    sendMessage(message);
-    std::copy(std::begin(values), std::end(values), std::begin(sentTransport));
+    // One value a message, as every other message carries.
+    for (int i = 0; i < 3; ++i) {
+        if (values[i] == sentTransport[i])
+            continue;
+        sendScalar(*this, "DoubleMessage", kNames[i], 0, values[i], false);
+        sentTransport[i] = values[i];
+    }
 }
 
 void Brakmor::sendStartValues()

@@ -38,20 +38,27 @@ public:
         requests.push_back(*r);
         switch (answer) {
         case Answer::Direct:
-            return view->onSize(r);
+            if (view->onSize(r) != kResultOk)
+                return kResultFalse;
+            window = *r;
+            return kResultOk;
         case Answer::Later:
             later.emplace_back(view, *r);
+            window = *r;
             return kResultOk;
         case Answer::AskSize: {
+            // The window ends at whatever getSize answers.
             ViewRect asked;
             view->getSize(&asked);
             view->onSize(&asked);
+            window = asked;
             return kResultOk;
         }
         case Answer::StaleSize: {
             ViewRect old = before;
             view->onSize(&old);
             before = *r;
+            window = *r;
             return kResultOk;
         }
         }
@@ -73,6 +80,7 @@ public:
 
     Answer answer = Answer::Direct;
     ViewRect before{0, 0, 910, 610};
+    ViewRect window{0, 0, 910, 610}; // the host's window around the view
     std::vector<ViewRect> requests;
     std::vector<std::pair<IPlugView*, ViewRect>> later;
 };
@@ -280,6 +288,9 @@ TEST_F(ViewSize, EverySizeRequestHoldsHoweverTheHostAnswers)
                 const double zoom = c.requested.first / 910.0;
                 EXPECT_EQ(shown(), (Shown{w, h, zoom, zoom, w, h}))
                     << "answer " << int(answer) << ", scale " << scale << ", setting " << c.value;
+                EXPECT_EQ((std::pair{hostFrame->window.getWidth(), hostFrame->window.getHeight()}),
+                          (std::pair{w, h}))
+                    << "the host's window; answer " << int(answer) << ", scale " << scale << ", setting " << c.value;
                 if (answer == Answer::AskSize && scale == 1.f && c.value == 1.0 / 3.0)
                     VSTGUI::HeadlessFrame::of(frame())->writePNG(std::string(BRAKMOR_TEST_OUTPUT) +
                                                                  "/view-150-asking-host.png");

@@ -156,8 +156,17 @@ TEST_F(WithoutHandOver, TheTimerSendsTheTransportOnlyWhenItChanged)
     play(133.0, true);
     EXPECT_EQ(transportMessages(), 0) << "nothing new to tell";
     play(134.0, true);
-    EXPECT_EQ(transportMessages(), 1);
+    ASSERT_EQ(transportMessages(), 1);
     EXPECT_DOUBLE_EQ(controllerValue(kHostTempo), 134.0 / 2000.0);
+    // One value a message, as a host that relays messages expects of every other one.
+    double value = 0.0;
+    IAttributeList* attributes = proxy->forwarded.back()->getAttributes();
+    EXPECT_EQ(attributes->getFloat("HostTempo", value), kResultOk);
+    EXPECT_NE(attributes->getFloat("HostPlaying", value), kResultOk);
+    EXPECT_NE(attributes->getFloat("InternalPlaying", value), kResultOk);
+    play(134.0, false);
+    EXPECT_EQ(transportMessages(), 2) << "only the play state changed";
+    EXPECT_EQ(controllerValue(kHostPlaying), 0.0);
     instance->processor->disconnect(proxy);
     ASSERT_EQ(instance->processor->connect(instance->controller), kResultOk);
 }
