@@ -27,7 +27,6 @@ struct SkinColours {
     CColor selectorText;
     CColor patternsText;
     CColor nameText;
-    CColor syncListText;
     CColor sliderTrack, sliderHandle;
     CColor spinBack;
     const char* background;
@@ -49,7 +48,6 @@ const SkinColours kLight{CColor(227, 227, 227, 255),
                          kWhite,
                          kLabelGrey,
                          kLabelGrey,
-                         kLabelGrey,
                          CColor(241, 241, 241, 255),
                          CColor(196, 196, 196, 255),
                          kWhite,
@@ -67,7 +65,6 @@ const SkinColours kDark{CColor(29, 29, 27, 255),
                         kBlack,
                         kLabelGrey, // black would vanish on the dark pattern panel
                         kBlack,
-                        kBlack, // grey on the open list's rows is unreadable over the dark skin
                         CColor(50, 50, 50, 255),
                         kBlack,
                         kBlack,
@@ -168,8 +165,6 @@ void BrakmorEditor::applyDarkMode(float value)
         patternsLabel->setFontColor(skin.patternsText);
     if (nameDisplay)
         nameDisplay->setFontColor(skin.nameText);
-    if (patternSyncList)
-        patternSyncList->setFontColor(skin.syncListText);
     for (auto* row : {&fineTuneSliders, &fineTimeSliders, &panSliders})
         for (MiniSlider* slider : *row)
             if (slider) {

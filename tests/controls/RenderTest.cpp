@@ -6,17 +6,19 @@
 #include "CTextLabel.h"
 #include "ControlTestSupport.h"
 #include "DropDown.h"
+#include "HeadlessFixture.h"
 #include "Knob.h"
 #include "PushButton.h"
 #include "SpinBox.h"
 #include "Switch2.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 using namespace controls_test;
+using brakmor::test::blend;
+using brakmor::test::colourText;
 
 namespace {
 
@@ -92,17 +94,6 @@ bool near(CColor a, CColor b, int tolerance)
            std::abs(a.blue - b.blue) <= tolerance;
 }
 
-// A colour laid at alpha over an opaque one.
-CColor blend(CColor under, CColor over, int alpha)
-{
-    auto mix = [alpha](int u, int o) { return uint8_t(std::lround((o * alpha + u * (255 - alpha)) / 255.0)); };
-    return CColor(mix(under.red, over.red), mix(under.green, over.green), mix(under.blue, over.blue), 255);
-}
-
-std::string str(CColor c)
-{
-    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ")";
-}
 
 TEST_P(Scene, MainViewControlsRender)
 {
@@ -239,7 +230,7 @@ TEST_P(Scene, MainViewControlsRender)
     EXPECT_EQ(at(663, 30), CColor(127, 127, 127, 255));
     EXPECT_NE(at(663, 60), CColor(127, 127, 127, 255));
     EXPECT_TRUE(near(at(663, 60), blend(at(650, 60), CColor(127, 127, 127, 255), 64), 2))
-        << str(at(663, 60)) << " over " << str(at(650, 60));
+        << colourText(at(663, 60)) << " over " << colourText(at(650, 60));
     // The distortion list's arrow: a white triangle pointing down at the box's right end,
     // the red body around it.
     const CColor distoRed(200, 51, 0, 255);

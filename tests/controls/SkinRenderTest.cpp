@@ -9,11 +9,12 @@
 #include "PatternSelector3.h"
 #include "StepBoxes.h"
 
-#include <cmath>
 #include <string>
 #include <utility>
 
 using namespace VSTGUI;
+using brakmor::test::blend;
+using brakmor::test::colourText;
 using brakmor::test::ControlsTest;
 using brakmor::test::loadSkinBitmap;
 using brakmor::test::testOutputPath;
@@ -183,16 +184,6 @@ protected:
             name += "-" + std::to_string(zoomPercent);
         return testOutputPath(name + ".png");
     }
-    // A colour laid at alpha over an opaque one.
-    static CColor blend(CColor under, CColor over, int alpha)
-    {
-        auto mix = [alpha](int u, int o) { return uint8_t(std::lround((o * alpha + u * (255 - alpha)) / 255.0)); };
-        return CColor(mix(under.red, over.red), mix(under.green, over.green), mix(under.blue, over.blue), 255);
-    }
-    static std::string str(CColor c)
-    {
-        return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ")";
-    }
     // Whether the colour is that of the box's background (text not counted).
     static bool near(CColor a, CColor b, int tolerance = 6)
     {
@@ -226,7 +217,7 @@ TEST_P(SkinRender, StepGridAndPatternBlock)
     for (int i = 1; i < 4; ++i) {
         const CColor behind = window->getPixel(32 + 31 * i, 117);
         const CColor tab = window->getPixel(32 + 31 * i + 4, 117);
-        EXPECT_TRUE(near(tab, blend(behind, tabColours[i - 1], 128), 2)) << "tab " << i << " " << str(tab);
+        EXPECT_TRUE(near(tab, blend(behind, tabColours[i - 1], 128), 2)) << "tab " << i << " " << colourText(tab);
     }
     // Row labels: grey body, pointed end.
     EXPECT_TRUE(near(window->getPixel(3, 342), kRowGrey));

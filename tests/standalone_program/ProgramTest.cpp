@@ -95,23 +95,24 @@ public:
     {
         recording.store(false);
         recorded.assign(frames, 0.0f);
+        recordedLag.assign(frames, 0.0f);
         recordedCount.store(0);
         recording.store(true);
     }
+    // What it heard, and beside each frame the server's lag in the cycle that carried it.
+    struct Recording {
+        std::vector<float> sound, lag;
+    };
     // What was kept so far; recording ends.
-    std::vector<float> takeRecording()
+    Recording takeRecording()
     {
         recording.store(false);
-        std::vector<float> out(recorded.begin(), recorded.begin() + long(recordedCount.load()));
-        return out;
+        const long n = long(recordedCount.load());
+        return {{recorded.begin(), recorded.begin() + n}, {recordedLag.begin(), recordedLag.begin() + n}};
     }
-    // How far the server's frames have fallen behind the wall clock since the client began,
-    // in frames: the dummy driver keeps time only while the machine keeps up with it.
-    double lag() const
-    {
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-        return wall * JackServer::kRate - double(framesRun.load());
-    }
+    // How far the server's frames had fallen behind its clock at its last cycle, since this
+    // client's first one, in frames: the dummy driver keeps time only while the machine keeps up.
+    double lag() const { return cycleLag.load(); }
     bool connectFrom(const char* program)
     {
         return jack_connect(client, program, jack_port_name(audioIn)) == 0;
@@ -122,7 +123,19 @@ private:
     static int process(jack_nframes_t frames, void* self) { return static_cast<TestClient*>(self)->run(frames); }
     int run(jack_nframes_t frames)
     {
-        framesRun.store(framesRun.load() + frames);
+        // The server's own smoothed time of this cycle, free of how late the callback runs.
+        jack_nframes_t cycleFrames = 0;
+        jack_time_t cycleStart = 0, nextStart = 0;
+        float periodUsecs = 0.0f;
+        double lagNow = cycleLag.load();
+        if (jack_get_cycle_times(client, &cycleFrames, &cycleStart, &nextStart, &periodUsecs) == 0) {
+            if (!firstCycle) {
+                firstCycle = cycleStart;
+                firstFrame = cycleFrames;
+            }
+            lagNow = double(cycleStart - firstCycle) * JackServer::kRate / 1e6 - double(cycleFrames - firstFrame);
+            cycleLag.store(lagNow);
+        }
         void* buffer = jack_port_get_buffer(midiOut, frames);
         jack_midi_clear_buffer(buffer);
         if (mutex.try_lock()) {
@@ -144,8 +157,10 @@ private:
         const auto* in = static_cast<const float*>(jack_port_get_buffer(audioIn, frames));
         if (recording.load()) {
             size_t n = recordedCount.load();
-            for (jack_nframes_t i = 0; i < frames && n < recorded.size(); ++i)
+            for (jack_nframes_t i = 0; i < frames && n < recorded.size(); ++i) {
+                recordedLag[n] = float(lagNow);
                 recorded[n++] = in[i];
+            }
             recordedCount.store(n);
         }
         float p = peak.load();
@@ -164,10 +179,11 @@ private:
     std::atomic<int> clockFrames{960};
     int sinceClock = 0;
     std::atomic<float> peak{0.0f};
-    const std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
-    std::atomic<uint64_t> framesRun{0};
+    jack_time_t firstCycle = 0;
+    jack_nframes_t firstFrame = 0;
+    std::atomic<double> cycleLag{0.0};
     std::atomic<bool> recording{false};
-    std::vector<float> recorded; // sized while not recording
+    std::vector<float> recorded, recordedLag; // sized while not recording
     std::atomic<size_t> recordedCount{0};
 };
 
@@ -551,45 +567,52 @@ TEST_F(StandaloneProgram, FollowsMidiClockWithTheFactoryPatternOrThePatternOnIts
             std::printf("The JACK server never kept time for two beats: the tempo shown is not judged.\n");
         }
 
-        // The notes start a beat apart in the JACK server's frames, within a period; the
-        // middle one of the gaps between them is taken, from a recording over which the server
-        // kept time.
+        // The notes start a beat apart in the JACK server's frames, within a period. A gap
+        // counts only where the server kept time from a step before one note to the next; a
+        // recording with three such gaps is judged by the middle one of them.
         std::string gaps;
-        bool heardInTime = false, onTheBeat = false;
+        bool beatJudged = false, onTheBeat = false;
         for (int attempt = 0; attempt < 4 && !onTheBeat; ++attempt) {
-            const double lagBefore = jack->lag();
             jack->record(size_t(JackServer::kRate) * 4);
             std::this_thread::sleep_for(4200ms);
-            const std::vector<float> heard = jack->takeRecording();
-            if (!kept(lagBefore, jack->lag()))
-                continue;
-            heardInTime = true;
-            std::vector<long> starts;
+            const TestClient::Recording heard = jack->takeRecording();
+            std::vector<size_t> starts;
             long quiet = 0;
-            for (size_t i = 0; i < heard.size(); ++i) {
-                if (std::fabs(heard[i]) <= kHeard) {
+            for (size_t i = 0; i < heard.sound.size(); ++i) {
+                if (std::fabs(heard.sound[i]) <= kHeard) {
                     ++quiet;
                     continue;
                 }
                 if (quiet >= JackServer::kRate / 20)
-                    starts.push_back(long(i));
+                    starts.push_back(i);
                 quiet = 0;
             }
             std::vector<long> between;
-            for (size_t k = 1; k < starts.size(); ++k)
-                between.push_back(starts[k] - starts[k - 1]);
-            for (long g : between)
-                gaps += std::to_string(g) + " ";
+            for (size_t k = 1; k < starts.size(); ++k) {
+                const long gap = long(starts[k] - starts[k - 1]);
+                const size_t from = starts[k - 1] - std::min(starts[k - 1], size_t(beatFrames / 4));
+                const auto [least, most] = std::minmax_element(heard.lag.begin() + long(from),
+                                                               heard.lag.begin() + long(starts[k]) + 1);
+                if (*most - *least <= JackServer::kPeriod) {
+                    between.push_back(gap);
+                    gaps += std::to_string(gap) + " ";
+                } else {
+                    gaps += "(" + std::to_string(gap) + " late) ";
+                }
+            }
             gaps += "| ";
             if (between.size() < 3)
                 continue;
+            beatJudged = true;
             std::nth_element(between.begin(), between.begin() + long(between.size() / 2), between.end());
             onTheBeat = std::abs(between[between.size() / 2] - beatFrames) <= JackServer::kPeriod;
         }
-        if (heardInTime) {
+        if (beatJudged) {
             EXPECT_TRUE(onTheBeat) << "frames between notes: " << gaps << "where a beat is " << beatFrames;
         } else {
-            std::printf("The JACK server never kept time for four seconds: the notes' beat is not judged.\n");
+            std::printf("The JACK server kept time over fewer than three gaps between notes in each recording: "
+                        "their beat is not judged (frames between them: %s).\n",
+                        gaps.c_str());
         }
     }
     jack->clock(false);

@@ -42,4 +42,9 @@ protected:
 // Where test images go; made on first use.
 std::string testOutputPath(const std::string& fileName);
 
+// A colour laid at alpha over an opaque one, as the frame composes it.
+CColor blend(CColor under, CColor over, int alpha);
+// "(r, g, b)", for failure messages.
+std::string colourText(CColor c);
+
 } // namespace brakmor::test
