@@ -2,46 +2,22 @@
 // click while the left button holds a knob or a key leaves the hold to the left button, so the
 // knob's edit ends and the key's note stops when the left button is let go, or when the editor
 // closes under the held key.
-#include "EditorFixture.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
-#include "X11Fixture.h"
-
-#include <optional>
+#include "EditorWindowFixture.h"
 
 namespace brakmor::test {
 
 namespace {
 
-class HeldControlsWindow : public X11Fixture {
+class HeldControlsWindow : public EditorWindowFixture {
 protected:
     void open(double syncType)
     {
-        dataHome.emplace("XDG_DATA_HOME", folder.path().c_str());
-        auto owned = std::make_unique<RecordingLink>();
-        link = owned.get();
-        link->params[kSyncType] = syncType;
-        editor = std::make_unique<BrakmorEditor>(std::move(owned));
-        forwarder.link = link;
-        parent = client->makeWindow(0, 0, BrakmorEditor::kWidth, BrakmorEditor::kHeight);
-        ASSERT_TRUE(editor->open(reinterpret_cast<void*>(parent), VSTGUI::PlatformType::kX11EmbedWindowID, &forwarder));
-        ASSERT_TRUE(runUntil([&] { return client->children(parent).size() == 1; }));
-        window = client->children(parent)[0];
-        ASSERT_TRUE(runUntil([&] { return client->grab(window).at(905, 605).red > 150; }, 5000));
-        runFor(200);
+        openEditor([&](RecordingLink& l) { l.params[kSyncType] = syncType; });
         link->log.clear();
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        dataHome.reset();
-        X11Fixture::TearDown();
     }
     void moveTo(int x, int y)
     {
-        int ox = 0, oy = 0;
-        client->origin(window, ox, oy);
-        client->moveTo(ox + x, oy + y);
+        EditorWindowFixture::moveTo(x, y);
         runFor(30);
     }
     // The link's entries that start with the prefix, once the loop has been idle a while.
@@ -61,14 +37,6 @@ protected:
                 return true;
         return false;
     }
-
-    TempFolder folder;
-    std::optional<ScopedEnv> dataHome;
-    RecordingLink* link = nullptr;
-    GestureForwarder forwarder;
-    std::unique_ptr<BrakmorEditor> editor;
-    XID parent = 0;
-    XID window = 0;
 };
 
 using Log = std::vector<std::string>;

@@ -1,11 +1,7 @@
 // The pattern browser in a real window on a private X server: a click on the name panel opens
 // the menu of the pattern folder, a submenu opens under the pointer, and a choice loads it.
-#include "ScopedEnv.h"
-#include "EditorFixture.h"
-#include "X11Fixture.h"
-
+#include "EditorWindowFixture.h"
 #include "PatternFileFixtures.h"
-#include "TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,52 +20,20 @@ bool differs(const VSTGUI::CColor& a, const VSTGUI::CColor& b)
 
 } // namespace
 
-class PatternBrowserWindow : public X11Fixture {
+class PatternBrowserWindow : public EditorWindowFixture {
 protected:
     void SetUp() override
     {
         X11Fixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        dataHome.emplace("XDG_DATA_HOME", folder.path().c_str());
         const fs::path patterns = fs::path(folder.path()) / "Veldrinax/Brakmor/Patterns";
         for (const char* name : {"Acid Rain", "Bassline 7", "Deep Night"})
             writeFile(patterns / (std::string(name) + ".303"), ownPattern(name));
         writeFile(patterns / "Classics/Squelch.pat", kAbl2);
         writeFile(patterns / "Classics/Rubber.pat", kAbl2);
-
-        auto owned = std::make_unique<RecordingLink>();
-        link = owned.get();
-        editor = std::make_unique<BrakmorEditor>(std::move(owned));
-        forwarder.link = link;
-        parent = client->makeWindow(0, 0, BrakmorEditor::kWidth, BrakmorEditor::kHeight);
-        ASSERT_TRUE(editor->open(reinterpret_cast<void*>(parent), VSTGUI::PlatformType::kX11EmbedWindowID, &forwarder));
-        ASSERT_TRUE(runUntil([&] { return client->children(parent).size() == 1; }));
-        window = client->children(parent)[0];
-        // The editor has drawn once its background is there.
-        ASSERT_TRUE(runUntil([&] { return client->grab(window).at(905, 605).red > 150; }, 5000));
-        runFor(200);
+        openEditor();
     }
-    void TearDown() override
-    {
-        editor.reset();
-        dataHome.reset();
-        X11Fixture::TearDown();
-    }
-    void moveTo(int x, int y)
-    {
-        int ox = 0, oy = 0;
-        client->origin(window, ox, oy);
-        client->moveTo(ox + x, oy + y);
-    }
-
-    TempFolder folder;
-    std::optional<ScopedEnv> dataHome;
-    RecordingLink* link = nullptr;
-    GestureForwarder forwarder;
-    std::unique_ptr<BrakmorEditor> editor;
-    XID parent = 0;
-    XID window = 0;
 };
 
 TEST_F(PatternBrowserWindow, AClickOnTheNamePanelOpensTheFolderAsAMenu)
