@@ -2,7 +2,7 @@
 // The host's run loop as the module uses it. Hosts hand run loops out with objects that vouch
 // for them for a while: an editor's frame while it is set, a component's host context until
 // terminate, the factory's host context for the module's life. Each comes in with its owner
-// and is given up when the owner goes; every timer and descriptor watch of the module is
+// and is given up when the owner goes; every timer and descriptor watch of a form is
 // registered on the first one still vouched for, and moves to the next when it is given up.
 // Some hosts destroy a frame's run loop with their last window and ignore reference counts,
 // so a loop is never touched after its owner has withdrawn it. With none, timers wait:
