@@ -87,7 +87,8 @@ BRAKMOR_EXPORT bool ModuleExit()
     if (gModuleEntries <= 0)
         return false;
     if (--gModuleEntries == 0) {
-        ModuleRunLoop::instance().reset();
+        // Only the VST3 host's loops: a VST 2 host keeps its instances (and the module loaded).
+        ModuleRunLoop::vst3Form().reset();
         if (gFactory) {
             gFactory->release();
             gFactory = nullptr;

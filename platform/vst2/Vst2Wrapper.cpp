@@ -4,6 +4,7 @@
 #include "IHostApplication.h"
 #include "IPlugView.h"
 #include "MemoryStream.h"
+#include "ModuleRunLoop.h"
 #include "StringConvert.h"
 #include "Vst2PlugViewEditor.h"
 #include "Vst2RunLoop.h"
@@ -71,7 +72,9 @@ bool getInt32(const char* data, int64_t size, int64_t& pos, int32_t& v)
 
 // Every instance of the module takes turns through one lock: the run loop that their idle
 // calls tick runs the timers of all of them. Recursive, as a host may call in again from a
-// callback of ours on the same thread. The audio thread never takes it.
+// callback of ours on the same thread. The audio thread never takes it. Whoever holds it
+// works for this form: what it makes registers on this form's run loops only, never on a
+// VST3 host's in the same process.
 std::recursive_mutex& userInterfaceLock()
 {
     static std::recursive_mutex lock;
@@ -173,6 +176,7 @@ public:
         if (!message)
             return kInvalidArgument;
         std::lock_guard lock(userInterfaceLock());
+        ModuleRunLoop::WrappedScope wrapped;
         if (!wrapper)
             return kResultFalse;
         return wrapper->messageFromProcessor(message);
@@ -180,6 +184,7 @@ public:
     void detach()
     {
         std::lock_guard lock(userInterfaceLock());
+        ModuleRunLoop::WrappedScope wrapped;
         wrapper = nullptr;
     }
 
@@ -342,6 +347,7 @@ Vst2Wrapper* Vst2Wrapper::create(IPluginFactory* factory, const TUID processorCi
         return nullptr;
     // Another instance's idle may tick the run loop that this one's processor joins.
     std::lock_guard lock(userInterfaceLock());
+    ModuleRunLoop::WrappedScope wrapped;
     auto* wrapper = new Vst2Wrapper(audioMaster, 0);
     try {
         if (wrapper->setUp(factory, processorCid, vst2UniqueId))
@@ -453,6 +459,7 @@ bool Vst2Wrapper::setUp(IPluginFactory* factory, const TUID processorCid, int32_
 Vst2Wrapper::~Vst2Wrapper()
 {
     std::lock_guard lock(userInterfaceLock());
+    ModuleRunLoop::WrappedScope wrapped;
     // A host may close the plug-in with its editor still open: the view goes before the controller.
     setEditor(nullptr);
     if (editorOpen) {
@@ -602,6 +609,7 @@ intptr_t Vst2Wrapper::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
         return AudioEffectX::dispatcher(opcode, index, value, ptr, opt); // may come from the audio thread
     default: {
         std::lock_guard lock(userInterfaceLock());
+        ModuleRunLoop::WrappedScope wrapped;
         return userInterfaceCall(opcode, index, value, ptr, opt);
     }
     }

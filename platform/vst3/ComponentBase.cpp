@@ -8,12 +8,12 @@
 
 namespace Steinberg::Vst {
 
-ComponentBase::ComponentBase() = default;
+ComponentBase::ComponentBase() : runLoops(ModuleRunLoop::instance()) {}
 
 ComponentBase::~ComponentBase()
 {
     // Released without terminate: the context's run loop is given up all the same.
-    ModuleRunLoop::instance().withdraw(this);
+    runLoops.withdraw(this);
     dropPeer();
     const std::vector<IOwnComponent*> left = holders;
     for (IOwnComponent* h : left)
@@ -54,13 +54,13 @@ tresult ComponentBase::initialize(FUnknown* context)
     hostContext = context;
     // Some hosts offer their run loop here rather than (or besides) the factory or the frame;
     // it serves until terminate.
-    ModuleRunLoop::instance().offer(this, context);
+    runLoops.offer(this, context);
     return kResultOk;
 }
 
 tresult ComponentBase::terminate()
 {
-    ModuleRunLoop::instance().withdraw(this);
+    runLoops.withdraw(this);
     hostContext.reset();
     // The host should have disconnected us; if not, let the peer go now.
     if (IPtr<IConnectionPoint> peer = peerConnection) {

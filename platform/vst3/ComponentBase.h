@@ -7,6 +7,10 @@
 
 #include <vector>
 
+namespace Steinberg {
+class ModuleRunLoop;
+}
+
 namespace Steinberg::Vst {
 
 // Answered only by our own components. Two of them connected directly would hold each
@@ -63,6 +67,7 @@ protected:
     void dropPeer();
 
     IPtr<FUnknown> hostContext;
+    ModuleRunLoop& runLoops; // of the form this object was made for
     IConnectionPoint* peerConnection = nullptr;
     IPtr<IConnectionPoint> heldPeer;     // a host's object: counted
     IOwnComponent* ownPeer = nullptr;    // one of ours: plain

@@ -4,10 +4,40 @@
 
 namespace Steinberg {
 
+namespace {
+thread_local int wrappedDepth = 0;
+}
+
+ModuleRunLoop& ModuleRunLoop::vst3Form()
+{
+    static ModuleRunLoop loops;
+    return loops;
+}
+
+ModuleRunLoop& ModuleRunLoop::wrappedForm()
+{
+    static ModuleRunLoop loops;
+    return loops;
+}
+
 ModuleRunLoop& ModuleRunLoop::instance()
 {
-    static ModuleRunLoop loop;
-    return loop;
+    return inWrappedScope() ? wrappedForm() : vst3Form();
+}
+
+ModuleRunLoop::WrappedScope::WrappedScope()
+{
+    ++wrappedDepth;
+}
+
+ModuleRunLoop::WrappedScope::~WrappedScope()
+{
+    --wrappedDepth;
+}
+
+bool ModuleRunLoop::inWrappedScope()
+{
+    return wrappedDepth > 0;
 }
 
 bool ModuleRunLoop::offer(const void* owner, FUnknown* context)

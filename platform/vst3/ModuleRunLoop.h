@@ -2,11 +2,17 @@
 // The host's run loop as the module uses it. Hosts hand run loops out with objects that vouch
 // for them for a while: an editor's frame while it is set, a component's host context until
 // terminate, the factory's host context for the module's life. Each comes in with its owner
-// and is given up when the owner goes; every timer and descriptor watch of the module is
+// and is given up when the owner goes; every timer and descriptor watch of a form is
 // registered on the first one still vouched for, and moves to the next when it is given up.
 // Some hosts destroy a frame's run loop with their last window and ignore reference counts,
 // so a loop is never touched after its owner has withdrawn it. With none, timers wait:
 // nothing of ours ticks them from another thread.
+//
+// The module answers in two forms at once in some hosts: as VST3 objects and, through a
+// wrapper, as a plug-in of another format whose host offers loops of its own. Each form has
+// its own set of run loops: a timer of one form ticking on the other's loop would run on
+// another thread, outside the wrapper's lock, and touch an editor off its thread. Objects take
+// the set of the form they are made for and keep it.
 #include "IPlugView.h"
 
 #include <mutex>
@@ -16,7 +22,21 @@ namespace Steinberg {
 
 class ModuleRunLoop {
 public:
+    // The set of the form the calling thread works for now.
     static ModuleRunLoop& instance();
+    static ModuleRunLoop& vst3Form();
+    static ModuleRunLoop& wrappedForm();
+
+    // While one lives, this thread works for the wrapped form (the wrapper holds one around
+    // every call it makes into the module). Nests.
+    class WrappedScope {
+    public:
+        WrappedScope();
+        ~WrappedScope();
+        WrappedScope(const WrappedScope&) = delete;
+        WrappedScope& operator=(const WrappedScope&) = delete;
+    };
+    static bool inWrappedScope();
 
     // Queries IRunLoop on the context on behalf of owner (any address that identifies it).
     // An owner has at most one run loop; a context without one withdraws what the owner gave

@@ -23,7 +23,7 @@ CPluginFactory::CPluginFactory(const PFactoryInfo& info) : factoryInfo(info) {}
 
 CPluginFactory::~CPluginFactory()
 {
-    ModuleRunLoop::instance().withdraw(this);
+    ModuleRunLoop::vst3Form().withdraw(this);
 }
 
 tresult CPluginFactory::queryInterface(const TUID _iid, void** obj)
@@ -153,8 +153,9 @@ tresult CPluginFactory::createInstance(FIDString cid, FIDString _iid, void** obj
 
 tresult CPluginFactory::setHostContext(FUnknown* context)
 {
-    // The factory's context lives as long as the module; a later context replaces it.
-    ModuleRunLoop::instance().offer(this, context);
+    // The factory's context lives as long as the module; a later context replaces it. Only
+    // VST3 hosts hand the factory a context, whichever form made the factory.
+    ModuleRunLoop::vst3Form().offer(this, context);
     return kResultTrue;
 }
 

@@ -8,9 +8,10 @@ namespace {
 
 class RunLoopTimer : public Timer, public Linux::ITimerHandler {
 public:
-    RunLoopTimer(ITimerCallback* cb, uint32 ms) : callback(cb), interval(ms)
+    // Stays with the form it was made for, whoever stops it.
+    RunLoopTimer(ITimerCallback* cb, uint32 ms) : callback(cb), interval(ms), loops(ModuleRunLoop::instance())
     {
-        ModuleRunLoop::instance().addTimer(this, interval);
+        loops.addTimer(this, interval);
     }
     ~RunLoopTimer() override { stop(); }
 
@@ -18,7 +19,7 @@ public:
     {
         if (callback) {
             callback = nullptr;
-            ModuleRunLoop::instance().removeTimer(this);
+            loops.removeTimer(this);
         }
     }
     uint32 getInterval() const override { return interval; }
@@ -37,6 +38,7 @@ public:
 private:
     ITimerCallback* callback;
     uint32 interval;
+    ModuleRunLoop& loops;
 };
 
 } // namespace

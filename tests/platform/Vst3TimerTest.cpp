@@ -87,7 +87,11 @@ struct Counter : ITimerCallback {
 
 class Vst3Timer : public ::testing::Test {
 protected:
-    void TearDown() override { ModuleRunLoop::instance().reset(); }
+    void TearDown() override
+    {
+        ModuleRunLoop::vst3Form().reset();
+        ModuleRunLoop::wrappedForm().reset();
+    }
 };
 
 TEST_F(Vst3Timer, WaitsForARunLoopThenRegistersWithIt)
@@ -189,6 +193,81 @@ TEST_F(Vst3Timer, ResetGivesEveryRunLoopBack)
     EXPECT_EQ(ModuleRunLoop::instance().get(), nullptr);
     timer->stop();
     timer->release();
+}
+
+// Both forms of the module in one host: each form's timers and watches go to its own loops
+// only, whichever loop came first, and a timer leaves the set it joined wherever it is stopped.
+TEST_F(Vst3Timer, EachFormKeepsToItsOwnRunLoops)
+{
+    for (const bool wrappedFirst : {true, false}) {
+        SCOPED_TRACE(wrappedFirst ? "wrapped form's loop offered first" : "VST3 loop offered first");
+        IPtr<FakeRunLoop> vst3Loop = owned(new FakeRunLoop);
+        IPtr<FakeRunLoop> wrappedLoop = owned(new FakeRunLoop);
+        int vst3Owner = 0, wrappedOwner = 0;
+        auto offerVst3 = [&] { ASSERT_TRUE(ModuleRunLoop::instance().offer(&vst3Owner, vst3Loop->unknownCast())); };
+        auto offerWrapped = [&] {
+            ModuleRunLoop::WrappedScope scope;
+            ASSERT_TRUE(ModuleRunLoop::instance().offer(&wrappedOwner, wrappedLoop->unknownCast()));
+        };
+        if (wrappedFirst) {
+            offerWrapped();
+            offerVst3();
+        } else {
+            offerVst3();
+            offerWrapped();
+        }
+
+        Counter vst3Counter, wrappedCounter;
+        Timer* vst3Timer = Timer::create(&vst3Counter, 10);
+        IPtr<Watcher> vst3Watch = owned(new Watcher);
+        ModuleRunLoop::instance().addEventHandler(vst3Watch, 5);
+        Timer* wrappedTimer = nullptr;
+        IPtr<Watcher> wrappedWatch = owned(new Watcher);
+        {
+            ModuleRunLoop::WrappedScope outer;
+            ModuleRunLoop::WrappedScope nested;
+            wrappedTimer = Timer::create(&wrappedCounter, 20);
+            ModuleRunLoop::instance().addEventHandler(wrappedWatch, 6);
+        }
+        EXPECT_FALSE(ModuleRunLoop::inWrappedScope());
+        ASSERT_EQ(vst3Loop->timers.size(), 1u);
+        EXPECT_EQ(vst3Loop->timers[0].second, 10u);
+        ASSERT_EQ(wrappedLoop->timers.size(), 1u);
+        EXPECT_EQ(wrappedLoop->timers[0].second, 20u);
+        EXPECT_EQ(vst3Loop->watches, std::vector<Linux::IEventHandler*>{vst3Watch.get()});
+        EXPECT_EQ(wrappedLoop->watches, std::vector<Linux::IEventHandler*>{wrappedWatch.get()});
+        vst3Loop->fire();
+        EXPECT_EQ(vst3Counter.ticks, 1);
+        EXPECT_EQ(wrappedCounter.ticks, 0);
+        wrappedLoop->fire();
+        EXPECT_EQ(vst3Counter.ticks, 1);
+        EXPECT_EQ(wrappedCounter.ticks, 1);
+
+        // The wrapped form's loop going leaves its timer waiting: it never moves to the VST3 one.
+        {
+            ModuleRunLoop::WrappedScope scope;
+            ModuleRunLoop::instance().withdraw(&wrappedOwner);
+        }
+        EXPECT_TRUE(wrappedLoop->timers.empty() && wrappedLoop->watches.empty());
+        EXPECT_EQ(vst3Loop->timers.size(), 1u);
+        EXPECT_EQ(vst3Loop->watches.size(), 1u);
+        EXPECT_EQ(ModuleRunLoop::wrappedForm().timerCount(), 1u);
+
+        // Stopped outside the wrapper's scope, the wrapped timer still leaves its own set.
+        wrappedTimer->stop();
+        wrappedTimer->release();
+        EXPECT_EQ(ModuleRunLoop::wrappedForm().timerCount(), 0u);
+        EXPECT_EQ(ModuleRunLoop::vst3Form().timerCount(), 1u);
+        ModuleRunLoop::wrappedForm().removeEventHandler(wrappedWatch);
+        ModuleRunLoop::vst3Form().removeEventHandler(vst3Watch);
+        vst3Timer->stop();
+        vst3Timer->release();
+        EXPECT_TRUE(vst3Loop->timers.empty() && vst3Loop->watches.empty());
+        ModuleRunLoop::vst3Form().reset();
+        ModuleRunLoop::wrappedForm().reset();
+        EXPECT_EQ(vst3Loop->getRefCount(), 1u);
+        EXPECT_EQ(wrappedLoop->getRefCount(), 1u);
+    }
 }
 
 TEST_F(Vst3Timer, ReleasingTheLastReferenceStopsTheTicks)

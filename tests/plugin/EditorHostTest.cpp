@@ -4,6 +4,7 @@
 #include "MemoryStream.h"
 #include "ProcessorStateStream.h"
 #include "RawModule.h"
+#include "Vst2TestHost.h"
 #include "X11TestClient.h"
 #include "XvfbServer.h"
 
@@ -19,7 +20,9 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -267,9 +270,17 @@ protected:
         h = a.height;
         return true;
     }
-    uint32_t pixel(int x, int y)
+    uint32_t pixel(int x, int y) { return pixelIn(parent, x, y); }
+    uint32_t pixelIn(unsigned long window, int x, int y)
     {
-        auto c = children();
+        XSync(display, False);
+        Window rootReturn = 0, parentReturn = 0, *list = nullptr;
+        unsigned count = 0;
+        std::vector<unsigned long> c;
+        if (XQueryTree(display, window, &rootReturn, &parentReturn, &list, &count)) {
+            c.assign(list, list + count);
+            XFree(list);
+        }
         if (c.size() != 1)
             return 0;
         XImage* image = XGetImage(display, c[0], x, y, 1, 1, AllPlanes, ZPixmap);
@@ -337,6 +348,10 @@ protected:
         call<tresult>(processor, 4); // terminate
         EXPECT_EQ(call<uint32_t>(processor, 2), 0u);
     }
+
+    // A VST3 instance with its editor on the frame's loop and a VST 2 instance of the same
+    // loaded module with its editor in a window of its own, the VST 2 one made first or last.
+    void runBothForms(bool vst2First);
 
     std::pair<void*, void*> connections{};
     brakmor::test::XvfbServer* server = nullptr;
@@ -459,6 +474,131 @@ TEST_F(EditorHost, TheProcessorsTimerRunsOnTheFramesLoopOnlyWhileTheFrameIsSet)
     call<tresult>(processor, 4); // terminate
     EXPECT_EQ(call<uint32_t>(processor, 2), 0u);
     EXPECT_TRUE(loop.timers.empty());
+}
+
+// As Ardour runs a VST 2 and a VST3 instance of the module in one process: each form's timers
+// and descriptors run on its own host's loop only, whichever host offered a loop first.
+void EditorHost::runBothForms(bool vst2First)
+{
+    frame.loop = &loop;
+    void* vst2Module = dlopen(BRAKMOR_VST3_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(vst2Module, nullptr) << dlerror();
+    auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(vst2Module, "VSTPluginMain"));
+    ASSERT_NE(entry, nullptr);
+    // Over the VST3 window's lower right, clear of the pixels probed there.
+    const unsigned long vst2Parent =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 300, 400, 920, 620, 0, 0, 0x303030);
+    XMapWindow(display, vst2Parent);
+    XSync(display, False);
+    Vst2TestHost vst2;
+    void* processor = nullptr;
+    void* view = nullptr;
+    // Everything goes, also after a failed assertion, before the fixture unloads the module.
+    struct AtExit {
+        std::function<void()> run;
+        ~AtExit() { run(); }
+    } atExit{[&] {
+        if (vst2.effect) {
+            vst2.dispatch(effEditClose);
+            vst2.close();
+        }
+        if (view)
+            closeView(view);
+        if (processor)
+            disconnect(processor);
+        EXPECT_TRUE(loop.timers.empty() && loop.watches.empty()) << "left registered on the frame's loop";
+        XDestroyWindow(display, vst2Parent);
+        dlclose(vst2Module);
+    }};
+
+    auto drawnIn = [&](unsigned long window) {
+        const uint32_t p = pixelIn(window, 92, 488);
+        return p != 0 && p != 0xE3E3E3;
+    };
+    // The VST 2 host runs its editor with nothing but idle calls.
+    auto idleUntil = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            vst2.dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    };
+    auto openVst2 = [&] {
+        Vst2TestHost::loading() = &vst2;
+        vst2.attach(entry(&Vst2TestHost::callback));
+        Vst2TestHost::loading() = nullptr;
+        ASSERT_NE(vst2.effect, nullptr);
+        vst2.start();
+        ASSERT_EQ(vst2.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(vst2Parent)), 1);
+        ASSERT_TRUE(idleUntil([&] { return drawnIn(vst2Parent); })) << "the VST 2 editor draws on idle alone";
+    };
+    auto openVst3 = [&] {
+        processor = connectedProcessor();
+        ASSERT_NE(processor, nullptr);
+        view = openView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(loop.runUntil([&] { return drawnIn(parent); }, 3000)) << "the VST3 editor draws on its loop";
+    };
+    auto onFramesLoop = [&](uint64_t ms) {
+        return std::count_if(loop.timers.begin(), loop.timers.end(), [&](const RunLoop::Timer& t) { return t.ms == ms; });
+    };
+
+    if (vst2First) {
+        ASSERT_NO_FATAL_FAILURE(openVst2());
+        ASSERT_NO_FATAL_FAILURE(openVst3());
+    } else {
+        ASSERT_NO_FATAL_FAILURE(openVst3());
+        ASSERT_NO_FATAL_FAILURE(openVst2());
+    }
+    // The VST3 processor's poll and the VST3 editor's refresh, not the VST 2 ones; the VST3
+    // editor's own display connection and its wake-up.
+    EXPECT_EQ(onFramesLoop(10), 1) << "the processors' 10 ms polls";
+    EXPECT_EQ(onFramesLoop(100), 1) << "the editors' 100 ms refreshes";
+    EXPECT_EQ(loop.watches.size(), 2u);
+
+    // Each editor keeps running on its own loop: the VST3 one's timers tick, and the host's
+    // automation moves the VST 2 editor's knob on idle calls alone.
+    ASSERT_TRUE(loop.runUntil([&] { return std::all_of(loop.timers.begin(), loop.timers.end(),
+                                                       [](const RunLoop::Timer& t) { return t.ticks >= 2; }); },
+                              3000));
+    int cutOff = -1;
+    for (int32_t i = 0; i < vst2.effect->numParams && cutOff < 0; ++i)
+        if (vst2.text(effGetParamName, i) == "CutOff")
+            cutOff = i;
+    ASSERT_GE(cutOff, 0);
+    auto knob = [&] {
+        std::vector<uint32_t> pixels;
+        for (int y = 244; y < 308; y += 2)
+            for (int x = 217; x < 281; x += 2)
+                pixels.push_back(pixelIn(vst2Parent, x, y));
+        return pixels;
+    };
+    vst2.effect->setParameter(vst2.effect, cutOff, 0.0f);
+    std::vector<uint32_t> before = knob();
+    ASSERT_TRUE(idleUntil([&] {
+        std::vector<uint32_t> now = knob();
+        const bool settled = now == before;
+        before = std::move(now);
+        return settled;
+    }));
+    vst2.effect->setParameter(vst2.effect, cutOff, 1.0f);
+    EXPECT_TRUE(idleUntil([&] {
+        const std::vector<uint32_t> now = knob();
+        return std::inner_product(now.begin(), now.end(), before.begin(), 0, std::plus<>(), std::not_equal_to<>()) > 20;
+    })) << "the VST 2 editor's knob did not follow the host on idle calls";
+}
+
+TEST_F(EditorHost, WithAVst2InstanceMadeFirstEachFormRunsOnItsOwnHostsLoop)
+{
+    runBothForms(true);
+}
+
+TEST_F(EditorHost, WithAVst2InstanceMadeLastEachFormRunsOnItsOwnHostsLoop)
+{
+    runBothForms(false);
 }
 
 // Removal gives the frame's loop up; a host that attaches the same view again with the frame

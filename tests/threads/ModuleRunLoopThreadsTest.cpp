@@ -90,6 +90,66 @@ struct Idle : ITimerCallback {
     void onTimer(Timer*) override {}
 };
 
+// A host's loop that its own thread ticks; it holds what it ticks.
+class TickedLoop : public FObject, public Linux::IRunLoop {
+public:
+    tresult registerEventHandler(Linux::IEventHandler*, Linux::FileDescriptor) override { return kResultOk; }
+    tresult unregisterEventHandler(Linux::IEventHandler*) override { return kResultOk; }
+    tresult registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval) override
+    {
+        std::lock_guard lock(mutex);
+        handler->addRef();
+        timers.push_back(handler);
+        return kResultOk;
+    }
+    tresult unregisterTimer(Linux::ITimerHandler* handler) override
+    {
+        std::lock_guard lock(mutex);
+        if (!std::erase(timers, handler))
+            return kInvalidArgument;
+        handler->release();
+        return kResultOk;
+    }
+    void tick()
+    {
+        std::vector<Linux::ITimerHandler*> due;
+        {
+            std::lock_guard lock(mutex);
+            for (Linux::ITimerHandler* t : timers) {
+                t->addRef();
+                due.push_back(t);
+            }
+        }
+        for (Linux::ITimerHandler* t : due) {
+            t->onTimer();
+            t->release();
+        }
+    }
+
+    REFCOUNT_METHODS(FObject)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(Linux::IRunLoop)
+    END_DEFINE_INTERFACES(FObject)
+
+private:
+    std::mutex mutex;
+    std::vector<Linux::ITimerHandler*> timers;
+};
+
+// Counts ticks that came on a thread other than the one whose objects made the timer.
+struct FormTimers : ITimerCallback {
+    void onTimer(Timer*) override
+    {
+        if (std::this_thread::get_id() != thread)
+            ++foreign;
+        else
+            ++ticks;
+    }
+    std::thread::id thread;
+    std::atomic<int> foreign{0};
+    int ticks = 0;
+};
+
 double stressSeconds()
 {
     const char* text = std::getenv("BRAKMOR_STRESS_SECONDS");
@@ -154,4 +214,56 @@ TEST(ModuleRunLoopThreads, RunLoopsComeAndGoWhileTimersAndWatchesComeAndGo)
     EXPECT_EQ(module.timerCount(), 0u);
     EXPECT_EQ(module.eventHandlerCount(), 0u);
     EXPECT_EQ(module.get(), nullptr);
+}
+
+// A VST3 host and a VST 2 host in one process, each on its own thread with its own loop, both
+// making and ticking timers of the module: no timer ever ticks on the other form's thread.
+TEST(ModuleRunLoopThreads, TheTwoFormsTimersStayOnTheirOwnHostsThreads)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(stressSeconds());
+    std::atomic<bool> done{false};
+    std::atomic<int> started{0};
+    auto host = [&](bool wrapped, FormTimers& callback) {
+        std::unique_ptr<ModuleRunLoop::WrappedScope> scope;
+        if (wrapped)
+            scope = std::make_unique<ModuleRunLoop::WrappedScope>();
+        callback.thread = std::this_thread::get_id();
+        IPtr<TickedLoop> loop = owned(new TickedLoop);
+        int owner = 0;
+        // Both loops are offered before any timer is made, in either order.
+        ModuleRunLoop::instance().offer(&owner, loop->unknownCast());
+        ++started;
+        while (started.load() < 2)
+            std::this_thread::yield();
+        for (int round = 0; !done.load() || round < 100; ++round) {
+            Timer* timer = Timer::create(&callback, 10);
+            loop->tick();
+            if (round % 2 == 0) {
+                timer->stop();
+                timer->release();
+                loop->tick();
+            } else {
+                loop->tick();
+                timer->release(); // the last reference stops it
+            }
+        }
+        ModuleRunLoop::instance().withdraw(&owner);
+    };
+    FormTimers vst3Timers, vst2Timers;
+    std::thread vst2([&] { host(true, vst2Timers); });
+    std::thread vst3([&] { host(false, vst3Timers); });
+    while (std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    done = true;
+    vst2.join();
+    vst3.join();
+
+    EXPECT_EQ(vst3Timers.foreign.load(), 0) << "a VST3 timer ticked on the VST 2 host's thread";
+    EXPECT_EQ(vst2Timers.foreign.load(), 0) << "a VST 2 timer ticked on the VST3 host's thread";
+    EXPECT_GT(vst3Timers.ticks, 0);
+    EXPECT_GT(vst2Timers.ticks, 0);
+    EXPECT_EQ(ModuleRunLoop::vst3Form().timerCount(), 0u);
+    EXPECT_EQ(ModuleRunLoop::wrappedForm().timerCount(), 0u);
+    EXPECT_EQ(ModuleRunLoop::vst3Form().get(), nullptr);
+    EXPECT_EQ(ModuleRunLoop::wrappedForm().get(), nullptr);
 }

@@ -37,6 +37,29 @@ private:
     VSTGUI::X11::ITimerHandler* handler;
 };
 
+// Frames and timers keep the platform they were made on.
+class FormPlatforms : public VSTGUI::IPlatformFactory {
+public:
+    std::unique_ptr<VSTGUI::IPlatformFrame> createFrame(VSTGUI::IPlatformFrameCallback* frame,
+                                                        const VSTGUI::CRect& size, void* parent,
+                                                        VSTGUI::PlatformType type) override
+    {
+        return current().createFrame(frame, size, parent, type);
+    }
+    std::unique_ptr<VSTGUI::IPlatformTimer> createTimer(VSTGUI::IPlatformTimerCallback* callback) override
+    {
+        return current().createTimer(callback);
+    }
+
+private:
+    VSTGUI::X11::Platform& current() { return ModuleRunLoop::inWrappedScope() ? wrappedPlatform : vst3Platform; }
+
+    HostRunLoop vst3Loop{ModuleRunLoop::vst3Form()};
+    VSTGUI::X11::Platform vst3Platform{&vst3Loop};
+    HostRunLoop wrappedLoop{ModuleRunLoop::wrappedForm()};
+    VSTGUI::X11::Platform wrappedPlatform{&wrappedLoop};
+};
+
 } // namespace
 
 HostRunLoop::~HostRunLoop()
@@ -53,7 +76,7 @@ bool HostRunLoop::registerEventHandler(int fd, VSTGUI::X11::IEventHandler* handl
         return false;
     auto* forwarder = new EventForwarder(handler);
     watches[handler] = forwarder;
-    ModuleRunLoop::instance().addEventHandler(forwarder, fd);
+    loops.addEventHandler(forwarder, fd);
     return true;
 }
 
@@ -64,7 +87,7 @@ bool HostRunLoop::unregisterEventHandler(VSTGUI::X11::IEventHandler* handler)
         return false;
     auto* forwarder = static_cast<EventForwarder*>(it->second);
     watches.erase(it);
-    ModuleRunLoop::instance().removeEventHandler(forwarder);
+    loops.removeEventHandler(forwarder);
     forwarder->release();
     return true;
 }
@@ -75,7 +98,7 @@ bool HostRunLoop::registerTimer(uint64_t ms, VSTGUI::X11::ITimerHandler* handler
         return false;
     auto* forwarder = new TimerForwarder(handler);
     timers[handler] = forwarder;
-    ModuleRunLoop::instance().addTimer(forwarder, ms);
+    loops.addTimer(forwarder, ms);
     return true;
 }
 
@@ -86,20 +109,19 @@ bool HostRunLoop::unregisterTimer(VSTGUI::X11::ITimerHandler* handler)
         return false;
     auto* forwarder = static_cast<TimerForwarder*>(it->second);
     timers.erase(it);
-    ModuleRunLoop::instance().removeTimer(forwarder);
+    loops.removeTimer(forwarder);
     forwarder->release();
     return true;
 }
 
 VSTGUI::IPlatformFactory& HostRunLoop::modulePlatform()
 {
-    static HostRunLoop loop;
-    static VSTGUI::X11::Platform platform(&loop);
-    static bool installed = false;
-    if (!installed) {
+    // Installed once, also when both forms' first editors come at once on two threads.
+    static FormPlatforms platform;
+    [[maybe_unused]] static const bool installed = [] {
         VSTGUI::setPlatformFactory(&platform);
-        installed = true;
-    }
+        return true;
+    }();
     return platform;
 }
 

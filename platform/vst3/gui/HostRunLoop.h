@@ -1,6 +1,6 @@
 #pragma once
-// The GUI layer's run loop inside the plug-in: whichever host run loop the module uses at the
-// time (ModuleRunLoop). Watches and timers wait while there is none.
+// The GUI layer's run loop inside the plug-in: whichever host run loop one form of the module
+// uses at the time (ModuleRunLoop). Watches and timers wait while there is none.
 #include "X11RunLoop.h"
 
 #include <map>
@@ -11,9 +11,11 @@ class IPlatformFactory;
 
 namespace Steinberg {
 
+class ModuleRunLoop;
+
 class HostRunLoop : public VSTGUI::X11::IRunLoop {
 public:
-    HostRunLoop() = default;
+    explicit HostRunLoop(ModuleRunLoop& set) : loops(set) {}
     ~HostRunLoop() override;
 
     bool registerEventHandler(int fd, VSTGUI::X11::IEventHandler* handler) override;
@@ -21,11 +23,13 @@ public:
     bool registerTimer(uint64_t intervalMilliseconds, VSTGUI::X11::ITimerHandler* handler) override;
     bool unregisterTimer(VSTGUI::X11::ITimerHandler* handler) override;
 
-    // The module's X11 platform over the host's run loop, set as the GUI layer's factory on
-    // first use; it lives as long as the module.
+    // The module's X11 platforms over the hosts' run loops, set as the GUI layer's factory on
+    // first use; they live as long as the module. Each form has its own platform, display
+    // connection included: frames and timers are made on the calling form's.
     static VSTGUI::IPlatformFactory& modulePlatform();
 
 private:
+    ModuleRunLoop& loops;
     std::map<VSTGUI::X11::IEventHandler*, void*> watches; // handler -> our host-side object
     std::map<VSTGUI::X11::ITimerHandler*, void*> timers;
 };

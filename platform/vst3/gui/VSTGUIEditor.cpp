@@ -11,7 +11,7 @@
 
 namespace Steinberg::Vst {
 
-VSTGUIEditor::VSTGUIEditor(EditController* c, ViewRect* size) : controller(c)
+VSTGUIEditor::VSTGUIEditor(EditController* c, ViewRect* size) : controller(c), runLoops(ModuleRunLoop::instance())
 {
     if (size) {
         rect = *size;
@@ -30,7 +30,7 @@ VSTGUIEditor::~VSTGUIEditor()
         timer->stop();
         timer->forget();
     }
-    ModuleRunLoop::instance().withdraw(this);
+    runLoops.withdraw(this);
     if (plugFrame)
         plugFrame->release();
     if (controller)
@@ -139,8 +139,8 @@ tresult VSTGUIEditor::attached(void* parent, FIDString type)
         return kResultFalse;
     // Given up at the last removal; the frame is still set, so its run loop serves again.
     if (plugFrame)
-        ModuleRunLoop::instance().offer(this, plugFrame);
-    if (!ModuleRunLoop::instance().get()) {
+        runLoops.offer(this, plugFrame);
+    if (!runLoops.get()) {
         std::fprintf(stderr, "Brakmor: the host offers no run loop; the editor cannot open\n");
         return kResultFalse;
     }
@@ -171,7 +171,7 @@ tresult VSTGUIEditor::removed()
     timer->stop();
     close();
     // Some hosts destroy the frame's run loop with their last window, right after this.
-    ModuleRunLoop::instance().withdraw(this);
+    runLoops.withdraw(this);
     return kResultOk;
 }
 
@@ -238,7 +238,7 @@ tresult VSTGUIEditor::onSize(ViewRect* newSize)
 tresult VSTGUIEditor::setFrame(IPlugFrame* hostFrame)
 {
     // The old frame's run loop is given up while that frame still lives.
-    ModuleRunLoop::instance().withdraw(this);
+    runLoops.withdraw(this);
     if (hostFrame)
         hostFrame->addRef();
     if (plugFrame)
@@ -246,7 +246,7 @@ tresult VSTGUIEditor::setFrame(IPlugFrame* hostFrame)
     plugFrame = hostFrame;
     // The host's run loop comes with its frame and serves only while the frame is set.
     if (hostFrame)
-        ModuleRunLoop::instance().offer(this, hostFrame);
+        runLoops.offer(this, hostFrame);
     return kResultOk;
 }
 

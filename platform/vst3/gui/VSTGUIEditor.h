@@ -9,6 +9,10 @@
 #include "PlatformFactory.h"
 #include "VSTGUIEditorInterface.h"
 
+namespace Steinberg {
+class ModuleRunLoop;
+}
+
 namespace Steinberg::Vst {
 
 class EditController;
@@ -89,6 +93,7 @@ private:
 
     EditController* controller;
     IPlugFrame* plugFrame = nullptr; // one reference held
+    ModuleRunLoop& runLoops;         // of the form this view was made for
     VSTGUI::CVSTGUITimer* timer = nullptr;
     float scaleFactor = 1.f;
     bool attachedFlag = false;
