@@ -114,8 +114,7 @@ TEST_F(NameDisplay, AHoldCancelledWhenTheDisplayLeavesTheWindowDisarms)
 {
     CPoint press(150, 30);
     window->mouseDown(press, kLButton);
-    display->remember();
-    frame->removeView(display, false);
+    frame->removeView(display, false); // kept alive: the frame's reference stays with it
     frame->addView(display);
     window->mouseUp(CPoint(150, 30), kLButton);
     // Hovering over it again drags nothing.
