@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,18 @@ std::string findJackd()
     }
     return {};
 }
+
+// JACK servers of one user share state in /dev/shm (the metadata database among it), and two
+// coming up or going down at once can break each other's clients. One test server on the
+// machine at a time: the lock is held until this process ends.
+void waitForTheMachinesJackTurn()
+{
+    const int fd = ::open("/tmp/brakmor-test-jackd.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
 } // namespace
 
 JackServer* JackServer::get()
@@ -70,6 +84,7 @@ bool JackServer::start()
         failure = "jackd is not installed (Debian package jackd2)";
         return false;
     }
+    waitForTheMachinesJackTurn();
     serverName = "brakmor-test-" + std::to_string(::getpid());
     ::setenv("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
     ::setenv("JACK_NO_START_SERVER", "1", 1);
