@@ -248,13 +248,14 @@ protected:
     }
 
     void* createView(const char* name) { return call<void*, const char*>(controller, 17, name); }
-    std::vector<unsigned long> children()
+    std::vector<unsigned long> children() { return childrenOf(parent); }
+    std::vector<unsigned long> childrenOf(unsigned long window)
     {
         XSync(display, False);
         Window rootReturn = 0, parentReturn = 0, *list = nullptr;
         unsigned count = 0;
         std::vector<unsigned long> result;
-        if (XQueryTree(display, parent, &rootReturn, &parentReturn, &list, &count)) {
+        if (XQueryTree(display, window, &rootReturn, &parentReturn, &list, &count)) {
             result.assign(list, list + count);
             XFree(list);
         }
@@ -273,14 +274,7 @@ protected:
     uint32_t pixel(int x, int y) { return pixelIn(parent, x, y); }
     uint32_t pixelIn(unsigned long window, int x, int y)
     {
-        XSync(display, False);
-        Window rootReturn = 0, parentReturn = 0, *list = nullptr;
-        unsigned count = 0;
-        std::vector<unsigned long> c;
-        if (XQueryTree(display, window, &rootReturn, &parentReturn, &list, &count)) {
-            c.assign(list, list + count);
-            XFree(list);
-        }
+        const auto c = childrenOf(window);
         if (c.size() != 1)
             return 0;
         XImage* image = XGetImage(display, c[0], x, y, 1, 1, AllPlanes, ZPixmap);
