@@ -47,6 +47,23 @@ struct HoldCase {
     CPoint to;                       // where it ends
 };
 
+void addLoggedButton(Parts p, bool toggle)
+{
+    auto* b = new Button(CRect(10, 10, 30, 30), &p.editor, 22);
+    if (toggle)
+        b->setToggle(true);
+    b->setRightClickCallback(
+        [&log = p.editor.log](int32_t tag, CPoint&) { log.push_back("right " + std::to_string(tag)); });
+    p.frame->addView(b);
+}
+
+void addLoggedStepBox(Parts p, StepBox* box, const char* name)
+{
+    box->setCallback(
+        [&log = p.editor.log, name](int32_t id, int32_t i) { log.push_back(callEntry(name, id, float(i))); });
+    p.frame->addView(box);
+}
+
 void PrintTo(const HoldCase& c, std::ostream* os)
 {
     *os << c.name;
@@ -185,25 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                      black->forget();
                  },
                  CPoint(13, 440), CPoint(100, 440)},
-        HoldCase{"momentary button",
-                 [](Parts p) {
-                     auto* b = new Button(CRect(10, 10, 30, 30), &p.editor, 22);
-                     b->setRightClickCallback([&log = p.editor.log](int32_t tag, CPoint&) {
-                         log.push_back("right " + std::to_string(tag));
-                     });
-                     p.frame->addView(b);
-                 },
-                 CPoint(20, 20), CPoint(25, 25)},
-        HoldCase{"toggle button",
-                 [](Parts p) {
-                     auto* b = new Button(CRect(10, 10, 30, 30), &p.editor, 22);
-                     b->setToggle(true);
-                     b->setRightClickCallback([&log = p.editor.log](int32_t tag, CPoint&) {
-                         log.push_back("right " + std::to_string(tag));
-                     });
-                     p.frame->addView(b);
-                 },
-                 CPoint(20, 20), CPoint(25, 25)},
+        HoldCase{"momentary button", [](Parts p) { addLoggedButton(p, false); }, CPoint(20, 20), CPoint(25, 25)},
+        HoldCase{"toggle button", [](Parts p) { addLoggedButton(p, true); }, CPoint(20, 20), CPoint(25, 25)},
         HoldCase{"push button",
                  [](Parts p) {
                      auto* b = new PushButton(CRect(50, 50, 70, 70), &p.editor, 3);
@@ -230,20 +230,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Parts p) {
                      auto* b = new Notebox(CRect(71, 401, 113, 427), &p.midi, 4);
                      b->setNote(30);
-                     b->setCallback([&log = p.editor.log](int32_t id, int32_t i) {
-                         log.push_back(callEntry("note", id, float(i)));
-                     });
-                     p.frame->addView(b);
+                     addLoggedStepBox(p, b, "note");
                  },
                  CPoint(92, 414), CPoint(92, 330)},
         HoldCase{"octave box",
                  [](Parts p) {
                      auto* b = new OctaveBox(CRect(71, 433, 113, 459), &p.midi, 4);
                      b->setOctave(2);
-                     b->setCallback([&log = p.editor.log](int32_t id, int32_t i) {
-                         log.push_back(callEntry("octave", id, float(i)));
-                     });
-                     p.frame->addView(b);
+                     addLoggedStepBox(p, b, "octave");
                  },
                  CPoint(92, 446), CPoint(92, 500)},
         HoldCase{"pattern selector",
