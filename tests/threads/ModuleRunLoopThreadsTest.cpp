@@ -26,30 +26,14 @@ class SharedLoop : public FObject, public Linux::IRunLoop {
 public:
     tresult registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor) override
     {
-        std::lock_guard lock(mutex);
-        touched();
-        watches.push_back(handler);
-        return kResultOk;
+        return add(watches, handler);
     }
-    tresult unregisterEventHandler(Linux::IEventHandler* handler) override
-    {
-        std::lock_guard lock(mutex);
-        touched();
-        return std::erase(watches, handler) ? kResultOk : kInvalidArgument;
-    }
+    tresult unregisterEventHandler(Linux::IEventHandler* handler) override { return remove(watches, handler); }
     tresult registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval) override
     {
-        std::lock_guard lock(mutex);
-        touched();
-        timers.push_back(handler);
-        return kResultOk;
+        return add(timers, handler);
     }
-    tresult unregisterTimer(Linux::ITimerHandler* handler) override
-    {
-        std::lock_guard lock(mutex);
-        touched();
-        return std::erase(timers, handler) ? kResultOk : kInvalidArgument;
-    }
+    tresult unregisterTimer(Linux::ITimerHandler* handler) override { return remove(timers, handler); }
     void die()
     {
         std::lock_guard lock(mutex);
@@ -67,6 +51,21 @@ public:
     END_DEFINE_INTERFACES(FObject)
 
 private:
+    template <typename Handler>
+    tresult add(std::vector<Handler*>& list, Handler* handler)
+    {
+        std::lock_guard lock(mutex);
+        touched();
+        list.push_back(handler);
+        return kResultOk;
+    }
+    template <typename Handler>
+    tresult remove(std::vector<Handler*>& list, Handler* handler)
+    {
+        std::lock_guard lock(mutex);
+        touched();
+        return std::erase(list, handler) ? kResultOk : kInvalidArgument;
+    }
     void touched()
     {
         if (dead)
