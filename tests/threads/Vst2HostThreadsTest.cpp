@@ -58,12 +58,7 @@ public:
     {
         thread = std::this_thread::get_id();
         open = true;
-        for (int32 i = 0; i < controller->getParameterCount(); ++i) {
-            ParameterInfo info{};
-            if (controller->getParameterInfo(i, info) == kResultOk)
-                if (Parameter* p = controller->getParameterObject(info.id))
-                    p->addDependent(this);
-        }
+        forEachParameter([this](Parameter* p) { p->addDependent(this); });
         if (frame)
             if (FUnknownPtr<Linux::IRunLoop> loop(frame); loop) {
                 runLoop = loop;
@@ -77,12 +72,7 @@ public:
         if (runLoop)
             runLoop->unregisterTimer(this);
         runLoop = nullptr;
-        for (int32 i = 0; i < controller->getParameterCount(); ++i) {
-            ParameterInfo info{};
-            if (controller->getParameterInfo(i, info) == kResultOk)
-                if (Parameter* p = controller->getParameterObject(info.id))
-                    p->removeDependent(this);
-        }
+        forEachParameter([this](Parameter* p) { p->removeDependent(this); });
         open = false;
         return kResultOk;
     }
@@ -128,6 +118,17 @@ public:
     REFCOUNT_METHODS(FObject)
 
 private:
+    template <typename F>
+    void forEachParameter(F&& f)
+    {
+        for (int32 i = 0; i < controller->getParameterCount(); ++i) {
+            ParameterInfo info{};
+            if (controller->getParameterInfo(i, info) == kResultOk)
+                if (Parameter* p = controller->getParameterObject(info.id))
+                    f(p);
+        }
+    }
+
     EditController* controller;
     IPlugFrame* frame = nullptr;
     Linux::IRunLoop* runLoop = nullptr;
