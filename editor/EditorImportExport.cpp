@@ -57,14 +57,6 @@ std::string onlyFile(const CNewFileSelector* selector)
     return selector->getSelectedFile(0);
 }
 
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 } // namespace
 
 void BrakmorEditor::importButtonPressed()
@@ -169,14 +161,14 @@ CMessageResult BrakmorEditor::notify(CBaseObject* sender, IdStringPtr message)
         exportSelector = nullptr;
         const std::string path = onlyFile(static_cast<CNewFileSelector*>(sender));
         if (!path.empty()) {
-            lastChosenFolder = folderOf(path);
+            lastChosenFolder = std::filesystem::path(path).parent_path().string();
             sendPatternExport(path, exportExtension);
         }
     } else if (sender && sender == importSelector) {
         importSelector = nullptr;
         const std::string path = onlyFile(static_cast<CNewFileSelector*>(sender));
         if (!path.empty()) {
-            lastChosenFolder = folderOf(path);
+            lastChosenFolder = std::filesystem::path(path).parent_path().string();
             importFileByExtension(path, true);
         }
         // The choices of the button or menu held for this one dialog, cancelled or not.

@@ -89,6 +89,13 @@ std::vector<std::thread::id>& editorThreads()
     return threads;
 }
 
+void forgetEditorThread(std::thread::id thread)
+{
+    auto& threads = editorThreads();
+    if (auto it = std::find(threads.begin(), threads.end(), thread); it != threads.end())
+        threads.erase(it);
+}
+
 } // namespace
 
 // The host application as the two VST3 objects see it; it also offers the run loop.
@@ -463,9 +470,7 @@ Vst2Wrapper::~Vst2Wrapper()
     // A host may close the plug-in with its editor still open: the view goes before the controller.
     setEditor(nullptr);
     if (editorOpen) {
-        auto& threads = editorThreads();
-        if (auto it = std::find(threads.begin(), threads.end(), editorThread); it != threads.end())
-            threads.erase(it);
+        forgetEditorThread(editorThread);
         editorOpen = false;
     }
     waitingForEditor.clear();
@@ -631,9 +636,7 @@ intptr_t Vst2Wrapper::userInterfaceCall(int32_t opcode, int32_t index, intptr_t 
     case effEditClose: {
         const intptr_t closed = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
         if (editorOpen && !(editor && editor->isOpen())) {
-            auto& threads = editorThreads();
-            if (auto it = std::find(threads.begin(), threads.end(), editorThread); it != threads.end())
-                threads.erase(it);
+            forgetEditorThread(editorThread);
             editorOpen = false;
             catchUpController();
         }

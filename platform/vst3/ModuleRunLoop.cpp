@@ -85,43 +85,46 @@ void ModuleRunLoop::withdrawLocked(const void* owner)
         registerAll(sources.front().loop);
 }
 
-// One at a time, looked up afresh: a host may call back and change the lists meanwhile.
-void ModuleRunLoop::registerAll(Linux::IRunLoop* loop)
+namespace {
+
+// One at a time, looked up afresh: a host may call back and change the list meanwhile.
+template <class List, class Call>
+void flipEach(List& list, bool registered, Call call)
 {
     for (;;) {
-        auto it = std::find_if(timers.begin(), timers.end(), [](const Entry& e) { return !e.registered; });
-        if (it == timers.end())
+        auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.registered == registered; });
+        if (it == list.end())
             break;
-        it->registered = true;
-        const Entry e = *it;
-        loop->registerTimer(e.handler, e.milliseconds);
+        it->registered = !registered;
+        const auto e = *it;
+        call(e);
     }
-    for (;;) {
-        auto it = std::find_if(watches.begin(), watches.end(), [](const Watch& w) { return !w.registered; });
-        if (it == watches.end())
-            break;
-        it->registered = true;
-        const Watch w = *it;
-        loop->registerEventHandler(w.handler, w.fd);
-    }
+}
+
+// Removes the handler's entry; true when it was registered with the loop in use.
+template <class List, class Handler>
+bool takeOut(List& list, Handler* handler)
+{
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.handler == handler; });
+    if (it == list.end())
+        return false;
+    const bool wasRegistered = it->registered;
+    list.erase(it);
+    return wasRegistered;
+}
+
+} // namespace
+
+void ModuleRunLoop::registerAll(Linux::IRunLoop* loop)
+{
+    flipEach(timers, false, [&](const Entry& e) { loop->registerTimer(e.handler, e.milliseconds); });
+    flipEach(watches, false, [&](const Watch& w) { loop->registerEventHandler(w.handler, w.fd); });
 }
 
 void ModuleRunLoop::unregisterAll(Linux::IRunLoop* loop)
 {
-    for (;;) {
-        auto it = std::find_if(timers.begin(), timers.end(), [](const Entry& e) { return e.registered; });
-        if (it == timers.end())
-            break;
-        it->registered = false;
-        loop->unregisterTimer(it->handler);
-    }
-    for (;;) {
-        auto it = std::find_if(watches.begin(), watches.end(), [](const Watch& w) { return w.registered; });
-        if (it == watches.end())
-            break;
-        it->registered = false;
-        loop->unregisterEventHandler(it->handler);
-    }
+    flipEach(timers, true, [&](const Entry& e) { loop->unregisterTimer(e.handler); });
+    flipEach(watches, true, [&](const Watch& w) { loop->unregisterEventHandler(w.handler); });
 }
 
 Linux::IRunLoop* ModuleRunLoop::get()
@@ -142,12 +145,7 @@ void ModuleRunLoop::addEventHandler(Linux::IEventHandler* handler, Linux::FileDe
 void ModuleRunLoop::removeEventHandler(Linux::IEventHandler* handler)
 {
     std::lock_guard lock(mutex);
-    auto it = std::find_if(watches.begin(), watches.end(), [&](const Watch& w) { return w.handler == handler; });
-    if (it == watches.end())
-        return;
-    const bool wasRegistered = it->registered;
-    watches.erase(it);
-    if (Linux::IRunLoop* loop = inUse(); loop && wasRegistered)
+    if (Linux::IRunLoop* loop = inUse(); takeOut(watches, handler) && loop)
         loop->unregisterEventHandler(handler);
 }
 
@@ -169,12 +167,7 @@ void ModuleRunLoop::addTimer(Linux::ITimerHandler* handler, Linux::TimerInterval
 void ModuleRunLoop::removeTimer(Linux::ITimerHandler* handler)
 {
     std::lock_guard lock(mutex);
-    auto it = std::find_if(timers.begin(), timers.end(), [&](const Entry& e) { return e.handler == handler; });
-    if (it == timers.end())
-        return;
-    const bool wasRegistered = it->registered;
-    timers.erase(it);
-    if (Linux::IRunLoop* loop = inUse(); loop && wasRegistered)
+    if (Linux::IRunLoop* loop = inUse(); takeOut(timers, handler) && loop)
         loop->unregisterTimer(handler);
 }
 
