@@ -115,11 +115,8 @@ void CFrame::enableTooltips(bool state, uint32_t delayTimeInMs)
 {
     tooltips = state;
     tooltipDelay = delayTimeInMs;
-    if (!state) {
-        hideTooltip();
-        if (tooltipTimer)
-            tooltipTimer->stop();
-    }
+    if (!state)
+        cancelTooltip();
 }
 
 void CFrame::restartTooltipTimer()
@@ -132,6 +129,14 @@ void CFrame::restartTooltipTimer()
     tooltipTimer->stop();
     tooltipTimer->setFireTime(tooltipDelay);
     tooltipTimer->start();
+}
+
+// Hides the tooltip and the one pending.
+void CFrame::cancelTooltip()
+{
+    hideTooltip();
+    if (tooltipTimer)
+        tooltipTimer->stop();
 }
 
 void CFrame::showTooltip()
@@ -312,6 +317,27 @@ void CFrame::platformDrawRect(cairo_t* cr, const CRect& updateRect)
     forget();
 }
 
+// Observers are walked on a copy of the list, as any of them may unregister itself (or
+// another) on the way.
+void CFrame::tellObservers(void (IMouseObserver::*event)(CView*, CFrame*), CView* view)
+{
+    for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
+        (o->*event)(view, this);
+}
+
+bool CFrame::observerTakes(ObserverMouseEvent event, const CPoint& where, const CButtonState& buttons,
+                           CMouseEventResult& result)
+{
+    for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers)) {
+        const CMouseEventResult r = (o->*event)(this, where, buttons);
+        if (r != kMouseEventNotHandled && r != kMouseEventNotImplemented) {
+            result = r;
+            return true;
+        }
+    }
+    return false;
+}
+
 void CFrame::updateMouseViews(const CPoint& where, const CButtonState& buttons)
 {
     // The chain of views under the pointer, outermost first.
@@ -345,8 +371,7 @@ void CFrame::updateMouseViews(const CPoint& where, const CButtonState& buttons)
         CPoint p(where);
         v->frameToLocal(p);
         v->onMouseEntered(p, buttons);
-        for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
-            o->onMouseEntered(v, this);
+        tellObservers(&IMouseObserver::onMouseEntered, v);
     }
 }
 
@@ -358,8 +383,7 @@ void CFrame::exitMouseViews(size_t keep, const CPoint& where, const CButtonState
         CPoint p(where);
         v->frameToLocal(p);
         v->onMouseExited(p, buttons);
-        for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
-            o->onMouseExited(v, this);
+        tellObservers(&IMouseObserver::onMouseExited, v);
         v->forget();
     }
 }
@@ -388,21 +412,10 @@ CMouseEventResult CFrame::platformOnMouseDown(CPoint& windowPoint, const CButton
         return CViewContainer::onMouseDown(p, buttons);
     }
     remember();
-    hideTooltip();
-    if (tooltipTimer)
-        tooltipTimer->stop();
+    cancelTooltip();
     updateMouseViews(where, buttons);
     CMouseEventResult result = kMouseEventNotHandled;
-    bool consumed = false;
-    for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers)) {
-        CMouseEventResult r = o->onMouseDown(this, where, buttons);
-        if (r != kMouseEventNotHandled && r != kMouseEventNotImplemented) {
-            result = r;
-            consumed = true;
-            break;
-        }
-    }
-    if (!consumed) {
+    if (!observerTakes(&IMouseObserver::onMouseDown, where, buttons, result)) {
         CPoint p(where);
         result = CViewContainer::onMouseDown(p, buttons);
     }
@@ -423,16 +436,7 @@ CMouseEventResult CFrame::platformOnMouseMoved(CPoint& windowPoint, const CButto
     }
     updateMouseViews(where, buttons);
     CMouseEventResult result = kMouseEventNotHandled;
-    bool consumed = false;
-    for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers)) {
-        CMouseEventResult r = o->onMouseMoved(this, where, buttons);
-        if (r != kMouseEventNotHandled && r != kMouseEventNotImplemented) {
-            result = r;
-            consumed = true;
-            break;
-        }
-    }
-    if (!consumed) {
+    if (!observerTakes(&IMouseObserver::onMouseMoved, where, buttons, result)) {
         CPoint p(where);
         result = CViewContainer::onMouseMoved(p, buttons);
     }
@@ -454,9 +458,7 @@ CMouseEventResult CFrame::platformOnMouseUp(CPoint& windowPoint, const CButtonSt
 CMouseEventResult CFrame::platformOnMouseExited(CPoint& windowPoint, const CButtonState& buttons)
 {
     remember();
-    hideTooltip();
-    if (tooltipTimer)
-        tooltipTimer->stop();
+    cancelTooltip();
     exitMouseViews(0, toView(windowPoint), buttons);
     forget();
     return kMouseEventHandled;

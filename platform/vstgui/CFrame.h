@@ -93,6 +93,11 @@ private:
     CRect windowSize() const;
     void updateMouseViews(const CPoint& where, const CButtonState& buttons);
     void exitMouseViews(size_t keep, const CPoint& where, const CButtonState& buttons);
+    using ObserverMouseEvent = CMouseEventResult (IMouseObserver::*)(CFrame*, const CPoint&, const CButtonState&);
+    void tellObservers(void (IMouseObserver::*event)(CView*, CFrame*), CView* view);
+    // True when an observer consumed the event (its answer in result): the views then do not see it.
+    bool observerTakes(ObserverMouseEvent event, const CPoint& where, const CButtonState& buttons,
+                       CMouseEventResult& result);
     void idleView(CView* view);
     CViewContainer* dropContainerAt(const CPoint& where, CPoint& local) const;
     DragOperation dragTo(DragEventData& data);
@@ -100,6 +105,7 @@ private:
     void restartTooltipTimer();
     void showTooltip();
     void hideTooltip();
+    void cancelTooltip();
 
     VSTGUIEditorInterface* editor;
     std::unique_ptr<IPlatformFrame> platformFrame;

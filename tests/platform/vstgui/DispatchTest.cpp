@@ -333,6 +333,11 @@ TEST_F(Dispatch, ObserversSeeThePressFirstAndMayConsumeIt)
             point = where;
             return answer;
         }
+        CMouseEventResult onMouseMoved(CFrame*, const CPoint&, const CButtonState&) override
+        {
+            log->push_back("observer moved");
+            return answer;
+        }
         std::vector<std::string>* log;
         CMouseEventResult answer = kMouseEventNotHandled;
         CPoint point;
@@ -349,9 +354,17 @@ TEST_F(Dispatch, ObserversSeeThePressFirstAndMayConsumeIt)
     EXPECT_EQ(observer.entered, std::vector<CView*>{a});
 
     log.clear();
+    observer.answer = kMouseEventNotImplemented;
+    window->mouseMoved(CPoint(310, 310));
+    EXPECT_EQ(log, (std::vector<std::string>{"observer moved", "a moved"}));
+
+    log.clear();
     observer.answer = kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     window->click(CPoint(300, 300));
-    EXPECT_EQ(log, (std::vector<std::string>{"observer down"}));
+    window->mouseMoved(CPoint(320, 320));
+    EXPECT_EQ(log, (std::vector<std::string>{"observer down", "observer moved"}));
+    window->mouseExited();
+    EXPECT_EQ(observer.exited, std::vector<CView*>{a});
     frame->unregisterMouseObserver(&observer);
 }
 
