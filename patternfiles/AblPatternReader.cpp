@@ -219,9 +219,14 @@ void readAbl3Step(const std::string& line, AblRead& read)
     read.addStep(static_cast<int32_t>(note), slide, accent);
 }
 
-} // namespace
-
-std::optional<ImportedPattern> ImportABL2Pattern(const std::string& path, int32_t importTarget)
+// The line loop of both formats. Comment lines go to readComment (false ends the reading with
+// nothing); every other line opens the pattern at the first (the import is abandoned when the
+// length is off) and is a step line until the steps are full, when the reading ends. A step
+// line that readStep refuses abandons the import. ABL3 passes over empty lines, after the last
+// step too, so that comment lines after them are still read.
+template <typename ReadComment, typename ReadStep>
+std::optional<ImportedPattern> readAblLines(const std::string& path, int32_t importTarget, bool passOverEmptyLines,
+                                            ReadComment readComment, ReadStep readStep)
 {
     TextLineReader in(path);
     if (!in.isOpen())
@@ -231,47 +236,54 @@ std::optional<ImportedPattern> ImportABL2Pattern(const std::string& path, int32_
     while (in.readLine(raw)) {
         const std::string line = trimSpaces(raw);
         if (isComment(line)) {
-            if (containsNoCase(line, "ABL3 Meta tag:"))
-                return ImportABL3Pattern(path, importTarget);
-            if (containsNoCase(line, "ABL2 Meta tag:"))
-                read.setLength(lengthFromMetaLine(line));
-            else if (containsNoCase(line, "tune"))
-                readAbl2Sound(line, read);
+            if (!readComment(line, read))
+                return std::nullopt;
             continue;
         }
         if (!read.startMessage())
             return std::nullopt;
+        if (passOverEmptyLines && line.empty())
+            continue;
         if (read.full())
             break;
-        if (!readAbl2Step(line, read))
+        if (!readStep(line, read))
             return std::nullopt;
     }
     return read.finish();
 }
 
+} // namespace
+
+std::optional<ImportedPattern> ImportABL2Pattern(const std::string& path, int32_t importTarget)
+{
+    bool isAbl3 = false;
+    auto readComment = [&isAbl3](const std::string& line, AblRead& read) {
+        if (containsNoCase(line, "ABL3 Meta tag:")) {
+            isAbl3 = true;
+            return false;
+        }
+        if (containsNoCase(line, "ABL2 Meta tag:"))
+            read.setLength(lengthFromMetaLine(line));
+        else if (containsNoCase(line, "tune"))
+            readAbl2Sound(line, read);
+        return true;
+    };
+    std::optional<ImportedPattern> result = readAblLines(path, importTarget, false, readComment, readAbl2Step);
+    return isAbl3 ? ImportABL3Pattern(path, importTarget) : result;
+}
+
 std::optional<ImportedPattern> ImportABL3Pattern(const std::string& path, int32_t importTarget)
 {
-    TextLineReader in(path);
-    if (!in.isOpen())
-        return std::nullopt;
-    AblRead read(path, importTarget);
-    std::string raw;
-    while (in.readLine(raw)) {
-        const std::string line = trimSpaces(raw);
-        if (isComment(line)) {
-            if (containsNoCase(line, "ABL3 Meta tag:"))
-                read.setLength(lengthFromMetaLine(line));
-            if (containsNoCase(line, "tune"))
-                readAbl3Sound(line, read);
-            continue;
-        }
-        if (!read.startMessage())
-            return std::nullopt;
-        if (line.empty())
-            continue;
-        if (read.full())
-            break;
+    auto readComment = [](const std::string& line, AblRead& read) {
+        if (containsNoCase(line, "ABL3 Meta tag:"))
+            read.setLength(lengthFromMetaLine(line));
+        if (containsNoCase(line, "tune"))
+            readAbl3Sound(line, read);
+        return true;
+    };
+    auto readStep = [](const std::string& line, AblRead& read) {
         readAbl3Step(line, read);
-    }
-    return read.finish();
+        return true;
+    };
+    return readAblLines(path, importTarget, true, readComment, readStep);
 }
