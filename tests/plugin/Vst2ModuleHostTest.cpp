@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <set>
@@ -16,6 +15,7 @@
 
 #include "AllocationCounter.h"
 #include "SignalAnalysis.h"
+#include "Vst2MidiList.h"
 #include "Vst2TestHost.h"
 
 namespace {
@@ -238,25 +238,15 @@ TEST_F(Vst2Module, TheAudioPathAllocatesNothing)
         host.process(256); // the sequencer is running and sending notes
     host.received.reserve(100000);
 
-    VstMidiEvent notes[3] = {};
-    const uint8_t bytes[3][3] = {{0x90, 50, 90}, {0xB0, 21, 64}, {0xE0, 0, 70}};
-    for (int i = 0; i < 3; ++i) {
-        notes[i].type = kVstMidiType;
-        notes[i].byteSize = sizeof(VstMidiEvent);
-        notes[i].deltaFrames = 10 * i;
-        std::memcpy(notes[i].midiData, bytes[i], 3);
-    }
-    struct {
-        int32_t numEvents;
-        intptr_t reserved;
-        VstEvent* events[3];
-    } list{3, 0, {reinterpret_cast<VstEvent*>(&notes[0]), reinterpret_cast<VstEvent*>(&notes[1]),
-                  reinterpret_cast<VstEvent*>(&notes[2])}};
+    Vst2MidiList notes(3);
+    notes.set(0, 0x90, 50, 90, 0);
+    notes.set(1, 0xB0, 21, 64, 10);
+    notes.set(2, 0xE0, 0, 70, 20);
     std::vector<float> left(256), right(256);
     float* outs[2] = {left.data(), right.data()};
     for (int block = 0; block < 100; ++block) {
         EXPECT_NO_ALLOCATION({
-            fx->dispatcher(fx, effProcessEvents, 0, 0, &list, 0.0f);
+            fx->dispatcher(fx, effProcessEvents, 0, 0, notes.vstEvents(), 0.0f);
             fx->setParameter(fx, block % fx->numParams, 0.5f);
             fx->processReplacing(fx, nullptr, outs, 256);
         });

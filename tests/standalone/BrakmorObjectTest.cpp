@@ -5,6 +5,7 @@
 #include "BrakmorParamTable.h"
 #include "MessagePayloads.h"
 #include "StandaloneRig.h"
+#include "Vst2MidiList.h"
 #include "WinRegistry.h"
 
 #include <algorithm>
@@ -280,26 +281,17 @@ TEST(StandaloneObject, TheAudioPathAllocatesNothing)
         rig.host.process(256);
     rig.host.received.reserve(100000);
     rig.host.automated.reserve(100000);
-    VstMidiEvent notes[3] = {};
-    const uint8_t bytes[3][3] = {{0x90, 50, 90}, {0xB0, 21, 64}, {0xE0, 0, 70}};
-    for (int i = 0; i < 3; ++i) {
-        notes[i].type = kVstMidiType;
-        notes[i].byteSize = sizeof(VstMidiEvent);
-        std::memcpy(notes[i].midiData, bytes[i], 3);
-    }
-    struct {
-        int32_t numEvents;
-        intptr_t reserved;
-        VstEvent* events[3];
-    } list{3, 0, {reinterpret_cast<VstEvent*>(&notes[0]), reinterpret_cast<VstEvent*>(&notes[1]),
-                  reinterpret_cast<VstEvent*>(&notes[2])}};
+    Vst2MidiList notes(3);
+    notes.set(0, 0x90, 50, 90);
+    notes.set(1, 0xB0, 21, 64);
+    notes.set(2, 0xE0, 0, 70);
     std::vector<float> left(256), right(256);
     float* outs[2] = {left.data(), right.data()};
     for (int block = 0; block < 100; ++block) {
         EXPECT_NO_ALLOCATION({
             // A host's automation sets parameters on the audio thread, before the block.
             fx->setParameter(fx, kDelayFeedback, float(block) / 100.0f);
-            fx->dispatcher(fx, effProcessEvents, 0, 0, &list, 0.0f);
+            fx->dispatcher(fx, effProcessEvents, 0, 0, notes.vstEvents(), 0.0f);
             fx->processReplacing(fx, nullptr, outs, 256);
         });
     }

@@ -3,6 +3,7 @@
 // dispatcher, processReplacing, setParameter, getParameter) and answers its callbacks the
 // way Linux hosts do, recording what the plug-in sent.
 #include "Vst2Abi.h"
+#include "Vst2MidiList.h"
 
 #include <array>
 #include <cstring>
@@ -68,25 +69,13 @@ public:
         return buffer;
     }
 
-    // Events for the next block, as a host builds them: 16 + n * 8 bytes and 32-byte records.
+    // Events for the next block.
     void sendEvents(const std::vector<Midi>& events)
     {
-        std::vector<VstMidiEvent> records(events.size());
-        std::vector<char> block(16 + 8 * std::max<size_t>(events.size(), 2), 0);
-        auto* list = reinterpret_cast<VstEvents*>(block.data());
-        list->numEvents = static_cast<int32_t>(events.size());
-        for (size_t i = 0; i < events.size(); ++i) {
-            VstMidiEvent& m = records[i];
-            m = VstMidiEvent{};
-            m.type = kVstMidiType;
-            m.byteSize = sizeof(VstMidiEvent);
-            m.deltaFrames = events[i].offset;
-            m.midiData[0] = static_cast<char>(events[i].status);
-            m.midiData[1] = static_cast<char>(events[i].data1);
-            m.midiData[2] = static_cast<char>(events[i].data2);
-            list->events[i] = reinterpret_cast<VstEvent*>(&m);
-        }
-        dispatch(effProcessEvents, 0, 0, list);
+        Vst2MidiList list(events.size());
+        for (size_t i = 0; i < events.size(); ++i)
+            list.set(i, events[i].status, events[i].data1, events[i].data2, events[i].offset);
+        dispatch(effProcessEvents, 0, 0, list.vstEvents());
     }
 
     // One block; the transport moves on as a host's would.

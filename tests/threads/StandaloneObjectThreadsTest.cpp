@@ -4,6 +4,7 @@
 #include "MessagePayloads.h"
 #include "StandaloneControllerLink.h"
 #include "TempFolder.h"
+#include "Vst2MidiList.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,6 @@ public:
     int32_t lastLength = 0;
 };
 
-struct EventBlock {
-    int32_t numEvents = 0;
-    intptr_t reserved = 0;
-    VstEvent* events[3] = {};
-};
-
 TEST(StandaloneObjectThreads, EditorCommandsAndParametersMeetTheAudioThread)
 {
     ScopedRegistry registry;
@@ -63,29 +58,16 @@ TEST(StandaloneObjectThreads, EditorCommandsAndParametersMeetTheAudioThread)
     std::thread audio([&] {
         std::vector<float> left(256), right(256);
         float* outputs[2] = {left.data(), right.data()};
-        VstMidiEvent midi[3] = {};
-        EventBlock list;
-        for (int i = 0; i < 3; ++i) {
-            midi[i].type = kVstMidiType;
-            midi[i].byteSize = sizeof(VstMidiEvent);
-            list.events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
-        }
+        Vst2MidiList midi(3);
         for (int block = 0; running.load(); ++block) {
-            const char note = char(40 + block % 12);
-            midi[0].midiData[0] = char(0x90);
-            midi[0].midiData[1] = note;
-            midi[0].midiData[2] = 100;
-            midi[1].midiData[0] = char(0xB0); // a controller mapped to the cut-off
-            midi[1].midiData[1] = 21;
-            midi[1].midiData[2] = char(block % 128);
-            midi[2].midiData[0] = char(0x80);
-            midi[2].midiData[1] = note;
-            midi[2].deltaFrames = 128;
-            list.numEvents = 3;
+            const uint8_t note = uint8_t(40 + block % 12);
+            midi.set(0, 0x90, note, 100);
+            midi.set(1, 0xB0, 21, uint8_t(block % 128)); // a controller mapped to the cut-off
+            midi.set(2, 0x80, note, 0, 128);
             // Automation from the audio thread, as hosts send it, while the window sets others.
             effect->setParameter(effect, kDelayFeedback, float(block % 100) / 100.0f);
             lastFeedback.store(float(block % 100) / 100.0f);
-            effect->dispatcher(effect, effProcessEvents, 0, 0, &list, 0.0f);
+            effect->dispatcher(effect, effProcessEvents, 0, 0, midi.vstEvents(), 0.0f);
             effect->processReplacing(effect, nullptr, outputs, 256);
         }
     });

@@ -14,6 +14,7 @@
 #include "BrakmorController.h"
 #include "Identity.h"
 #include "PluginFactory.h"
+#include "Vst2MidiList.h"
 #include "Vst2Wrapper.h"
 
 #include <atomic>
@@ -225,12 +226,6 @@ intptr_t threadSafeHost(AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, 
     }
 }
 
-struct Events {
-    int32_t numEvents = 0;
-    intptr_t reserved = 0;
-    VstEvent* events[4] = {};
-};
-
 intptr_t call(AEffect* fx, int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr)
 {
     return fx->dispatcher(fx, opcode, index, value, ptr, 0.0f);
@@ -288,30 +283,14 @@ void runHostThreads(bool withEditor)
     std::thread audio([&] {
         std::vector<float> left(256), right(256);
         float* outs[2] = {left.data(), right.data()};
-        VstMidiEvent midi[4] = {};
-        Events list;
-        for (int i = 0; i < 4; ++i) {
-            midi[i].type = kVstMidiType;
-            midi[i].byteSize = sizeof(VstMidiEvent);
-            list.events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
-        }
-        list.numEvents = 4;
+        Vst2MidiList midi(4);
         for (int64_t block = 0; running(block); ++block) {
-            const char note = char(36 + block % 24);
-            midi[0].midiData[0] = char(0x90);
-            midi[0].midiData[1] = note;
-            midi[0].midiData[2] = 100;
-            midi[1].deltaFrames = 20;
-            midi[1].midiData[0] = char(0xB0);
-            midi[1].midiData[1] = char(20 + block % 12);
-            midi[1].midiData[2] = char(block % 128);
-            midi[2].deltaFrames = 30;
-            midi[2].midiData[0] = char(0xE0);
-            midi[2].midiData[2] = char(block % 128);
-            midi[3].deltaFrames = 200;
-            midi[3].midiData[0] = char(0x80);
-            midi[3].midiData[1] = note;
-            call(fx, effProcessEvents, 0, 0, &list);
+            const uint8_t note = uint8_t(36 + block % 24);
+            midi.set(0, 0x90, note, 100);
+            midi.set(1, 0xB0, uint8_t(20 + block % 12), uint8_t(block % 128), 20);
+            midi.set(2, 0xE0, 0, uint8_t(block % 128), 30);
+            midi.set(3, 0x80, note, 0, 200);
+            call(fx, effProcessEvents, 0, 0, midi.vstEvents());
             fx->setParameter(fx, int32_t(block % params), float(block % 9) / 8.0f);
             fx->processReplacing(fx, nullptr, outs, 256);
             ++blocks;

@@ -5,6 +5,7 @@
 #include "AudioEffect.h"
 #include "EditController.h"
 #include "PluginFactory.h"
+#include "Vst2MidiList.h"
 #include "Vst2Wrapper.h"
 
 #include <atomic>
@@ -165,27 +166,12 @@ TEST(Vst2WrapperStress, AudioAndUserInterfaceThreadsShareOnlyAtomics)
         gAudioThread = std::this_thread::get_id();
         std::vector<float> left(128), right(128);
         float* outs[2] = {left.data(), right.data()};
-        VstMidiEvent notes[3] = {};
-        for (int i = 0; i < 3; ++i) {
-            notes[i].type = kVstMidiType;
-            notes[i].byteSize = sizeof(VstMidiEvent);
-        }
-        struct {
-            int32_t numEvents;
-            intptr_t reserved;
-            VstEvent* events[3];
-        } list{3, 0, {reinterpret_cast<VstEvent*>(&notes[0]), reinterpret_cast<VstEvent*>(&notes[1]),
-                      reinterpret_cast<VstEvent*>(&notes[2])}};
+        Vst2MidiList notes(3);
         for (int block = 0; block < 2000; ++block) {
-            notes[0].midiData[0] = char(0x90);
-            notes[0].midiData[1] = char(block % 128);
-            notes[0].midiData[2] = 100;
-            notes[1].midiData[0] = char(0xB0);
-            notes[1].midiData[1] = 21;
-            notes[1].midiData[2] = char(block % 128);
-            notes[2].midiData[0] = char(0x80);
-            notes[2].midiData[1] = char(block % 128);
-            fx->dispatcher(fx, effProcessEvents, 0, 0, &list, 0.0f);
+            notes.set(0, 0x90, uint8_t(block % 128), 100);
+            notes.set(1, 0xB0, 21, uint8_t(block % 128));
+            notes.set(2, 0x80, uint8_t(block % 128));
+            fx->dispatcher(fx, effProcessEvents, 0, 0, notes.vstEvents(), 0.0f);
             fx->setParameter(fx, block % kParams, float(block % 10) / 10.0f);
             (void)fx->getParameter(fx, (block + 3) % kParams);
             fx->processReplacing(fx, nullptr, outs, 128);
