@@ -6,6 +6,7 @@
 #include "BrakmorController.h"
 #include "Identity.h"
 #include "PluginFactory.h"
+#include "Vst3ClassInfo.h"
 #include "StringConvert.h"
 #include "Vst2TestHost.h"
 #include "Vst2Wrapper.h"
@@ -67,24 +68,14 @@ public:
     }
 };
 
-PClassInfo2 classInfo(const TUID cid, const char* category, const char* name)
-{
-    PClassInfo2 info{};
-    std::memcpy(info.cid, cid, sizeof(TUID));
-    info.cardinality = PClassInfo::kManyInstances;
-    std::strncpy(info.category, category, sizeof(info.category) - 1);
-    std::strncpy(info.name, name, sizeof(info.name) - 1);
-    std::strncpy(info.version, "1.3.0.1", sizeof(info.version) - 1);
-    return info;
-}
-
 TEST(Vst2WrapperThreads, TheAudioThreadNeverReachesTheController)
 {
     PFactoryInfo vendor{};
     std::strncpy(vendor.vendor, "Veldrinax", sizeof(vendor.vendor) - 1);
     IPtr<CPluginFactory> factory = owned(new CPluginFactory(vendor));
-    factory->registerClass(classInfo(ProcessorUID, kVstAudioEffectClass, "Brakmor"), &Brakmor::createInstance);
-    factory->registerClass(classInfo(ControllerUID, kVstComponentControllerClass, "BrakmorController"),
+    factory->registerClass(classInfo(ProcessorUID, kVstAudioEffectClass, "Brakmor", "1.3.0.1"),
+                           &Brakmor::createInstance);
+    factory->registerClass(classInfo(ControllerUID, kVstComponentControllerClass, "BrakmorController", "1.3.0.1"),
                            &SpyController::createInstance);
 
     Vst2TestHost host;

@@ -5,11 +5,11 @@
 #include "AudioEffect.h"
 #include "EditController.h"
 #include "PluginFactory.h"
+#include "Vst3ClassInfo.h"
 #include "Vst2MidiList.h"
 #include "Vst2Wrapper.h"
 
 #include <atomic>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -118,16 +118,6 @@ public:
     END_DEFINE_INTERFACES(EditController)
 };
 
-PClassInfo2 classInfo(const TUID cid, const char* category)
-{
-    PClassInfo2 info{};
-    std::memcpy(info.cid, cid, sizeof(TUID));
-    info.cardinality = PClassInfo::kManyInstances;
-    std::strncpy(info.category, category, sizeof(info.category) - 1);
-    std::strncpy(info.name, "Echo", sizeof(info.name) - 1);
-    return info;
-}
-
 std::atomic<int> gAutomations{0};
 
 intptr_t host(AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float)
@@ -149,8 +139,9 @@ TEST(Vst2WrapperStress, AudioAndUserInterfaceThreadsShareOnlyAtomics)
 {
     PFactoryInfo vendor{};
     IPtr<CPluginFactory> factory = owned(new CPluginFactory(vendor));
-    factory->registerClass(classInfo(kProcessorCid, kVstAudioEffectClass), &EchoProcessor::createInstance);
-    factory->registerClass(classInfo(kControllerCid, kVstComponentControllerClass), &PlainController::createInstance);
+    factory->registerClass(classInfo(kProcessorCid, kVstAudioEffectClass, "Echo"), &EchoProcessor::createInstance);
+    factory->registerClass(classInfo(kControllerCid, kVstComponentControllerClass, "Echo"),
+                           &PlainController::createInstance);
 
     Vst2Wrapper* wrapper = Vst2Wrapper::create(factory, kProcessorCid, 1234, &host);
     ASSERT_NE(wrapper, nullptr);
