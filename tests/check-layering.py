@@ -36,7 +36,7 @@ ALLOWED = {
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 # A class defined in a header, and a member of it defined at the start of a source line.
-CLASS = re.compile(r'^(?:class|struct)\s+(\w+)\b[^;]*$')
+CLASS = re.compile(r'^(?:class|struct)\s+(\w+)\s*(?:final\s*)?(?:[:{]|$)')
 MEMBER = re.compile(r'^(?:[\w:<>,*&]+\s+)*[*&]?(\w+)::~?\w+\s*\(')
 SOURCES = (".h", ".hpp", ".cpp", ".cc", ".c", ".mm")
 
@@ -152,7 +152,7 @@ def main():
     for comp in cycles:
         print("cycle between: " + ", ".join(comp))
     if offending or cycles:
-        print(f"{len(offending)} include(s) against the layers, {len(cycles)} cycle(s)")
+        print(f"{len(offending)} include(s) or definition(s) against the layers, {len(cycles)} cycle(s)")
         return 1
     print("the folders are layered")
     return 0
