@@ -14,7 +14,9 @@
 
 // The sound of every oscillator, distortion model and the delay, playing the factory
 // pattern on the internal clock, against stored renders (raw float32, left then right).
-// Inner-loop rewrites must stay within float rounding: below -90 dB of full scale.
+// Inner-loop rewrites must stay within float rounding: below -90 dB of full scale. The
+// exact bits of each render are recorded beside it too (RenderBits.h): a rewrite meant to
+// change nothing changes none of them.
 // BRAKMOR_REGENERATE_GOLDEN=1 rewrites the files from the current engine.
 namespace {
 
