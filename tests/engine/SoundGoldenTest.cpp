@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "BrakmorSynth.h"
+#include "RenderBits.h"
 
 // The sound of every oscillator, distortion model and the delay, playing the factory
 // pattern on the internal clock, against stored renders (raw float32, left then right).
-// Inner-loop rewrites must stay within float rounding: below -90 dB of full scale.
+// Inner-loop rewrites must stay within float rounding: below -90 dB of full scale. The
+// exact bits of each render are recorded beside it too (RenderBits.h): a rewrite meant to
+// change nothing changes none of them.
 // BRAKMOR_REGENERATE_GOLDEN=1 rewrites the files from the current engine.
 namespace {
 
@@ -84,6 +87,10 @@ TEST_P(SoundGolden, MatchesStoredRender)
     const SoundCase& c = GetParam();
     const std::vector<float> got = render(c);
     const std::string path = std::string(BRAKMOR_TEST_DATA) + "/golden/sound/" + c.name + ".f32";
+#ifdef BRAKMOR_BIT_EXACT_GOLDENS
+    const char* regenBits = std::getenv("BRAKMOR_REGENERATE_GOLDEN");
+    expectRenderBits(path + ".bits", got, regenBits && std::string(regenBits) == "1");
+#endif
     if (const char* regen = std::getenv("BRAKMOR_REGENERATE_GOLDEN"); regen && std::string(regen) == "1") {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(got.data()),
                                                     std::streamsize(got.size() * sizeof(float)));

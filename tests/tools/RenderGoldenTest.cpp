@@ -5,6 +5,7 @@
 #include <string>
 
 #include "OfflineRender.h"
+#include "RenderBits.h"
 #include "TempFolder.h"
 #include "WavFile.h"
 
@@ -43,6 +44,14 @@ TEST(RenderGolden, FactoryPatternMatchesTheStoredRender)
     const StereoAudio now = renderShort();
     ASSERT_EQ(now.left.size(), 22050u);
 
+#ifdef BRAKMOR_BIT_EXACT_GOLDENS
+    {
+        const char* regenBits = std::getenv("BRAKMOR_REGENERATE_GOLDEN");
+        std::vector<float> both = now.left;
+        both.insert(both.end(), now.right.begin(), now.right.end());
+        expectRenderBits(kGolden + ".bits", both, regenBits && *regenBits && *regenBits != '0');
+    }
+#endif
     if (const char* regen = std::getenv("BRAKMOR_REGENERATE_GOLDEN"); regen && *regen && *regen != '0') {
         std::string error;
         ASSERT_TRUE(writeStereoFloatWav(kGolden, now, error)) << error;
