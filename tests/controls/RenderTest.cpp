@@ -6,7 +6,6 @@
 #include "CTextLabel.h"
 #include "ControlsFixture.h"
 #include "DropDown.h"
-#include "HeadlessFixture.h"
 #include "Knob.h"
 #include "PushButton.h"
 #include "SpinBox.h"
@@ -17,8 +16,6 @@
 #include <string>
 
 using namespace brakmor::test;
-using brakmor::test::blend;
-using brakmor::test::colourText;
 
 namespace {
 
