@@ -1,6 +1,5 @@
 #include "Displays.h"
 
-#include "BrakmorEditor.h"
 #include "CBitmap.h"
 #include "CDrawContext.h"
 #include "IntToString.h"
@@ -28,8 +27,8 @@ void SimpleDisplay::draw(CDrawContext* context)
     context->drawString(text.c_str(), getViewSize(), kLeftText, true);
 }
 
-TouchDisplay::TouchDisplay(const CRect& size, IControlListener* ownerListener)
-    : CView(size), text(intToString(0)), owner(ownerListener)
+TouchDisplay::TouchDisplay(const CRect& size, ControlOwner* displayOwner)
+    : CView(size), text(intToString(0)), owner(displayOwner)
 {
 }
 

@@ -5,6 +5,7 @@
 #include "CColor.h"
 #include "CFontDesc.h"
 #include "CView.h"
+#include "ControlOwner.h"
 
 #include <string>
 #include <vector>
@@ -34,8 +35,8 @@ private:
 
 class TouchDisplay : public VSTGUI::CView {
 public:
-    // owner: the editor's listener face for the display that drags the pattern out, else null.
-    TouchDisplay(const VSTGUI::CRect& size, VSTGUI::IControlListener* owner);
+    // owner: the editor for the display that drags the pattern out, else null.
+    TouchDisplay(const VSTGUI::CRect& size, ControlOwner* owner);
 
     void setText(std::string newText);
     const std::string& getText() const { return text; }
@@ -64,7 +65,7 @@ private:
     VSTGUI::CColor fontColour{255, 255, 255, 255};
     VSTGUI::CPoint pressPoint;
     bool dragArmed = false;
-    VSTGUI::IControlListener* owner;
+    ControlOwner* owner;
     VSTGUI::CCoord textInset = 0;
 };
 

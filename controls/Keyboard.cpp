@@ -1,6 +1,5 @@
 #include "Keyboard.h"
 
-#include "BrakmorEditor.h"
 #include "CBitmap.h"
 #include "CDrawContext.h"
 
@@ -16,7 +15,7 @@ constexpr int kNoteOff = 128;
 
 } // namespace
 
-Keyboard::Keyboard(const CRect& size, IControlListener* listener, BrakmorEditor* ed, CBitmap* white, CBitmap* black)
+Keyboard::Keyboard(const CRect& size, IControlListener* listener, ControlOwner* ed, CBitmap* white, CBitmap* black)
     : CControl(size, listener, 0), whiteKeyBitmap(white), blackKeyBitmap(black), owner(ed)
 {
     if (whiteKeyBitmap) {

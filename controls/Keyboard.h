@@ -1,18 +1,17 @@
 #pragma once
 // The on-screen piano of the keyboard panel: 35 white and 25 black keys from note 36 up. The
-// mouse plays one note at a time through the editor's sendMidiFromUI, the velocity growing
+// mouse plays one note at a time through its owner's sendMidiFromUI, the velocity growing
 // from the top of a key to its bottom; the editor lights the keys of the notes the engine
 // reports through setKeyState.
 #include "CControl.h"
+#include "ControlOwner.h"
 
 #include <array>
-
-class BrakmorEditor;
 
 class Keyboard : public VSTGUI::CControl {
 public:
     // Both bitmaps hold two frames stacked: the key up above, pressed below.
-    Keyboard(const VSTGUI::CRect& size, VSTGUI::IControlListener* listener, BrakmorEditor* owner,
+    Keyboard(const VSTGUI::CRect& size, VSTGUI::IControlListener* listener, ControlOwner* owner,
              VSTGUI::CBitmap* whiteKeyBitmap, VSTGUI::CBitmap* blackKeyBitmap);
     Keyboard(const Keyboard& other);
     ~Keyboard() override;
@@ -69,5 +68,5 @@ private:
     int32_t lowestNote = 36;
     std::array<bool, 128> noteOn{};
     bool mouseDown = false;
-    BrakmorEditor* owner;
+    ControlOwner* owner;
 };

@@ -1,6 +1,5 @@
 #include "Menu.h"
 
-#include "BrakmorEditor.h"
 #include "CBitmap.h"
 #include "CDrawContext.h"
 #include "CVSTGUITimer.h"
@@ -11,7 +10,7 @@
 
 using namespace VSTGUI;
 
-Menu::Menu(const CRect& size, BrakmorEditor* menuOwner)
+Menu::Menu(const CRect& size, ControlOwner* menuOwner)
     : CView(size), timer(new CVSTGUITimer(this, 100, false)), owner(menuOwner)
 {
     auto* check = new CBitmap(CResourceDescription("checkmark.png"));

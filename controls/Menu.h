@@ -1,11 +1,12 @@
 #pragma once
 // The editor's self-drawn pop-up menu: a dark rounded panel of text rows with an optional check
-// mark before each. A press anywhere in it reports the row under the pointer to the editor;
+// mark before each. A press anywhere in it reports the row under the pointer to its owner;
 // it hides itself 300 ms after the pointer leaves it.
 #include "BitmapRef.h"
 #include "CColor.h"
 #include "CFontDesc.h"
 #include "CView.h"
+#include "ControlOwner.h"
 
 #include <cstdint>
 #include <string>
@@ -14,8 +15,6 @@
 namespace VSTGUI {
 class CVSTGUITimer;
 } // namespace VSTGUI
-
-class BrakmorEditor;
 
 struct MenuEntry {
     explicit MenuEntry(std::string entryText = {}, bool isChecked = false)
@@ -30,7 +29,7 @@ class Menu : public VSTGUI::CView {
 public:
     static constexpr int32_t kHideDelayMs = 300;
 
-    Menu(const VSTGUI::CRect& size, BrakmorEditor* owner);
+    Menu(const VSTGUI::CRect& size, ControlOwner* owner);
     Menu(const Menu& menu);
     ~Menu() override;
     Menu& operator=(const Menu&) = delete;
@@ -78,5 +77,5 @@ private:
     VSTGUI::CFontDesc* font = VSTGUI::kNormalFont;
     VSTGUI::CColor fontColour{0, 143, 214, 254};
     VSTGUI::CVSTGUITimer* timer = nullptr;
-    BrakmorEditor* owner;
+    ControlOwner* owner;
 };

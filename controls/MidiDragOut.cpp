@@ -1,6 +1,5 @@
 #include "MidiDragOut.h"
 
-#include "BrakmorEditor.h"
 #include "CBitmap.h"
 #include "CDropSource.h"
 #include "CFrame.h"
@@ -15,15 +14,12 @@ bool movedPastDragThreshold(const CPoint& pressPoint, const CPoint& where)
     return int(std::abs(where.x - pressPoint.x)) > kDragThreshold || int(std::abs(where.y - pressPoint.y)) > kDragThreshold;
 }
 
-CMouseEventResult dragPatternOutOnMove(CView* view, IControlListener* listener, const CPoint& pressPoint,
-                                      const CPoint& where, bool& armed)
+CMouseEventResult dragPatternOutOnMove(CView* view, ControlOwner* owner, const CPoint& pressPoint, const CPoint& where,
+                                      bool& armed)
 {
-    if (!armed || !movedPastDragThreshold(pressPoint, where))
+    if (!armed || !movedPastDragThreshold(pressPoint, where) || !owner)
         return kMouseEventNotImplemented;
-    auto* editor = dynamic_cast<BrakmorEditor*>(listener);
-    if (!editor)
-        return kMouseEventNotImplemented;
-    const std::string path = editor->exportMidiForDrag();
+    const std::string path = owner->exportMidiForDrag();
     if (path.empty())
         return kMouseEventNotHandled;
     auto* icon = new CBitmap(CResourceDescription("midi-icon.png"));

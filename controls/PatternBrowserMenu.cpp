@@ -1,6 +1,5 @@
 #include "PatternBrowserMenu.h"
 
-#include "BrakmorEditor.h"
 #include "CBitmap.h"
 #include "CDrawContext.h"
 #include "MidiDragOut.h"
@@ -44,7 +43,8 @@ CMouseEventResult PatternBrowserMenu::onMouseDown(CPoint& where, const CButtonSt
 
 CMouseEventResult PatternBrowserMenu::onMouseMoved(CPoint& where, const CButtonState&)
 {
-    return dragPatternOutOnMove(this, getListener(), pressPoint, where, pressed);
+    // The listener is the editor, which also gives the file.
+    return dragPatternOutOnMove(this, dynamic_cast<ControlOwner*>(getListener()), pressPoint, where, pressed);
 }
 
 CMouseEventResult PatternBrowserMenu::onMouseCancel()

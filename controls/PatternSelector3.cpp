@@ -1,6 +1,5 @@
 #include "PatternSelector3.h"
 
-#include "BrakmorEditor.h"
 #include "CDrawContext.h"
 #include "CGraphicsPath.h"
 #include "CVSTGUITimer.h"
@@ -194,7 +193,8 @@ CMouseEventResult PatternSelector3::onMouseUp(CPoint&, const CButtonState&)
 
 CMouseEventResult PatternSelector3::onMouseMoved(CPoint& where, const CButtonState&)
 {
-    return dragPatternOutOnMove(this, getListener(), pressPoint, where, dragArmed);
+    // The listener is the editor, which also gives the file.
+    return dragPatternOutOnMove(this, dynamic_cast<ControlOwner*>(getListener()), pressPoint, where, dragArmed);
 }
 
 void PatternSelector3::setValue(float x)

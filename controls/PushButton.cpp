@@ -5,10 +5,7 @@
 
 using namespace VSTGUI;
 
-PushButton::PushButton(const CRect& size, BrakmorEditor* ownerEditor, int32_t buttonId)
-    : CView(size), id(buttonId), owner(ownerEditor)
-{
-}
+PushButton::PushButton(const CRect& size, int32_t buttonId) : CView(size), id(buttonId) {}
 
 PushButton::PushButton(const PushButton& b)
     : CView(b),
@@ -23,7 +20,6 @@ PushButton::PushButton(const PushButton& b)
       group(b.group),
       pressPoint(b.pressPoint),
       onThreshold(b.onThreshold),
-      owner(b.owner),
       valueCallback(b.valueCallback),
       rightClickCallback(b.rightClickCallback),
       pressCallback(b.pressCallback),

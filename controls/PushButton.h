@@ -5,12 +5,11 @@
 #include "CView.h"
 #include "ControlCallbacks.h"
 
-class BrakmorEditor;
 class ButtonGroup;
 
 class PushButton : public VSTGUI::CView {
 public:
-    PushButton(const VSTGUI::CRect& size, BrakmorEditor* owner, int32_t id);
+    PushButton(const VSTGUI::CRect& size, int32_t id);
     PushButton(const PushButton& button);
     PushButton& operator=(const PushButton&) = delete;
 
@@ -37,7 +36,6 @@ public:
     VSTGUI::CMouseEventResult onMouseExited(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
 
     int32_t getId() const { return id; }
-    BrakmorEditor* getOwner() const { return owner; }
     VSTGUI::CBitmap* getCurrentBitmap() const { return faces.current; }
     const ButtonFaces& getFaces() const { return faces; }
     bool getToggle() const { return isToggle; }
@@ -62,7 +60,6 @@ private:
     bool rightPressed = false;
     bool leftPressed = false;
     double onThreshold = 0.5;
-    BrakmorEditor* owner;
     ValueCallback valueCallback;
     RightClickCallback rightClickCallback;
     PressCallback pressCallback;

@@ -1,6 +1,5 @@
 #include "RandomFlagContainer.h"
 
-#include "BrakmorEditor.h"
 #include "CCheckBox.h"
 
 using namespace VSTGUI;
@@ -11,8 +10,7 @@ const char* const kTitles[RandomFlagContainer::kBoxes] = {"NOTES",      "SLIDES"
                                                           "PARAMETERS", "DISTORTION", "DELAY"};
 }
 
-RandomFlagContainer::RandomFlagContainer(const CRect& size, BrakmorEditor* editor)
-    : CViewContainer(size), owner(editor)
+RandomFlagContainer::RandomFlagContainer(const CRect& size) : CViewContainer(size)
 {
     setTransparency(true);
     for (int i = 0; i < kBoxes; ++i) {
@@ -34,12 +32,12 @@ void RandomFlagContainer::setFlags(int32_t word)
 
 void RandomFlagContainer::valueChanged(CControl* control)
 {
-    if (!owner || !flagsCallback || !control)
+    if (!flagsCallback || !control)
         return;
     const uint32_t bit = uint32_t(1) << (control->getTag() & 31);
     if (control->getValue() != 0.f)
         flags = int32_t(uint32_t(flags) | bit);
     else
         flags = int32_t(uint32_t(flags) & ~bit);
-    (owner->*flagsCallback)(flags);
+    flagsCallback(flags);
 }

@@ -6,20 +6,21 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace VSTGUI {
 class CCheckBox;
 }
-class BrakmorEditor;
 
 class RandomFlagContainer : public VSTGUI::CViewContainer, public VSTGUI::IControlListener {
 public:
-    using FlagsCallback = void (BrakmorEditor::*)(int32_t flags);
+    using FlagsCallback = std::function<void(int32_t flags)>;
     static constexpr int kBoxes = 9;
 
-    RandomFlagContainer(const VSTGUI::CRect& size, BrakmorEditor* owner);
+    explicit RandomFlagContainer(const VSTGUI::CRect& size);
 
-    void setCallback(FlagsCallback callback) { flagsCallback = callback; }
+    void setCallback(FlagsCallback callback) { flagsCallback = std::move(callback); }
     // Shows the word without reporting it; bits without a box are kept.
     void setFlags(int32_t word);
     int32_t getFlags() const { return flags; }
@@ -29,7 +30,6 @@ public:
 
 private:
     int32_t flags = 0;
-    BrakmorEditor* owner;
-    FlagsCallback flagsCallback = nullptr;
+    FlagsCallback flagsCallback;
     std::array<VSTGUI::CCheckBox*, kBoxes> boxes{};
 };

@@ -15,13 +15,12 @@ const std::array<std::string, 5> kOctaveLabels{"-2", "-1", "0", "+1", "+2"};
 
 } // namespace
 
-StepBox::StepBox(const CRect& size, BrakmorEditor* ed, int32_t boxId, int32_t maximum, std::string initialText)
+StepBox::StepBox(const CRect& size, int32_t boxId, int32_t maximum, std::string initialText)
     : CView(size),
       id(boxId),
       maxIndex(maximum),
       upperLimit(int32_t(size.getHeight())),
-      text(std::move(initialText)),
-      owner(ed)
+      text(std::move(initialText))
 {
 }
 
@@ -51,7 +50,7 @@ void StepBox::show(int32_t i)
 void StepBox::userChange(int32_t newIndex)
 {
     show(newIndex);
-    if (owner && changeCallback)
+    if (changeCallback)
         changeCallback(id, newIndex);
 }
 
@@ -124,7 +123,7 @@ bool StepBox::onWheel(const CPoint&, const CMouseWheelAxis&, const float& distan
     return false;
 }
 
-Notebox::Notebox(const CRect& size, BrakmorEditor* ed, int32_t boxId) : StepBox(size, ed, boxId, 59, "C-") {}
+Notebox::Notebox(const CRect& size, int32_t boxId) : StepBox(size, boxId, 59, "C-") {}
 
 const std::string& Notebox::noteName(int32_t i)
 {
@@ -140,7 +139,7 @@ void Notebox::setNote(int i)
     show(i);
 }
 
-OctaveBox::OctaveBox(const CRect& size, BrakmorEditor* ed, int32_t boxId) : StepBox(size, ed, boxId, 4, "-2") {}
+OctaveBox::OctaveBox(const CRect& size, int32_t boxId) : StepBox(size, boxId, 4, "-2") {}
 
 const std::string& OctaveBox::octaveLabel(int32_t i)
 {

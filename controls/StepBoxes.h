@@ -9,8 +9,6 @@
 #include <functional>
 #include <string>
 
-class BrakmorEditor;
-
 // (column, new index) of a change made by the user.
 using StepBoxCallback = std::function<void(int32_t id, int32_t index)>;
 
@@ -43,7 +41,7 @@ public:
                  const VSTGUI::CButtonState& buttons) override;
 
 protected:
-    StepBox(const VSTGUI::CRect& size, BrakmorEditor* owner, int32_t id, int32_t maxIndex, std::string text);
+    StepBox(const VSTGUI::CRect& size, int32_t id, int32_t maxIndex, std::string text);
     StepBox(const StepBox&) = default;
 
     // The text shown for an index of the box's range.
@@ -66,7 +64,6 @@ protected:
     VSTGUI::CColor backColour{255, 255, 255, 0};
     VSTGUI::CColor frameColour{127, 127, 127, 255};
     VSTGUI::CColor fontColour{255, 255, 255, 255};
-    BrakmorEditor* owner;
     StepBoxCallback changeCallback;
 
 private:
@@ -76,7 +73,7 @@ private:
 // Note name (C- to B-) of a step's note 1..60, shown as index note - 1.
 class Notebox : public StepBox {
 public:
-    Notebox(const VSTGUI::CRect& size, BrakmorEditor* owner, int32_t id);
+    Notebox(const VSTGUI::CRect& size, int32_t id);
 
     void setFrameColor(const VSTGUI::CColor& colour) { frameColour = colour; }
     // Clamped to 0..59; clears the blank flag. Reports nothing.
@@ -94,7 +91,7 @@ protected:
 // Octave -2 to +2 of a step's note, index 0..4.
 class OctaveBox : public StepBox {
 public:
-    OctaveBox(const VSTGUI::CRect& size, BrakmorEditor* owner, int32_t id);
+    OctaveBox(const VSTGUI::CRect& size, int32_t id);
 
     // An index outside 0..4 is ignored. Reports nothing; leaves the blank flag alone.
     void setOctave(int i);

@@ -14,7 +14,7 @@ const CColor kActiveBar{92, 92, 92, 255};
 const CColor kInactiveBar{52, 52, 52, 255};
 } // namespace
 
-ToggleSelector::ToggleSelector(const CRect& size, BrakmorEditor* o) : CView(size), owner(o) {}
+ToggleSelector::ToggleSelector(const CRect& size) : CView(size) {}
 
 void ToggleSelector::setValue(float x)
 {
@@ -26,8 +26,7 @@ void ToggleSelector::setValue(float x)
 
 void ToggleSelector::notifyOwner()
 {
-    if (owner && onToggle)
-        onToggle();
+    callIfSet(onToggle);
 }
 
 void ToggleSelector::draw(CDrawContext* context)

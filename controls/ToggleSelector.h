@@ -7,11 +7,9 @@
 #include "CView.h"
 #include "ControlCallbacks.h"
 
-class BrakmorEditor;
-
 class ToggleSelector : public VSTGUI::CView {
 public:
-    ToggleSelector(const VSTGUI::CRect& size, BrakmorEditor* owner);
+    explicit ToggleSelector(const VSTGUI::CRect& size);
 
     void setFont(VSTGUI::CFontDesc* newFont) { font = newFont; }
     // Below 0.5 the left tab is the active one.
@@ -19,7 +17,6 @@ public:
     float getValue() const { return value; }
     void setOnToggle(PressCallback callback) { onToggle = std::move(callback); }
     bool isHovered() const { return hover; }
-    BrakmorEditor* getOwner() const { return owner; }
     void notifyOwner();
 
     VSTGUI::CView* newCopy() const override { return new ToggleSelector(*this); }
@@ -36,6 +33,5 @@ private:
     VSTGUI::CFontDesc* font = VSTGUI::kNormalFontBig;
     VSTGUI::CColor inactiveTextColour{120, 120, 120, 255};
     VSTGUI::CColor activeTextColour{240, 240, 240, 255};
-    BrakmorEditor* owner;
     PressCallback onToggle;
 };

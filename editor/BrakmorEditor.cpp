@@ -148,7 +148,7 @@ Button* BrakmorEditor::addSwitch(const CRect& r, int32_t tag, const char* off, c
 PushButton* BrakmorEditor::addPushButton(const CRect& r, int32_t id, const char* off, const char* on,
                                          const char* pressed)
 {
-    auto* b = new PushButton(r, this, id);
+    auto* b = new PushButton(r, id);
     b->setOffBitmap(bitmap(off));
     if (on)
         b->setOnBitmap(bitmap(on));
@@ -425,7 +425,7 @@ void BrakmorEditor::buildStepGrid()
         accentButtons[size_t(i)] = b;
     }
     for (int32_t i = 0; i < kColumns; ++i) {
-        auto* n = new Notebox(at(71 + 45 * i, 401, 42, 26), this, i);
+        auto* n = new Notebox(at(71 + 45 * i, 401, 42, 26), i);
         n->setFont(font(kTahoma14Bold));
         n->setBackColor(kWhite);
         n->setFrameColor(kLabelGrey);
@@ -435,7 +435,7 @@ void BrakmorEditor::buildStepGrid()
         noteBoxes[size_t(i)] = n;
     }
     for (int32_t i = 0; i < kColumns; ++i) {
-        auto* o = new OctaveBox(at(71 + 45 * i, 433, 42, 26), this, i);
+        auto* o = new OctaveBox(at(71 + 45 * i, 433, 42, 26), i);
         o->setFont(font(kImpact12));
         o->setFontColor(kLabelGrey);
         o->setBackColor(kWhite);

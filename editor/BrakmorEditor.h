@@ -1,10 +1,11 @@
 #pragma once
 // The editor: builds the main view in a frame, keeps every control in step with its parameter
 // and turns the user's actions into edits and commands through its ControllerLink. The
-// plug-in's view and the standalone program's window each host one. The operations controls
-// call on it directly are virtual so a test can stand in a recording editor.
+// plug-in's view and the standalone program's window each host one. The controls call it back
+// as their owner; its file dialogs are virtual so a test can stand in for them.
 #include "CColor.h"
 #include "CPoint.h"
+#include "ControlOwner.h"
 #include "ControllerLink.h"
 #include "CRect.h"
 #include "IControlListener.h"
@@ -57,7 +58,10 @@ class RandomFlagContainer;
 class SettingsView;
 struct PatternMessage;
 
-class BrakmorEditor : public VSTGUI::IControlListener, public VSTGUI::IMouseObserver, public VSTGUI::IDropTarget {
+class BrakmorEditor : public VSTGUI::IControlListener,
+                      public VSTGUI::IMouseObserver,
+                      public VSTGUI::IDropTarget,
+                      public ControlOwner {
 public:
     static constexpr int kNumControls = 42;
     static constexpr int kColumns = 16;
@@ -130,7 +134,7 @@ public:
     std::function<void(uint32_t seed)> seedSource;
     // Send helpers.
     void sendFloatCommand(const char* name);
-    virtual void sendMidiFromUI(int32_t status, int32_t note, int32_t velocity);
+    void sendMidiFromUI(int32_t status, int32_t note, int32_t velocity) override;
     void sendPatternCommand(const char* name, int32_t target);
     bool sendPatternExport(const std::string& path, const std::string& extension);
     void sendPatternImport(const PatternMessage& message);
@@ -155,7 +159,7 @@ public:
     void showImportMenu(int32_t id, VSTGUI::CPoint where);
     void showExportMenu(int32_t id, VSTGUI::CPoint where);
     void showPatternMenu(int32_t pattern, VSTGUI::CPoint where);
-    virtual void onMenuItemSelected(Menu* menu, int32_t row);
+    void onMenuItemSelected(Menu* menu, int32_t row) override;
     Menu* distoMenu = nullptr;
     Menu* randomMenu = nullptr;
     Menu* importMenu = nullptr;
@@ -163,7 +167,7 @@ public:
     Menu* patternMenu = nullptr;
     // Writes the current pattern as a MIDI file for dragging out of the window; its path, or
     // empty when none could be written.
-    virtual std::string exportMidiForDrag();
+    std::string exportMidiForDrag() override;
 
     // Import and export: the two buttons, their dialogs, dropped files and banks.
     void importButtonPressed();

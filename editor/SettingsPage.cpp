@@ -101,7 +101,7 @@ void BrakmorEditor::addSettingsControls()
     auto pushButton = [this, panel](CCoord left, CCoord top, const char* image, const char* pressed,
                                    std::function<void()> action) {
         CBitmap* off = bitmap(image);
-        auto* b = new PushButton(at(left, top, off->getWidth(), off->getHeight()), this, 0);
+        auto* b = new PushButton(at(left, top, off->getWidth(), off->getHeight()), 0);
         b->setOffBitmap(off);
         b->setPressedBitmap(bitmap(pressed));
         b->setPressCallback(std::move(action));
@@ -170,8 +170,8 @@ void BrakmorEditor::addSettingsControls()
     spinBox(at(170, 562, 56, 20), kVelocityNoAccent, 0, 127, false);
 
     addPageLabel(panel, at(320, 210, 170, 30), "RANDOM ASSIGN", &sectionFont());
-    randomFlagPanel = new RandomFlagContainer(at(320, 244, 200, 400), this);
-    randomFlagPanel->setCallback(&BrakmorEditor::sendRandomFlags);
+    randomFlagPanel = new RandomFlagContainer(at(320, 244, 200, 400));
+    randomFlagPanel->setCallback([this](int32_t flags) { sendRandomFlags(flags); });
     // Its flags are asked of the processor once the editor is open to take the answer.
     panel->addView(randomFlagPanel);
 

@@ -28,7 +28,7 @@ CFontDesc* tabFont()
 
 ToggleSelector* makeTabs(BrakmorEditor& editor, float value)
 {
-    auto* tabs = new ToggleSelector(kTabsRect, &editor);
+    auto* tabs = new ToggleSelector(kTabsRect);
     tabs->setFont(tabFont());
     tabs->setValue(value);
     tabs->setOnToggle([&editor] { editor.toggleSettingsPage(); });
@@ -41,7 +41,7 @@ void addButton(BrakmorEditor& editor, CViewContainer& page, const CPoint& at, co
     CBitmap* off = editor.bitmap(image);
     CBitmap* pressed = editor.bitmap(pressedImage);
     const CPoint size = off ? off->getSize() : CPoint(24, 24);
-    auto* button = new PushButton(CRect(at.x, at.y, at.x + size.x, at.y + size.y), &editor, 0);
+    auto* button = new PushButton(CRect(at.x, at.y, at.x + size.x, at.y + size.y), 0);
     button->setOffBitmap(off);
     button->setPressedBitmap(pressed);
     button->setPressCallback(action);

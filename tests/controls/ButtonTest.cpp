@@ -2,12 +2,12 @@
 // the push button's callbacks, latching groups, external toggles, disabled and dimmed buttons.
 #include "Button.h"
 #include "ButtonGroup.h"
-#include "ControlTestSupport.h"
+#include "ControlsFixture.h"
 #include "PushButton.h"
 
 #include <cairo.h>
 
-using namespace controls_test;
+using namespace brakmor::test;
 
 namespace {
 
@@ -38,11 +38,11 @@ struct StateBitmaps {
     CBitmap* on;
 };
 
-class ButtonTest : public ControlTest {
+class ButtonTest : public ControlsTest {
 protected:
     Button* makeButton(bool toggle, bool withOnBitmap = true)
     {
-        auto* b = add(new Button(CRect(10, 10, 30, 30), &editor, 22));
+        auto* b = add(new Button(CRect(10, 10, 30, 30), &owner, 22));
         b->setOffBitmap(bitmaps.off);
         b->setPressedBitmap(bitmaps.pressed);
         if (withOnBitmap)
@@ -51,23 +51,23 @@ protected:
         b->setRightClickCallback([this](int32_t tag, CPoint& where) {
             char text[64];
             std::snprintf(text, sizeof text, "right %d %g,%g", tag, where.x, where.y);
-            editor.log.push_back(text);
+            owner.log.push_back(text);
         });
         return b;
     }
     PushButton* makePush(int32_t id, bool toggle, const CRect& r = CRect(50, 50, 70, 70))
     {
-        auto* b = add(new PushButton(r, &editor, id));
+        auto* b = add(new PushButton(r, id));
         b->setOffBitmap(bitmaps.off);
         b->setPressedBitmap(bitmaps.pressed);
         b->setOnBitmap(bitmaps.on);
         b->setToggle(toggle);
-        b->setValueCallback([this](int32_t i, float v) { editor.log.push_back(callEntry("cb", i, v)); });
-        b->setPressCallback([this] { editor.log.push_back("press"); });
+        b->setValueCallback([this](int32_t i, float v) { owner.log.push_back(callEntry("cb", i, v)); });
+        b->setPressCallback([this] { owner.log.push_back("press"); });
         b->setRightClickCallback([this](int32_t i, CPoint& where) {
             char text[64];
             std::snprintf(text, sizeof text, "right %d %g,%g", i, where.x, where.y);
-            editor.log.push_back(text);
+            owner.log.push_back(text);
         });
         return b;
     }

@@ -1,11 +1,11 @@
 // The drop-down list with ids: values out of range, selection by id, emptying and refilling,
 // and choosing a row at a zoom.
-#include "ControlTestSupport.h"
+#include "ControlsFixture.h"
 #include "DropDown2.h"
 
 #include <limits>
 
-using namespace controls_test;
+using namespace brakmor::test;
 
 namespace {
 
@@ -13,11 +13,11 @@ using Log = std::vector<std::string>;
 constexpr int32_t kTag = 2;
 const CRect kBox(230, 180, 350, 204);
 
-class DropDown2Test : public ControlTest {
+class DropDown2Test : public ControlsTest {
 protected:
     DropDown2* makeRates()
     {
-        auto* d = add(new DropDown2(kBox, &editor, kTag));
+        auto* d = add(new DropDown2(kBox, &owner, kTag));
         for (int rate : {22050, 44100, 48000, 96000})
             d->addEntry(std::to_string(rate), rate);
         return d;
@@ -46,7 +46,7 @@ TEST_F(DropDown2Test, SelectingByIdLandsOnThatEntryForEveryListLengthAndTellsNoO
 {
     // Index over (count - 1) and back must not fall one entry short.
     for (int count = 1; count <= 64; ++count) {
-        DropDown2 d(kBox, &editor, kTag);
+        DropDown2 d(kBox, &owner, kTag);
         for (int i = 0; i < count; ++i)
             d.addEntry("entry " + std::to_string(i), 1000 + i);
         for (int i = 0; i < count; ++i) {
@@ -84,7 +84,7 @@ TEST_F(DropDown2Test, AnEmptiedListHasNoEntryAndTakesNewOnes)
 
 TEST_F(DropDown2Test, AnEmptyListShowsEmptyCapitalisedUnlessTold)
 {
-    auto* d = add(new DropDown2(kBox, &editor, kTag));
+    auto* d = add(new DropDown2(kBox, &owner, kTag));
     auto box = [&] {
         window->render();
         std::vector<uint32_t> px;

@@ -1,11 +1,11 @@
 // The drop-down list on the headless frame: value mapping, choosing rows, the wheel, lists of
 // one or no entries, an open list over the controls under it, outside presses and zoom.
-#include "ControlTestSupport.h"
+#include "ControlsFixture.h"
 #include "DropDown.h"
 #include "IMouseObserver.h"
 #include "Knob.h"
 
-using namespace controls_test;
+using namespace brakmor::test;
 
 namespace {
 
@@ -27,11 +27,11 @@ struct ClosesListsOutside : IMouseObserver {
     DropDown* list;
 };
 
-class DropDownTest : public ControlTest {
+class DropDownTest : public ControlsTest {
 protected:
     DropDown* makeList(int entries, const CRect& r = kBox)
     {
-        auto* d = add(new DropDown(r, &editor, kTag));
+        auto* d = add(new DropDown(r, &owner, kTag));
         const char* names[] = {"Overdrive", "Clip Inferno", "Hot Valve", "Ultracrunch", "Bit Reducer"};
         for (int i = 0; i < entries; ++i)
             d->addEntry(names[i % 5]);
@@ -125,7 +125,7 @@ TEST_F(DropDownTest, OneEntryIsTheWholeRangeAndNoEntriesChangeNothing)
 TEST_F(DropDownTest, AnOpenListTakesClicksAboveTheControlsUnderIt)
 {
     // A knob made before the list lies under its rows, as in the distortion block.
-    Knob* knob = add(new Knob(CRect(328, 141, 392, 205), &editor, 24, nullptr));
+    Knob* knob = add(new Knob(CRect(328, 141, 392, 205), &owner, 24, nullptr));
     DropDown* d = makeList(5);
     window->click(row(0));
     window->click(CPoint(360, 160)); // row 2 over the knob

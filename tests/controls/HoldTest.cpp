@@ -4,7 +4,7 @@
 // closes during a hold ends it too.
 #include "Button.h"
 #include "CCheckBox.h"
-#include "ControlTestSupport.h"
+#include "ControlsFixture.h"
 #include "DropDown.h"
 #include "HeadlessClock.h"
 #include "Keyboard.h"
@@ -18,26 +18,15 @@
 
 #include <functional>
 
-using namespace controls_test;
+using namespace brakmor::test;
 
 namespace {
 
 using Log = std::vector<std::string>;
 
-// Notes the keyboard sends, written into the same log as the rest.
-struct MidiRecorder : BrakmorEditor {
-    void sendMidiFromUI(int32_t status, int32_t note, int32_t velocity) override
-    {
-        log->push_back("midi " + std::to_string(status) + " " + std::to_string(note) + " " +
-                       std::to_string(velocity));
-    }
-    Log* log = nullptr;
-};
-
 struct Parts {
     CFrame* frame;
-    RecordingEditor& editor;
-    MidiRecorder& midi;
+    RecordingOwner& owner;
 };
 
 struct HoldCase {
@@ -49,18 +38,18 @@ struct HoldCase {
 
 void addLoggedButton(Parts p, bool toggle)
 {
-    auto* b = new Button(CRect(10, 10, 30, 30), &p.editor, 22);
+    auto* b = new Button(CRect(10, 10, 30, 30), &p.owner, 22);
     if (toggle)
         b->setToggle(true);
     b->setRightClickCallback(
-        [&log = p.editor.log](int32_t tag, CPoint&) { log.push_back("right " + std::to_string(tag)); });
+        [&log = p.owner.log](int32_t tag, CPoint&) { log.push_back("right " + std::to_string(tag)); });
     p.frame->addView(b);
 }
 
 void addLoggedStepBox(Parts p, StepBox* box, const char* name)
 {
     box->setCallback(
-        [&log = p.editor.log, name](int32_t id, int32_t i) { log.push_back(callEntry(name, id, float(i))); });
+        [&log = p.owner.log, name](int32_t id, int32_t i) { log.push_back(callEntry(name, id, float(i))); });
     p.frame->addView(box);
 }
 
@@ -72,20 +61,14 @@ void PrintTo(const HoldCase& c, std::ostream* os)
 // What the other button does during the hold.
 enum class Other { none, rightClickInside, rightHeldPastTheRelease, middleClickInside };
 
-class Holds : public ControlTest, public ::testing::WithParamInterface<HoldCase> {
+class Holds : public ControlsTest, public ::testing::WithParamInterface<HoldCase> {
 protected:
-    void SetUp() override
-    {
-        ControlTest::SetUp();
-        midi.log = &editor.log;
-    }
-
     // A hold from `at` to `to` with the other button's part in it, some time passing at each
     // step (for the spin box's repeat), then hovering, a plain drag and hovering again.
     Log run(Other other)
     {
         openFrame(CRect(0, 0, 910, 610));
-        GetParam().make(Parts{frame, editor, midi});
+        GetParam().make(Parts{frame, owner});
         takeLog();
         const CPoint at = GetParam().at;
         const CPoint to = GetParam().to;
@@ -127,8 +110,6 @@ protected:
         frame = nullptr;
         return log;
     }
-
-    MidiRecorder midi;
 };
 
 int count(const Log& log, const std::string& prefix)
@@ -154,7 +135,7 @@ TEST_P(Holds, AnotherButtonDuringTheHoldChangesNothing)
 TEST_P(Holds, ClosingTheWindowDuringTheHoldEndsIt)
 {
     openFrame(CRect(0, 0, 910, 610));
-    GetParam().make(Parts{frame, editor, midi});
+    GetParam().make(Parts{frame, owner});
     takeLog();
     const CPoint at = GetParam().at;
     const CPoint to = GetParam().to;
@@ -180,14 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HoldCase{"knob",
                  [](Parts p) {
-                     auto* k = new Knob(CRect(100, 100, 164, 164), &p.editor, 7, nullptr);
+                     auto* k = new Knob(CRect(100, 100, 164, 164), &p.owner, 7, nullptr);
                      k->setValue(0.5f);
                      p.frame->addView(k);
                  },
                  CPoint(132, 132), CPoint(132, 100)},
         HoldCase{"spin box",
                  [](Parts p) {
-                     auto* b = new SpinBox(CRect(766, 30, 818, 54), &p.editor, 27, 0);
+                     auto* b = new SpinBox(CRect(766, 30, 818, 54), &p.owner, 27, 0);
                      b->setMaxNumber(999);
                      b->setValue(0.5f);
                      p.frame->addView(b);
@@ -197,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Parts p) {
                      CBitmap* white = keyBitmap(26, 300);
                      CBitmap* black = keyBitmap(16, 200);
-                     p.frame->addView(new Keyboard(CRect(0, 300, 910, 450), &p.editor, &p.midi, white, black));
+                     p.frame->addView(new Keyboard(CRect(0, 300, 910, 450), &p.owner, &p.owner, white, black));
                      white->forget();
                      black->forget();
                  },
@@ -206,9 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
         HoldCase{"toggle button", [](Parts p) { addLoggedButton(p, true); }, CPoint(20, 20), CPoint(25, 25)},
         HoldCase{"push button",
                  [](Parts p) {
-                     auto* b = new PushButton(CRect(50, 50, 70, 70), &p.editor, 3);
+                     auto* b = new PushButton(CRect(50, 50, 70, 70), 3);
                      b->setToggle(true);
-                     Log& log = p.editor.log;
+                     Log& log = p.owner.log;
                      b->setValueCallback([&log](int32_t i, float v) { log.push_back(callEntry("cb", i, v)); });
                      b->setPressCallback([&log] { log.push_back("press"); });
                      b->setRightClickCallback([&log](int32_t i, CPoint&) { log.push_back("right " + std::to_string(i)); });
@@ -217,44 +198,44 @@ INSTANTIATE_TEST_SUITE_P(
                  CPoint(60, 60), CPoint(65, 65)},
         HoldCase{"mini slider",
                  [](Parts p) {
-                     auto* s = new MiniSlider(CRect(100, 516, 190, 526), &p.editor, 5);
+                     auto* s = new MiniSlider(CRect(100, 516, 190, 526), &p.owner, 5);
                      s->setCallback(
-                         [&log = p.editor.log](MiniSlider* m) { log.push_back(callEntry("slider", 5, m->getValue())); });
+                         [&log = p.owner.log](MiniSlider* m) { log.push_back(callEntry("slider", 5, m->getValue())); });
                      p.frame->addView(s);
                  },
                  CPoint(110, 521), CPoint(170, 521)},
         HoldCase{"sync switch",
-                 [](Parts p) { p.frame->addView(new Switch2(CRect(653, 8, 673, 68), &p.editor)); },
+                 [](Parts p) { p.frame->addView(new Switch2(CRect(653, 8, 673, 68), &p.owner)); },
                  CPoint(663, 10), CPoint(663, 60)},
         HoldCase{"note box",
                  [](Parts p) {
-                     auto* b = new Notebox(CRect(71, 401, 113, 427), &p.midi, 4);
+                     auto* b = new Notebox(CRect(71, 401, 113, 427), 4);
                      b->setNote(30);
                      addLoggedStepBox(p, b, "note");
                  },
                  CPoint(92, 414), CPoint(92, 330)},
         HoldCase{"octave box",
                  [](Parts p) {
-                     auto* b = new OctaveBox(CRect(71, 433, 113, 459), &p.midi, 4);
+                     auto* b = new OctaveBox(CRect(71, 433, 113, 459), 4);
                      b->setOctave(2);
                      addLoggedStepBox(p, b, "octave");
                  },
                  CPoint(92, 446), CPoint(92, 500)},
         HoldCase{"pattern selector",
                  [](Parts p) {
-                     auto* s = new PatternSelector3(CRect(32, 112, 156, 204), &p.editor);
-                     s->setRightClickCallback([&log = p.editor.log](int32_t pattern, CPoint&) {
+                     auto* s = new PatternSelector3(CRect(32, 112, 156, 204), &p.owner);
+                     s->setRightClickCallback([&log = p.owner.log](int32_t pattern, CPoint&) {
                          log.push_back("right " + std::to_string(pattern));
                      });
                      p.frame->addView(s);
                  },
                  CPoint(47, 157), CPoint(49, 159)},
         HoldCase{"check box",
-                 [](Parts p) { p.frame->addView(new CCheckBox(CRect(600, 300, 760, 324), &p.editor, 3, "Random")); },
+                 [](Parts p) { p.frame->addView(new CCheckBox(CRect(600, 300, 760, 324), &p.owner, 3, "Random")); },
                  CPoint(608, 312), CPoint(700, 312)},
         HoldCase{"drop-down list",
                  [](Parts p) {
-                     auto* d = new DropDown(CRect(600, 200, 700, 220), &p.editor, 11);
+                     auto* d = new DropDown(CRect(600, 200, 700, 220), &p.owner, 11);
                      for (const char* e : {"Free", "1 Step", "1 BEAT", "1 BAR", "AUTO"})
                          d->addEntry(e);
                      p.frame->addView(d);

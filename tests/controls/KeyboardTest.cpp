@@ -9,7 +9,7 @@ using namespace VSTGUI;
 using brakmor::test::ControlsTest;
 using brakmor::test::makePNG;
 using brakmor::test::TestResources;
-using Midi = brakmor::test::RecordingEditor::Midi;
+using Midi = brakmor::test::RecordingOwner::Midi;
 
 namespace {
 

@@ -1,24 +1,24 @@
 // The film-strip knob on the headless frame: drags, fine drags, resets, the wheel, what reaches
 // the editor and the host, and the strip geometry.
-#include "ControlTestSupport.h"
+#include "ControlsFixture.h"
 #include "Knob.h"
 
 #include <cmath>
 
-using namespace controls_test;
+using namespace brakmor::test;
 
 namespace {
 
 constexpr int32_t kTag = 7;
 const CRect kKnobRect(100, 100, 164, 164);
 
-class KnobTest : public ControlTest {
+class KnobTest : public ControlsTest {
 protected:
     void SetUp() override
     {
-        ControlTest::SetUp();
+        ControlsTest::SetUp();
         CBitmap* strip = loadSkinBitmap("knob_blue.png");
-        knob = add(new Knob(kKnobRect, &editor, kTag, strip));
+        knob = add(new Knob(kKnobRect, &owner, kTag, strip));
         strip->forget();
         knob->setDefaultValue(0.25f);
         knob->setValue(0.f);
@@ -181,7 +181,7 @@ TEST_F(KnobTest, SetValueIgnoresOutOfRangeAndTheValueShownAndNeverReports)
 TEST_F(KnobTest, FramesFollowTheStripGeometry)
 {
     CBitmap* strip = makeBitmap(40, 4040);
-    Knob* k = add(new Knob(CRect(0, 0, 40, 40), &editor, 1, strip));
+    Knob* k = add(new Knob(CRect(0, 0, 40, 40), &owner, 1, strip));
     EXPECT_EQ(k->getFrameSize(), 40);
     EXPECT_EQ(k->getLastFrame(), 100);
     const struct {
@@ -210,7 +210,7 @@ TEST_F(KnobTest, FramesFollowTheStripGeometry)
 TEST_F(KnobTest, AKnobWithoutStripDrawsNothingButStillReports)
 {
     frame->setBackgroundColor(kBlackCColor);
-    Knob* bare = add(new Knob(CRect(300, 300, 364, 364), &editor, 3, nullptr));
+    Knob* bare = add(new Knob(CRect(300, 300, 364, 364), &owner, 3, nullptr));
     window->drag(CPoint(332, 332), CPoint(332, 300));
     EXPECT_NEAR(bare->getPosition(), 25, 1e-9);
     EXPECT_EQ(window->getPixel(332, 332), kBlackCColor);

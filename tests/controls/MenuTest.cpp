@@ -1,25 +1,16 @@
 // The pop-up menu on the headless frame: which row a press reports at every zoom, the hide
 // timer on the fake clock, and how the panel, highlight and check marks are drawn.
-#include "ControlTestSupport.h"
+#include "ControlsFixture.h"
 #include "HeadlessClock.h"
 #include "Menu.h"
 
-using namespace controls_test;
+using namespace brakmor::test;
 
 namespace {
 
-struct MenuOwner : RecordingEditor {
-    void onMenuItemSelected(Menu* menu, int32_t row) override
-    {
-        chosen.emplace_back(menu ? menu->getName() : "", row);
-        BrakmorEditor::onMenuItemSelected(menu, row);
-    }
-    std::vector<std::pair<std::string, int32_t>> chosen;
-};
-
 const CRect kPlace(300, 200, 400, 308); // 100 x 108, five rows
 
-class MenuTest : public ControlTest {
+class MenuTest : public ControlsTest {
 protected:
     Menu* makeMenu(const CRect& r = kPlace, int rows = 5)
     {
@@ -40,7 +31,6 @@ protected:
     CPoint windowPoint(CPoint p) const { return CPoint(p.x * z, p.y * z); }
     static CPoint rowCentre(int row, const CRect& r = kPlace) { return CPoint(r.left + 50, r.top + 2 + 20 * row + 10); }
 
-    MenuOwner owner;
     double z = 1.0;
 };
 

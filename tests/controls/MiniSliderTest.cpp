@@ -101,7 +101,7 @@ TEST_F(MiniSliders, ReportsOnlyThroughItsCallback)
     window->drag(CPoint(150, 521), CPoint(160, 521), 3);
     EXPECT_EQ(reports.size(), 4u);
     EXPECT_TRUE(owner.values.empty());
-    EXPECT_TRUE(editor.edits.empty());
+    EXPECT_TRUE(owner.edits().empty());
     // No listener: no callback.
     s->setListener(nullptr);
     window->click(CPoint(110, 521));

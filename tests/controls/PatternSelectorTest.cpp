@@ -54,7 +54,7 @@ TEST_F(Selector, EveryCellOfEveryTabRequestsItsPattern)
     owner.values.clear();
     window->click(slotCentre(0, 1));
     EXPECT_TRUE(owner.values.empty());
-    EXPECT_TRUE(editor.edits.empty());
+    EXPECT_TRUE(owner.edits().empty());
 }
 
 TEST_F(Selector, BankBSecondCellOfTheLowerRowIsPattern14)

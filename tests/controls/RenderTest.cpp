@@ -4,9 +4,8 @@
 #include "Button.h"
 #include "ButtonGroup.h"
 #include "CTextLabel.h"
-#include "ControlTestSupport.h"
+#include "ControlsFixture.h"
 #include "DropDown.h"
-#include "HeadlessFixture.h"
 #include "Knob.h"
 #include "PushButton.h"
 #include "SpinBox.h"
@@ -16,9 +15,7 @@
 #include <memory>
 #include <string>
 
-using namespace controls_test;
-using brakmor::test::blend;
-using brakmor::test::colourText;
+using namespace brakmor::test;
 
 namespace {
 
@@ -33,7 +30,7 @@ void PrintTo(const SceneCase& c, std::ostream* os)
     *os << c.file;
 }
 
-class Scene : public ControlTest, public ::testing::WithParamInterface<SceneCase> {
+class Scene : public ControlsTest, public ::testing::WithParamInterface<SceneCase> {
 protected:
     // Shares one loaded bitmap among the views that show it, as the editor does.
     CBitmap* bitmap(const std::string& name)
@@ -45,20 +42,20 @@ protected:
     }
     void TearDown() override
     {
-        ControlTest::TearDown();
+        ControlsTest::TearDown();
         for (auto& [name, b] : loaded)
             b->forget();
     }
     Knob* knob(const CRect& r, const char* strip, int32_t tag, float value)
     {
-        auto* k = add(new Knob(r, &editor, tag, bitmap(strip)));
+        auto* k = add(new Knob(r, &owner, tag, bitmap(strip)));
         k->setDefaultValue(0.5f);
         k->setValue(value);
         return k;
     }
     Button* button(const CRect& r, const char* off, const char* on, const char* pressed, int32_t tag, float value)
     {
-        auto* b = add(new Button(r, &editor, tag));
+        auto* b = add(new Button(r, &owner, tag));
         b->setOffBitmap(bitmap(off));
         b->setOnBitmap(bitmap(on));
         b->setPressedBitmap(bitmap(pressed));
@@ -68,7 +65,7 @@ protected:
     }
     PushButton* push(const CRect& r, const char* off, const char* on, const char* pressed, int32_t id, bool toggle)
     {
-        auto* b = add(new PushButton(r, &editor, id));
+        auto* b = add(new PushButton(r, id));
         b->setOffBitmap(bitmap(off));
         if (on)
             b->setOnBitmap(bitmap(on));
@@ -117,13 +114,13 @@ TEST_P(Scene, MainViewControlsRender)
         else
             push(r, off.c_str(), on.c_str(), on.c_str(), 0, i == 1)->setValue(i == 1 ? 1.f : 0.f);
     }
-    auto* sync = add(new Switch2(CRect(653, 8, 673, 68), &editor));
+    auto* sync = add(new Switch2(CRect(653, 8, 673, 68), &owner));
     sync->setValue(1.f / 3.f);
     const char* syncNames[] = {"HOST SYNC", "INTERNAL", "MIDI IN", "ARP"};
     for (int i = 0; i < 4; ++i)
         label(CRect(678, 6 + 14 * i, 742, 26 + 14 * i), syncNames[i], &tahoma12,
               i == 1 ? CColor(255, 170, 0, 255) : CColor(104, 106, 110, 255));
-    auto* tempo = add(new SpinBox(CRect(766, 30, 818, 54), &editor, 27, 0));
+    auto* tempo = add(new SpinBox(CRect(766, 30, 818, 54), &owner, 27, 0));
     tempo->setMaxNumber(300);
     tempo->setMinNumber(40);
     tempo->setDefaultNumber(120);
@@ -134,7 +131,7 @@ TEST_P(Scene, MainViewControlsRender)
     push(CRect(860, 8, 900, 48), "burger_off.png", nullptr, "burger_pressed.png", 0, false);
 
     button(CRect(320, 114, 340, 134), "toggle.png", "toggle_red.png", "toggle_red_pressed.png", 22, 1.f);
-    auto* disto = add(new DropDown(CRect(346, 114, 456, 134), &editor, 23));
+    auto* disto = add(new DropDown(CRect(346, 114, 456, 134), &owner, 23));
     for (const char* e : {"Overdrive", "Clip Inferno", "Hot Valve", "Ultracrunch", "Bit Reducer"})
         disto->addEntry(e);
     disto->setBackColor(CColor(200, 51, 0, 255));
@@ -184,7 +181,7 @@ TEST_P(Scene, MainViewControlsRender)
             page->setValue(1.f);
     }
     push(CRect(137, 565, 157, 585), "toggle.png", "toggle_yellow.png", "toggle_yellow.png", 0, true)->setValue(1.f);
-    auto* steps = add(new SpinBox(CRect(183, 564, 221, 586), &editor, 10, 0));
+    auto* steps = add(new SpinBox(CRect(183, 564, 221, 586), &owner, 10, 0));
     steps->setMaxNumber(64);
     steps->setMinNumber(1);
     steps->setValue(15.f / 63.f);
@@ -200,7 +197,7 @@ TEST_P(Scene, MainViewControlsRender)
     push(CRect(735, 565, 755, 585), "toggle_plus_off.png", nullptr, "toggle_plus_on.png", 0, false);
 
     // The Pattern Sync list, last and so on top, shown open with the pointer over "1 beat".
-    auto* patternSync = add(new DropDown(CRect(174, 148, 248, 168), &editor, 11));
+    auto* patternSync = add(new DropDown(CRect(174, 148, 248, 168), &owner, 11));
     for (const char* e : {"Free", "1 step", "1 beat", "1 BAR", "AUTO"})
         patternSync->addEntry(e);
     patternSync->setFont(&tahoma12);

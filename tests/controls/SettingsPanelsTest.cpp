@@ -2,30 +2,31 @@
 // word, the read-only MIDI ASSIGN table, and the page's own drawing.
 #include "CCheckBox.h"
 #include "CTextLabel.h"
-#include "ControlTestSupport.h"
+#include "ControlsFixture.h"
 #include "MidiAssignContainer.h"
 #include "RandomFlagContainer.h"
 #include "SettingsView.h"
 #include "SpinBox.h"
 
-using namespace controls_test;
+using namespace brakmor::test;
 
 namespace {
 
-class SettingsPanelsTest : public ControlTest {
+class SettingsPanelsTest : public ControlsTest {
 protected:
     RandomFlagContainer* randomPanel()
     {
-        auto* p = add(new RandomFlagContainer(CRect(320, 244, 520, 644), &editor));
-        p->setCallback(&BrakmorEditor::sendRandomFlags);
+        auto* p = add(new RandomFlagContainer(CRect(320, 244, 520, 644)));
+        p->setCallback([this](int32_t flags) { sent = flags; });
         return p;
     }
-    // Clicks box i of the panel; the editor keeps the word it was sent.
+    // Clicks box i of the panel.
     void clickBox(RandomFlagContainer* p, int i)
     {
         const CRect& r = p->box(i)->getViewSize();
         window->click(CPoint(320 + r.left + 8, 244 + r.top + 12));
     }
+    int32_t sent = 0; // the last word reported
 };
 
 TEST_F(SettingsPanelsTest, RandomAssignKeepsTheWholeWordAndReportsEachChange)
@@ -53,15 +54,15 @@ TEST_F(SettingsPanelsTest, RandomAssignKeepsTheWholeWordAndReportsEachChange)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        editor.sendRandomFlags(-5);
+        sent = -5;
         if (s.shown != -1) {
             p->setFlags(s.shown);
-            EXPECT_EQ(editor.getRandomFlags(), -5) << "showing reports nothing";
+            EXPECT_EQ(sent, -5) << "showing reports nothing";
             for (int i = 0; i < RandomFlagContainer::kBoxes; ++i)
                 EXPECT_EQ(p->box(i)->isChecked(), ((s.shown >> i) & 1) != 0) << i;
         }
         clickBox(p, s.box);
-        EXPECT_EQ(editor.getRandomFlags(), s.reported);
+        EXPECT_EQ(sent, s.reported);
         EXPECT_EQ(p->getFlags(), s.reported);
     }
     // The boxes' tags are bit numbers, not parameters: no host gesture.
@@ -70,12 +71,12 @@ TEST_F(SettingsPanelsTest, RandomAssignKeepsTheWholeWordAndReportsEachChange)
 
 TEST_F(SettingsPanelsTest, RandomAssignWithoutACallbackChangesNothing)
 {
-    auto* p = add(new RandomFlagContainer(CRect(320, 244, 520, 644), &editor));
-    editor.sendRandomFlags(3);
+    auto* p = add(new RandomFlagContainer(CRect(320, 244, 520, 644)));
+    sent = 3;
     p->setFlags(3);
     clickBox(p, 4);
     EXPECT_EQ(p->getFlags(), 3);
-    EXPECT_EQ(editor.getRandomFlags(), 3);
+    EXPECT_EQ(sent, 3);
 }
 
 TEST_F(SettingsPanelsTest, MidiAssignShowsTheControllerMapAndIgnoresTheMouse)

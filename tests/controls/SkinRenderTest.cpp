@@ -109,12 +109,12 @@ protected:
             const int note = notes[i];
             addImage(CRect(83 + x, 340, 103 + x, 360), exists && i % 3 == 0 ? "toggle_red.png" : "toggle.png");
             addImage(CRect(83 + x, 370, 103 + x, 390), exists && i % 4 == 1 ? "toggle_blue.png" : "toggle.png");
-            auto* nb = add(new Notebox(CRect(71 + x, 401, 113 + x, 427), &owner, i));
+            auto* nb = add(new Notebox(CRect(71 + x, 401, 113 + x, 427), i));
             nb->setFont(bold14);
             nb->setBackColor(dark ? kRowGrey : kWhiteCColor);
             nb->setFrameColor(kLabelGrey);
             nb->setFontColor(dark ? kWhiteCColor : kLabelGrey);
-            auto* ob = add(new OctaveBox(CRect(71 + x, 433, 113 + x, 459), &owner, i));
+            auto* ob = add(new OctaveBox(CRect(71 + x, 433, 113 + x, 459), i));
             ob->setFont(impact12);
             ob->setBackColor(dark ? kRowGrey : kWhiteCColor);
             ob->setFontColor(dark ? kWhiteCColor : kLabelGrey);

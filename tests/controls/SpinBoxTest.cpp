@@ -1,10 +1,10 @@
 // The spin box on the headless frame and its fake clock: stepping, the accelerating repeat,
 // clamping, the value mapping both ways, the default and the disabled display.
-#include "ControlTestSupport.h"
+#include "ControlsFixture.h"
 #include "HeadlessClock.h"
 #include "SpinBox.h"
 
-using namespace controls_test;
+using namespace brakmor::test;
 
 namespace {
 
@@ -14,11 +14,11 @@ const CRect kBoxRect(766, 30, 818, 54); // 24 high: the upper half is y < 42
 const CPoint kUp(790, 34);
 const CPoint kDown(790, 50);
 
-class SpinBoxTest : public ControlTest {
+class SpinBoxTest : public ControlsTest {
 protected:
     SpinBox* makeBox(int lo, int hi, int start, const CRect& r = kBoxRect)
     {
-        auto* b = add(new SpinBox(r, &editor, kTag, 0));
+        auto* b = add(new SpinBox(r, &owner, kTag, 0));
         b->setMaxNumber(hi);
         b->setMinNumber(lo);
         b->setValue(float(start - lo) / float(hi - lo));
@@ -238,7 +238,7 @@ TEST_F(SpinBoxTest, ADisabledBoxIgnoresClicksAndSetValueAndDrawsNoArrows)
 
 TEST_F(SpinBoxTest, SetMinNumberMovesAnUntouchedBoxToTheMinimum)
 {
-    auto* b = add(new SpinBox(kBoxRect, &editor, kTag, 0));
+    auto* b = add(new SpinBox(kBoxRect, &owner, kTag, 0));
     EXPECT_EQ(b->getText(), "0");
     b->setMaxNumber(300);
     b->setMinNumber(40);

@@ -13,11 +13,13 @@ const CRect kOctaveRect(71, 433, 113, 459);
 
 class StepBoxes : public ControlsTest {
 protected:
-    Notebox* addNotebox(int index, BrakmorEditor* ed)
+    // Without a callback the box has no one to report to.
+    Notebox* addNotebox(int index, bool reporting = true)
     {
-        auto* box = add(new Notebox(kNoteRect, ed, 7));
+        auto* box = add(new Notebox(kNoteRect, 7));
         box->setNote(index);
-        box->setCallback([this](int32_t id, int32_t i) { reports.emplace_back(id, i); });
+        if (reporting)
+            box->setCallback([this](int32_t id, int32_t i) { reports.emplace_back(id, i); });
         return box;
     }
     // A drag from the middle of the note box by the given offsets (one move event each).
@@ -65,7 +67,7 @@ TEST_F(StepBoxes, DragStepsOneIndexPerBoxHeight)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         reports.clear();
-        auto* box = addNotebox(c.start, &owner);
+        auto* box = addNotebox(c.start);
         dragBy(c.moves);
         EXPECT_EQ(box->getNote(), c.expected);
         EXPECT_EQ(box->getText(), Notebox::noteName(c.expected));
@@ -80,7 +82,7 @@ TEST_F(StepBoxes, DragStepsOneIndexPerBoxHeight)
 
 TEST_F(StepBoxes, ThresholdsStartAfreshWithEachDrag)
 {
-    auto* box = addNotebox(10, &owner);
+    auto* box = addNotebox(10);
     dragBy(slowly(-14 - 26));
     EXPECT_EQ(box->getNote(), 12);
     dragBy(slowly(-14));
@@ -90,7 +92,7 @@ TEST_F(StepBoxes, ThresholdsStartAfreshWithEachDrag)
 
 TEST_F(StepBoxes, OctaveBoxDragsAndClampsToItsRange)
 {
-    auto* box = add(new OctaveBox(kOctaveRect, &owner, 3));
+    auto* box = add(new OctaveBox(kOctaveRect, 3));
     std::vector<std::pair<int32_t, int32_t>> got;
     box->setCallback([&](int32_t id, int32_t i) { got.emplace_back(id, i); });
     box->setOctave(2);
@@ -115,13 +117,13 @@ TEST_F(StepBoxes, WheelStepsOneIndexAndNeverClaimsTheEvent)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " by " << c.distance);
         reports.clear();
-        auto* box = addNotebox(c.start, &owner);
+        auto* box = addNotebox(c.start);
         EXPECT_FALSE(window->wheel(CPoint(92, 414), c.distance));
         EXPECT_EQ(box->getNote(), c.expected);
         EXPECT_EQ(reports.size(), c.expected == c.start ? 0u : 1u);
         frame->removeView(box);
     }
-    auto* octave = add(new OctaveBox(kOctaveRect, &owner, 0));
+    auto* octave = add(new OctaveBox(kOctaveRect, 0));
     octave->setOctave(4);
     EXPECT_FALSE(window->wheel(CPoint(92, 446), 1.f));
     EXPECT_EQ(octave->getOctave(), 4);
@@ -129,7 +131,7 @@ TEST_F(StepBoxes, WheelStepsOneIndexAndNeverClaimsTheEvent)
 
 TEST_F(StepBoxes, DisabledBoxTakesThePressButChangesNothing)
 {
-    auto* box = addNotebox(20, &owner);
+    auto* box = addNotebox(20);
     box->setDisabled(true);
     CPoint p(92, 414);
     EXPECT_EQ(window->mouseDown(p), kMouseEventHandled);
@@ -142,7 +144,7 @@ TEST_F(StepBoxes, DisabledBoxTakesThePressButChangesNothing)
 
 TEST_F(StepBoxes, WithoutOwnerOnlyTheDisplayChanges)
 {
-    auto* box = addNotebox(20, nullptr);
+    auto* box = addNotebox(20, false);
     window->wheel(CPoint(92, 414), 1.f);
     EXPECT_EQ(box->getNote(), 21);
     EXPECT_TRUE(reports.empty());
@@ -151,13 +153,13 @@ TEST_F(StepBoxes, WithoutOwnerOnlyTheDisplayChanges)
 TEST_F(StepBoxes, LabelsOfEveryIndex)
 {
     const char* names[] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
-    auto* box = add(new Notebox(kNoteRect, &owner, 0));
+    auto* box = add(new Notebox(kNoteRect, 0));
     for (int i = 59; i >= 0; --i) {
         box->setNote(i);
         EXPECT_EQ(box->getText(), names[i % 12]) << i;
     }
     const char* octaves[] = {"-2", "-1", "0", "+1", "+2"};
-    auto* octave = add(new OctaveBox(kOctaveRect, &owner, 0));
+    auto* octave = add(new OctaveBox(kOctaveRect, 0));
     EXPECT_EQ(octave->getText(), "-2");
     for (int i = 4; i >= 0; --i) {
         octave->setOctave(i);
@@ -167,14 +169,14 @@ TEST_F(StepBoxes, LabelsOfEveryIndex)
 
 TEST_F(StepBoxes, ProgramSettersClampOrIgnoreAndNeverReport)
 {
-    auto* box = addNotebox(10, &owner);
+    auto* box = addNotebox(10);
     box->setNote(75);
     EXPECT_EQ(box->getNote(), 59);
     EXPECT_EQ(box->getText(), "B-");
     box->setNote(-3);
     EXPECT_EQ(box->getNote(), 0);
     EXPECT_EQ(box->getText(), "C-");
-    auto* octave = add(new OctaveBox(kOctaveRect, &owner, 0));
+    auto* octave = add(new OctaveBox(kOctaveRect, 0));
     octave->setOctave(2);
     octave->setOctave(5);
     octave->setOctave(-1);
@@ -184,7 +186,7 @@ TEST_F(StepBoxes, ProgramSettersClampOrIgnoreAndNeverReport)
 
 TEST_F(StepBoxes, SettingTheShownNoteOnABlankBoxShowsItAtTheNextDraw)
 {
-    auto* box = addNotebox(9, &owner);
+    auto* box = addNotebox(9);
     box->setBackColor(kWhiteCColor);
     box->setFontColor(kBlackCColor);
     box->setBlank(true);
@@ -209,7 +211,7 @@ TEST_F(StepBoxes, SettingTheShownNoteOnABlankBoxShowsItAtTheNextDraw)
 TEST_F(StepBoxes, DimmedBoxDrawsAtHalfOpacity)
 {
     frame->setBackgroundColor(kBlackCColor);
-    auto* box = addNotebox(0, &owner);
+    auto* box = addNotebox(0);
     box->setBackColor(kWhiteCColor);
     box->setBlank(true);
     frame->idle();

@@ -1,20 +1,20 @@
 // The four-position sync switch on the headless frame.
-#include "ControlTestSupport.h"
+#include "ControlsFixture.h"
 #include "Switch2.h"
 
-using namespace controls_test;
+using namespace brakmor::test;
 
 namespace {
 
 using Log = std::vector<std::string>;
 const CRect kSwitch(653, 8, 673, 68); // quarters of 15 pixels
 
-class Switch2Test : public ControlTest {
+class Switch2Test : public ControlsTest {
 protected:
     void SetUp() override
     {
-        ControlTest::SetUp();
-        sw = add(new Switch2(kSwitch, &editor));
+        ControlsTest::SetUp();
+        sw = add(new Switch2(kSwitch, &owner));
     }
     Switch2* sw = nullptr;
 };

@@ -394,8 +394,8 @@ std::string describe(const CView* v, const BrakmorEditor& editor)
     if (auto* b = dynamic_cast<const Button*>(v))
         return "Switch" + where + control(b) + " " + faces(b->getFaces()) + (b->getToggle() ? " toggle" : "");
     if (auto* p = dynamic_cast<const PushButton*>(v))
-        return "PushButton" + where + " id " + std::to_string(p->getId()) + (p->getOwner() == &editor ? "" : " unowned") +
-               " " + faces(p->getFaces()) + (p->getToggle() ? " toggle" : "");
+        return "PushButton" + where + " id " + std::to_string(p->getId()) + " " + faces(p->getFaces()) +
+               (p->getToggle() ? " toggle" : "");
     if (auto* s = dynamic_cast<const Switch2*>(v))
         return "Switch2" + where + control(s);
     if (auto* s = dynamic_cast<const SpinBox*>(v))
