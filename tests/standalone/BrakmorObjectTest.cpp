@@ -1,6 +1,7 @@
 // The standalone program's plug-in object driven through its effect record.
 #include <gtest/gtest.h>
 
+#include "EngineFiles.h"
 #include "AllocationCounter.h"
 #include "BrakmorParamTable.h"
 #include "MessagePayloads.h"
@@ -380,7 +381,7 @@ TEST(StandaloneObject, CommandLinePatternReplacesPatternZero)
     p->steps[2].writeNote(31);
     writer.object->setParameter(kCutOff, 0.8f);
     const std::string path = folder.path() + "/Acid line.303";
-    writer.engine().savePatternFile(path);
+    savePatternFile(writer.engine(), path);
 
     StandaloneRig rig(false);
     rig.object->openCommandLinePattern(path);
