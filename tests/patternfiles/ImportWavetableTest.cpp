@@ -2,8 +2,8 @@
 #include <cmath>
 #include <thread>
 
-#include "EngineFiles.h"
 #include "BrakmorSynth.h"
+#include "EngineFiles.h"
 #include "FileTestSupport.h"
 
 namespace {

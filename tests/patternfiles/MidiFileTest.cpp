@@ -3,8 +3,8 @@
 #include <functional>
 #include <sstream>
 
-#include "EngineFiles.h"
 #include "BrakmorSynth.h"
+#include "EngineFiles.h"
 #include "FileTestSupport.h"
 #include "MidiFileWriter.h"
 

@@ -8,9 +8,9 @@
 #include "ProcessorTestHost.h"
 #include "PushButton.h"
 #include "ScopedEnv.h"
-#include "UserPatternFolder.h"
 #include "SpinBox.h"
 #include "TempFolder.h"
+#include "UserPatternFolder.h"
 
 #include <gtest/gtest.h>
 

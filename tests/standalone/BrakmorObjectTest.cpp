@@ -1,9 +1,9 @@
 // The standalone program's plug-in object driven through its effect record.
 #include <gtest/gtest.h>
 
-#include "EngineFiles.h"
 #include "AllocationCounter.h"
 #include "BrakmorParamTable.h"
+#include "EngineFiles.h"
 #include "MessagePayloads.h"
 #include "StandaloneRig.h"
 #include "WinRegistry.h"
