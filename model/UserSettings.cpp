@@ -12,9 +12,9 @@ UserSettingValues readUserSettings()
         return settings;
 
     if (readStoredDouble(key, kStoredActiveName).value_or(0.0) != 0.0) {
-        // A missing value leaves the engine's own.
         for (const StoredSetting& s : kStoredSettings) {
-            // Normalised values like every parameter's; a larger one reaches integer conversions.
+            // A missing value leaves the engine's own. Normalised values like every
+            // parameter's: a larger one reaches integer conversions.
             if (const auto v = readStoredDouble(key, s.name))
                 settings.params.emplace_back(s.id, float(std::clamp(*v, 0.0, 1.0)));
         }
