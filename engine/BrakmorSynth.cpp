@@ -90,8 +90,6 @@ BrakmorSynth::BrakmorSynth()
     pitchBendFactor = 1.0;
     randomFlags = kFactoryRandomFlags;
 
-    loadUserSettings();
-    LoadDefaultPattern();
     sentTranspose = MidiOutQueue::transposeOf(param[kMidiOutTranspose]);
 }
 

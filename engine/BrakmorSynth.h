@@ -12,6 +12,7 @@
 #include "EngineTypes.h"
 #include "FadeRamp.h"
 #include "HotValveUnit.h"
+#include "InstanceDefaults.h"
 #include "KeyStamps.h"
 #include "LastResult.h"
 #include "MidiInQueue.h"
@@ -101,20 +102,13 @@ public:
     // Starts the process-wide seeding counters afresh (tests).
     static void resetRandomCounters();
 
-    // Read by the user's default pattern file; may replace pattern 0 and parameters.
-    void LoadDefaultPattern();
-
-    // Pattern files written from the current pattern (user-interface thread). The own
-    // "303" writer is part of this library; the others are in brakmor_patternfiles.
-    // Each is written beside the target and renamed over it only when complete; false when
-    // nothing was written.
-    bool savePatternFile(const std::string& path);
-    bool exportAbl3Pattern(const std::string& path);
-    bool exportPhoscyonPattern(const std::string& path);
-    bool exportMidiFile(const std::string& path);
-    // Makes the first 1024 sample values of a WAV file the oscillator's table
-    // (brakmor_patternfiles).
-    void importWavetable(const std::string& path);
+    // A new instance's start from the user's defaults, which the model reads (EngineMaker.h),
+    // before the first block: the stored settings first, then the default pattern. The
+    // settings' output transposition is taken as the one the sounding notes went out with,
+    // so it sends no note-offs.
+    void applyUserSettings(const UserSettingValues& settings);
+    // Sets the pattern's values, then puts it in place of the current pattern.
+    void LoadDefaultPattern(DefaultPattern defaultPattern);
 
     // Static tables, filled once for all instances.
     static constexpr int kNumNotes = 61;
@@ -331,7 +325,6 @@ private:
     void setDefaults();
     void clearSignalState();
     int32_t glideSamples(float slideTime) const;
-    void loadUserSettings();
     void writeDefaultPattern();
     void changeSyncType(float f);
     void selectPattern(int32_t k);

@@ -1,6 +1,7 @@
 #include "EditorCommands.h"
 
 #include "BrakmorSynth.h"
+#include "EngineFiles.h"
 #include "EngineOwner.h"
 
 #include <algorithm>
@@ -182,13 +183,13 @@ bool exportPattern(EngineOwner& owner, const PatternExportMessage& request, cons
     const std::string oldName = before ? before->name : std::string();
     bool written = true;
     if (ext == "303")
-        written = synth.savePatternFile(path);
+        written = savePatternFile(synth, path);
     else if (ext == "pat")
-        written = synth.exportAbl3Pattern(path);
+        written = exportAbl3Pattern(synth, path);
     else if (ext == "phptr")
-        written = synth.exportPhoscyonPattern(path);
+        written = exportPhoscyonPattern(synth, path);
     else
-        written = synth.exportMidiFile(path);
+        written = exportMidiFile(synth, path);
     if (owner.isActive() && ext == "303") {
         const Pattern* after = synth.editPattern();
         if (after && after->name != oldName) {

@@ -3,11 +3,12 @@
 
 #include "BrakmorSynth.h"
 #include "CLocaleNumbers.h"
+#include "EngineFiles.h"
 #include "FileReplace.h"
 
-bool BrakmorSynth::exportAbl3Pattern(const std::string& path)
+bool exportAbl3Pattern(BrakmorSynth& engine, const std::string& path)
 {
-    const Pattern* pattern = editPattern();
+    const Pattern* pattern = engine.editPattern();
     if (!pattern || path.empty())
         return false;
 
@@ -22,7 +23,7 @@ bool BrakmorSynth::exportAbl3Pattern(const std::string& path)
         {" Decay: ", kDecay},       {" Accent: ", kAccent}, {" Waveform: ", kWaveform},   {" Volume: ", kVolume},
     };
     for (const Field& field : kSound)
-        text += field.label + formatFixed(getParameter(field.id));
+        text += field.label + formatFixed(engine.getParameter(field.id));
     text += "\r\n";
 
     for (int32_t i = 0; i < length; ++i) {

@@ -1,14 +1,15 @@
 #include "BrakmorSynth.h"
+#include "EngineFiles.h"
 #include "UserWavetable.h"
 
 static_assert(kUserWavetablePeriod == Wavetables::kPeriod);
 
-void BrakmorSynth::importWavetable(const std::string& path)
+void importWavetable(BrakmorSynth& engine, const std::string& path)
 {
-    if (!wavetables)
+    if (!engine.wavetables)
         return;
     const std::optional<WavetablePeriod> period = readWavetablePeriod(path);
     if (!period)
         return; // the oscillator keeps its table
-    wavetables->publishUser(Wavetables::makeUserTable(period->data()));
+    engine.wavetables->publishUser(Wavetables::makeUserTable(period->data()));
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "BrakmorSynth.h"
+#include "EngineFiles.h"
 #include "FileReplace.h"
 #include "MidiFileWriter.h"
 
@@ -30,20 +31,20 @@ double gateBase(bool accent)
 
 } // namespace
 
-bool BrakmorSynth::exportMidiFile(const std::string& path)
+bool exportMidiFile(BrakmorSynth& engine, const std::string& path)
 {
-    const Pattern* pattern = editPattern();
+    const Pattern* pattern = engine.editPattern();
     if (path.empty() || !pattern)
         return false;
 
     MidiFileWriter writer;
     writer.writeTrackName(pattern->name);
-    writer.writeTempo(transport.tempo);
+    writer.writeTempo(engine.transport.tempo);
 
-    const int32_t accentVelocity = velocityOf(getParameter(kVelocityAccent));
-    const int32_t normalVelocity = velocityOf(getParameter(kVelocityNoAccent));
-    const double gateAdjust = (2.0 * getParameter(kGate) - 1.0) * 0.09;
-    const double groove = grooveOffset;
+    const int32_t accentVelocity = velocityOf(engine.getParameter(kVelocityAccent));
+    const int32_t normalVelocity = velocityOf(engine.getParameter(kVelocityNoAccent));
+    const double gateAdjust = (2.0 * engine.getParameter(kGate) - 1.0) * 0.09;
+    const double groove = engine.grooveOffset;
     auto noteLength = [&](bool accent, bool justSlid) {
         double length = gateBase(accent) + gateAdjust - (justSlid ? kSlideOverlap : 0.0);
         if (groove + length >= 0.25)

@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include "BrakmorSynth.h"
+#include "EngineFiles.h"
 #include "FileReplace.h"
 
 namespace {
@@ -68,9 +69,9 @@ std::string xmlSafeText(const std::string& in)
 
 } // namespace
 
-bool BrakmorSynth::exportPhoscyonPattern(const std::string& path)
+bool exportPhoscyonPattern(BrakmorSynth& engine, const std::string& path)
 {
-    const Pattern* pattern = editPattern();
+    const Pattern* pattern = engine.editPattern();
     if (!pattern || path.empty())
         return false;
 
@@ -80,7 +81,7 @@ bool BrakmorSynth::exportPhoscyonPattern(const std::string& path)
     root->SetAttribute("name", xmlSafeText(pattern->name).c_str());
     root->SetAttribute("length", pattern->length);
     root->SetAttribute("shuffle", 0);
-    root->SetAttribute("tempo", tempoAttribute(internalTempo));
+    root->SetAttribute("tempo", tempoAttribute(engine.internalTempo));
     doc.InsertEndChild(root);
 
     const int32_t length = std::min<int32_t>(pattern->length, Pattern::kMaxSteps);

@@ -1,5 +1,6 @@
 #include "Brakmor.h"
 
+#include "EngineMaker.h"
 #include "Identity.h"
 #include "ProcessorStateStream.h"
 
@@ -9,7 +10,7 @@
 
 namespace Steinberg::Vst {
 
-Brakmor::Brakmor() : engine(new BrakmorSynth), timer(nullptr), owner(*engine)
+Brakmor::Brakmor() : engine(makeEngine().release()), timer(nullptr), owner(*engine)
 {
     setControllerClass(ControllerUID);
     timer = Timer::create(this, 10);

@@ -5,6 +5,7 @@
 #include "BrakmorSynth.h"
 #include "MemoryStream.h"
 #include "EditorCommands.h"
+#include "EngineFiles.h"
 #include "MessagePayloads.h"
 #include "ParameterTable.h"
 #include "ProcessorStateStream.h"
@@ -193,7 +194,7 @@ tresult Brakmor::handleMessage(IMessage* message)
     } else if (isId(id, "ImportWavtable")) {
         // The table is published whole by the engine and the old one freed on this thread.
         if (const auto path = readPath(attributes, "ImportWavtable"))
-            engine->importWavetable(*path);
+            importWavetable(*engine, *path);
         return kResultOk;
     } else if (isId(id, "ImportBank")) {
         if (const auto path = readPath(attributes, "ImportBank"))

@@ -13,6 +13,7 @@
 #include "BrakmorParamTable.h"
 #include "BrakmorSynth.h"
 #include "EditorCommands.h"
+#include "EngineMaker.h"
 #include "EngineOwner.h"
 #include "HiddenParams.h"
 
@@ -113,7 +114,7 @@ private:
     void applyInputEvents();
     void applyParameterInBlock(int32_t index, float value);
 
-    std::unique_ptr<BrakmorSynth> engine = std::make_unique<BrakmorSynth>();
+    std::unique_ptr<BrakmorSynth> engine = makeEngine();
     EngineOwner owner{*engine};
     EditorCommands::PatternDataRequest patternData{[this](const PatternMessage& m) {
         patternMessage = m;

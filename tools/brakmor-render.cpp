@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BrakmorSynth.h"
+#include "EngineMaker.h"
 #include "OfflineRender.h"
 #include "WavFile.h"
 
@@ -89,7 +91,8 @@ int main(int argc, char** argv)
     r.bars = o.out.empty() || o.barsGiven ? o.bars : 8.0;
     r.sync = o.sync == "internal" ? kInternal : o.sync == "arp" ? kArp : kHostSync;
 
-    BrakmorSynth synth;
+    const std::unique_ptr<BrakmorSynth> engine = makeEngine();
+    BrakmorSynth& synth = *engine;
     setUpRender(synth, r);
     StereoWavWriter wav;
     BlockSink keep;

@@ -1,10 +1,9 @@
-#include <memory>
+#include "DefaultPattern.h"
 
-#include "BrakmorSynth.h"
+#include "EngineTypes.h"
 #include "PatternFile.h"
 #include "PatternNames.h"
 #include "StepBounds.h"
-#include "UserPatternFolder.h"
 
 namespace {
 
@@ -17,12 +16,11 @@ bool keptByDefaultPattern(int id)
 
 } // namespace
 
-void BrakmorSynth::LoadDefaultPattern()
+std::optional<DefaultPattern> readDefaultPattern(const std::string& path)
 {
-    const std::string path = userDefaultPatternPath();
     const std::optional<PatternFile> file = PatternFile::read(path);
     if (!file)
-        return;
+        return std::nullopt;
 
     const int32_t length = static_cast<int32_t>(file->steps.size());
     auto pattern = std::make_unique<Pattern>(length);
@@ -51,17 +49,16 @@ void BrakmorSynth::LoadDefaultPattern()
         }
     }
 
+    DefaultPattern result;
     for (int id = 0; id < static_cast<int>(values.size()); ++id) {
         if (keptByDefaultPattern(id))
             continue;
         float v = values[id];
         if (id == kDistoSelect && file->scalesDistoSelect())
             v *= 1.25f; // applied even above 1: the last distortion model
-        setParameter(static_cast<uint32_t>(id), v);
+        result.params.emplace_back(static_cast<uint32_t>(id), v);
     }
-    setParameter(kLegacy, file->legacyOn() ? 1.0 : 0.0);
-
-    replacePattern(currentIndex, std::move(pattern));
-    // Only the constructor calls this, before any block: the pointer can follow at once.
-    currentPattern = bank->getPattern(currentIndex);
+    result.params.emplace_back(kLegacy, file->legacyOn() ? 1.0 : 0.0);
+    result.pattern = std::move(pattern);
+    return result;
 }

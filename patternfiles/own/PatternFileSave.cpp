@@ -2,15 +2,16 @@
 #include <cstdio>
 
 #include "BrakmorSynth.h"
+#include "EngineFiles.h"
 #include "FileReplace.h"
 #include "PatternFile.h"
 #include "PatternNames.h"
 
-bool BrakmorSynth::savePatternFile(const std::string& path)
+bool savePatternFile(BrakmorSynth& engine, const std::string& path)
 {
     if (path.empty())
         return false;
-    Pattern* pattern = editPattern();
+    Pattern* pattern = engine.editPattern();
     if (!pattern)
         return false;
 
@@ -34,12 +35,12 @@ bool BrakmorSynth::savePatternFile(const std::string& path)
         file.steps.push_back(step);
     }
     for (uint32_t id = 0; id < PatternFile::kMaxParams; ++id) {
-        float v = getParameter(id);
+        float v = engine.getParameter(id);
         if (id == kDelaySync)
             v = v >= 0.5f ? 1.0f : 0.0f;
         file.params.push_back(v);
     }
-    file.legacy = getParameter(kLegacy);
+    file.legacy = engine.getParameter(kLegacy);
 
     const std::vector<uint8_t> bytes = file.toBytes();
     if (!replaceFileWith(path, bytes.data(), bytes.size()))
@@ -47,7 +48,7 @@ bool BrakmorSynth::savePatternFile(const std::string& path)
 
     if (file.name != pattern->name) {
         pattern->setName(file.name);
-        patternChanged = 1;
+        engine.patternChanged = 1;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "CTextLabel.h"
 #include "DebugOutput.h"
 #include "DropDown.h"
+#include "EngineMaker.h"
 #include "HiddenParams.h"
 #include "MidiAssignContainer.h"
 #include "MiniSlider.h"
@@ -292,10 +293,10 @@ TEST_F(SettingsPageTest, SetAsDefaultStoresTypedValuesThatANewEngineAndControlle
         EXPECT_EQ(storedDouble(kStoredSettings[i].name), stored[i]) << kStoredSettings[i].name;
     EXPECT_EQ(storedBytes("randomflags"), (std::vector<uint8_t>{0xff, 0x01, 0, 0}));
 
-    BrakmorSynth engine;
+    const std::unique_ptr<BrakmorSynth> engine = makeEngine();
     for (size_t i = 0; i < kStoredSettings.size(); ++i)
-        EXPECT_FLOAT_EQ(engine.getParameter(kStoredSettings[i].id), float(stored[i])) << kStoredSettings[i].name;
-    EXPECT_EQ(engine.randomFlags.load(), 0x1ff);
+        EXPECT_FLOAT_EQ(engine->getParameter(kStoredSettings[i].id), float(stored[i])) << kStoredSettings[i].name;
+    EXPECT_EQ(engine->randomFlags.load(), 0x1ff);
     HiddenParams hidden;
     loadHiddenDefaults(hidden);
     EXPECT_EQ(hidden.values[kViewSize], 2.0 / 3.0);
@@ -337,7 +338,7 @@ TEST_F(SettingsPageTest, ResetGoesBackToFactoryValuesAndSwitchesTheStoredOnesOff
     EXPECT_EQ(link->hidden, (std::array<double, 3>{0.0, 0.0, 0.0}));
     EXPECT_EQ(storedDouble("active"), 0.0);
     EXPECT_EQ(storedDouble("legacy"), 0.9) << "kept, but no longer applied";
-    EXPECT_FLOAT_EQ(BrakmorSynth().getParameter(kLegacy), 0.f);
+    EXPECT_FLOAT_EQ(makeEngine()->getParameter(kLegacy), 0.f);
 
     // The controls show the factory values once the parameters come back.
     echoParameterEdits();

@@ -9,19 +9,31 @@
 #include "AblPatternReader.h"
 #include "BrakmorPatternReader.h"
 #include "BrakmorSynth.h"
+#include "DefaultPattern.h"
+#include "EngineFiles.h"
 #include "GoldenFiles.h"
 #include "PatternFile.h"
 #include "PhoscyonPatternReader.h"
+#include "UserPatternFolder.h"
 
 namespace {
 
-// Every engine made here reads its default pattern from a private data folder.
+// The user's default pattern lives in a private data folder here.
 class EngineFiles : public ::testing::Test {
 protected:
     EngineFiles() { setenv("XDG_DATA_HOME", tmp.root().c_str(), 1); }
 
     std::string userFolder() const { return tmp.path("Veldrinax/Brakmor/Patterns/USER"); }
     std::string userDefault() const { return userFolder() + "/userdefault.303"; }
+
+    // A new engine given the user's default pattern, as a front's engine is.
+    static std::unique_ptr<BrakmorSynth> withDefaultPattern()
+    {
+        auto e = std::make_unique<BrakmorSynth>();
+        if (std::optional<DefaultPattern> p = readDefaultPattern(userDefaultPatternPath()))
+            e->LoadDefaultPattern(std::move(*p));
+        return e;
+    }
 
     // A pattern with every kind of step: rests, accents, slides, octaves, fine values.
     static void shapePattern(BrakmorSynth& e)
@@ -56,7 +68,7 @@ TEST_F(EngineFiles, OwnFileOfA16StepPatternNamedBass)
 {
     BrakmorSynth e;
     const std::string factoryName = e.editPattern()->name;
-    e.savePatternFile(tmp.path("Bass.303"));
+    savePatternFile(e, tmp.path("Bass.303"));
     const std::vector<uint8_t> bytes = readBytes(tmp.path("Bass.303"));
     ASSERT_EQ(bytes.size(), 568u);
     EXPECT_EQ(std::string(bytes.begin() + 58, bytes.begin() + 63), std::string("\x04" "Bass"));
@@ -78,7 +90,7 @@ TEST_F(EngineFiles, OwnFileDelaySyncUserDefaultAndUnwritablePath)
     BrakmorSynth e;
     for (const auto& [value, stored] : {std::pair{0.7, 1.0f}, std::pair{0.5, 1.0f}, std::pair{0.3, 0.0f}}) {
         e.setParameter(kDelaySync, value);
-        e.savePatternFile(tmp.path("sync.303"));
+        savePatternFile(e, tmp.path("sync.303"));
         const auto file = PatternFile::read(tmp.path("sync.303"));
         ASSERT_TRUE(file);
         EXPECT_EQ(file->params[kDelaySync], stored) << value;
@@ -86,13 +98,13 @@ TEST_F(EngineFiles, OwnFileDelaySyncUserDefaultAndUnwritablePath)
 
     e.editPattern()->setName("My own line");
     e.patternChanged = 0;
-    e.savePatternFile(tmp.path("userdefault.303"));
+    savePatternFile(e, tmp.path("userdefault.303"));
     EXPECT_EQ(PatternFile::read(tmp.path("userdefault.303"))->name, "My own line");
     EXPECT_EQ(e.editPattern()->name, "My own line");
     EXPECT_EQ(e.patternChanged, 0);
 
-    e.savePatternFile(tmp.path("no/such/folder/Other.303"));
-    e.savePatternFile("");
+    savePatternFile(e, tmp.path("no/such/folder/Other.303"));
+    savePatternFile(e, "");
     EXPECT_EQ(e.editPattern()->name, "My own line");
     EXPECT_EQ(e.patternChanged, 0);
 }
@@ -104,7 +116,7 @@ TEST_F(EngineFiles, OwnFileRoundTrip)
     e.setParameter(kCutOff, 0.3);
     e.setParameter(kDistoSelect, 0.5);
     e.setParameter(kLegacy, 1.0);
-    e.savePatternFile(tmp.path("Round trip.303"));
+    savePatternFile(e, tmp.path("Round trip.303"));
     const auto p = importBrakmorPattern(tmp.path("Round trip.303"), -1);
     ASSERT_TRUE(p);
     const Pattern* pattern = e.editPattern();
@@ -139,9 +151,10 @@ TEST_F(EngineFiles, SavedUserDefaultIsWhatANewEnginePlays)
         first.setParameter(kSlideTime, 0.9);
         first.setParameter(kInternalTempo, 0.9);
         first.setParameter(kLegacy, 1.0);
-        first.savePatternFile(userDefault());
+        savePatternFile(first, userDefault());
     }
-    BrakmorSynth second;
+    const auto made = withDefaultPattern();
+    BrakmorSynth& second = *made;
     EXPECT_EQ(second.bank->changed, true);
     second.prepare(44100.0, 64);
     float left[64], right[64];
@@ -160,8 +173,7 @@ TEST_F(EngineFiles, SavedUserDefaultIsWhatANewEnginePlays)
     EXPECT_EQ(second.getParameter(kCutOff), 0.3f);
     EXPECT_EQ(second.getParameter(kDistoSelect), 0.75f);
     EXPECT_EQ(second.getParameter(kLegacy), 1.0f);
-    BrakmorSynth fresh; // reads the same file; what it must leave alone:
-    std::filesystem::remove(userDefault());
+    // What it must leave alone:
     BrakmorSynth factory;
     EXPECT_EQ(second.getParameter(kSlideTime), factory.getParameter(kSlideTime));
     EXPECT_EQ(second.getParameter(kInternalTempo), factory.getParameter(kInternalTempo));
@@ -183,7 +195,8 @@ TEST_F(EngineFiles, DefaultPatternVersionsAndBadValues)
     f.version = 2;
     writeBytes(userDefault(), f.toBytes());
     testing::internal::CaptureStdout();
-    BrakmorSynth v2;
+    const auto made2 = withDefaultPattern();
+    BrakmorSynth& v2 = *made2;
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "BrakmorSynth::LoadDefaultPattern > invalid param value 0<>1 nan\n");
     EXPECT_EQ(v2.editPattern()->name, "userdefault");
@@ -195,7 +208,8 @@ TEST_F(EngineFiles, DefaultPatternVersionsAndBadValues)
     f.version = 1;
     writeBytes(userDefault(), f.toBytes());
     testing::internal::CaptureStdout();
-    BrakmorSynth v1;
+    const auto made1 = withDefaultPattern();
+    BrakmorSynth& v1 = *made1;
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(v1.getParameter(kDistoSelect), 0.9f);
     EXPECT_EQ(v1.getParameter(kLegacy), 1.0f);
@@ -203,10 +217,10 @@ TEST_F(EngineFiles, DefaultPatternVersionsAndBadValues)
 
     f.params.resize(30);
     writeBytes(userDefault(), f.toBytes());
-    BrakmorSynth refused;
-    EXPECT_EQ(refused.editPattern()->length, 16);
-    EXPECT_EQ(refused.editPattern()->steps[0].note, 13); // the factory pattern stays
-    EXPECT_EQ(refused.editPattern()->steps[1].note, 15);
+    const auto refused = withDefaultPattern();
+    EXPECT_EQ(refused->editPattern()->length, 16);
+    EXPECT_EQ(refused->editPattern()->steps[0].note, 13); // the factory pattern stays
+    EXPECT_EQ(refused->editPattern()->steps[1].note, 15);
 }
 
 // The user's default pattern is outside input like any file: its notes and fine values are
@@ -230,7 +244,8 @@ TEST_F(EngineFiles, DefaultPatternNotesAndFineValuesAreBounded)
     f.legacy = 0.0f;
     writeBytes(userDefault(), f.toBytes());
 
-    BrakmorSynth e;
+    const auto made = withDefaultPattern();
+    BrakmorSynth& e = *made;
     const Pattern* p = e.editPattern();
     ASSERT_EQ(p->length, 8);
     const int32_t expected[8] = {0, 0, 0, 0, 13, 0, 60, 0};
@@ -254,8 +269,8 @@ TEST_F(EngineFiles, DefaultPatternNotesAndFineValuesAreBounded)
 TEST_F(EngineFiles, MissingDataFolderIsNoError)
 {
     setenv("XDG_DATA_HOME", tmp.path("not/there").c_str(), 1);
-    BrakmorSynth e;
-    EXPECT_EQ(e.editPattern()->steps[1].note, 15);
+    const auto e = withDefaultPattern();
+    EXPECT_EQ(e->editPattern()->steps[1].note, 15);
     EXPECT_FALSE(std::filesystem::exists(tmp.path("not")));
 }
 
@@ -269,7 +284,7 @@ TEST_F(EngineFiles, Abl3TextGoldenAndRoundTrip)
     e.setParameter(kVolume, 0.333333);
     {
         CommaDecimalLocale german;
-        e.exportAbl3Pattern(tmp.path("line.pat"));
+        exportAbl3Pattern(e, tmp.path("line.pat"));
     }
     const std::string text = readText(tmp.path("line.pat"));
     EXPECT_EQ(text.substr(0, text.find("\r\n", 20) + 2),
@@ -311,7 +326,7 @@ TEST_F(EngineFiles, PhoscyonGoldenAndRoundTrip)
     e.setParameter(kInternalTempo, (133.7 - 40.0) / 260.0);
     {
         CommaDecimalLocale german;
-        e.exportPhoscyonPattern(tmp.path("line.phptr"));
+        exportPhoscyonPattern(e, tmp.path("line.phptr"));
     }
     const std::string xml = readText(tmp.path("line.phptr"));
     EXPECT_EQ(xml.substr(0, xml.find('\n') + 1),
@@ -332,7 +347,7 @@ TEST_F(EngineFiles, PhoscyonGoldenAndRoundTrip)
         EXPECT_EQ(p->message.steps[i].slide != 0, s.slide) << i;
         EXPECT_EQ(p->message.steps[i].accent != 0, s.accent) << i;
     }
-    e.exportPhoscyonPattern(tmp.path("no/such/folder/x.phptr"));
+    exportPhoscyonPattern(e, tmp.path("no/such/folder/x.phptr"));
     EXPECT_FALSE(std::filesystem::exists(tmp.path("no")));
 }
 
@@ -370,7 +385,7 @@ TEST_F(EngineFiles, PhoscyonExportIsWellFormedWhateverTheName)
     for (const std::string& name : names) {
         BrakmorSynth e;
         e.editPattern()->setName(name);
-        ASSERT_TRUE(e.exportPhoscyonPattern(tmp.path("x.phptr")));
+        ASSERT_TRUE(exportPhoscyonPattern(e, tmp.path("x.phptr")));
         const std::string text = readText(tmp.path("x.phptr"));
         EXPECT_TRUE(wellFormedText(text)) << text;
         tinyxml2::XMLDocument doc;
@@ -387,14 +402,14 @@ TEST_F(EngineFiles, PhoscyonExportIsWellFormedWhateverTheName)
 // alone, and says so.
 TEST_F(EngineFiles, AFailedExportLeavesTheOldFileAndName)
 {
-    using Export = bool (BrakmorSynth::*)(const std::string&);
+    using Export = bool (*)(BrakmorSynth&, const std::string&);
     const struct {
         const char* file;
         Export write;
-    } exports[] = {{"Old.303", &BrakmorSynth::savePatternFile},
-                   {"Old.pat", &BrakmorSynth::exportAbl3Pattern},
-                   {"Old.phptr", &BrakmorSynth::exportPhoscyonPattern},
-                   {"Old.mid", &BrakmorSynth::exportMidiFile}};
+    } exports[] = {{"Old.303", &savePatternFile},
+                   {"Old.pat", &exportAbl3Pattern},
+                   {"Old.phptr", &exportPhoscyonPattern},
+                   {"Old.mid", &exportMidiFile}};
     const std::string before(4000, 'k');
     for (const auto& x : exports) {
         SCOPED_TRACE(x.file);
@@ -409,7 +424,7 @@ TEST_F(EngineFiles, AFailedExportLeavesTheOldFileAndName)
         small.rlim_cur = 16;
         auto* const previous = std::signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &small);
-        const bool written = (e.*x.write)(path);
+        const bool written = x.write(e, path);
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, previous);
         EXPECT_FALSE(written);
@@ -417,7 +432,7 @@ TEST_F(EngineFiles, AFailedExportLeavesTheOldFileAndName)
         EXPECT_EQ(e.editPattern()->name, name);
         EXPECT_FALSE(std::filesystem::exists(path + ".part"));
         // And with room, it is replaced whole.
-        EXPECT_TRUE((e.*x.write)(path));
+        EXPECT_TRUE(x.write(e, path));
         EXPECT_NE(readText(path), before);
     }
 }

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "BrakmorSynth.h"
+#include "EngineFiles.h"
 #include "FileTestSupport.h"
 
 namespace {
@@ -71,7 +72,7 @@ protected:
 TEST_F(ImportWavetable, TheFilesPeriodBecomesTheOscillatorsTable)
 {
     writeBytes(tmp.path("sine4.wav"), sineWav(4, 0.5));
-    engine.importWavetable(tmp.path("sine4.wav"));
+    importWavetable(engine, tmp.path("sine4.wav"));
     const Measure m = play(*engine.wavetables);
     EXPECT_EQ(engine.wavetables->bound(), Wavetables::kUser);
     EXPECT_NEAR(m.hz, 44100.0 / 1024 * 4, 0.5);
@@ -79,7 +80,7 @@ TEST_F(ImportWavetable, TheFilesPeriodBecomesTheOscillatorsTable)
 
     // A second import replaces it; the first table is freed on this thread.
     writeBytes(tmp.path("sine8.wav"), sineWav(8, 0.25));
-    engine.importWavetable(tmp.path("sine8.wav"));
+    importWavetable(engine, tmp.path("sine8.wav"));
     const Measure second = play(*engine.wavetables);
     EXPECT_NEAR(second.hz, 44100.0 / 1024 * 8, 0.5);
     EXPECT_NEAR(second.rms, 0.25 / std::sqrt(2.0), 0.01);
@@ -87,13 +88,13 @@ TEST_F(ImportWavetable, TheFilesPeriodBecomesTheOscillatorsTable)
 
 TEST_F(ImportWavetable, RefusedFilesKeepTheTableAndWaveformReturnsToBuiltIn)
 {
-    engine.importWavetable(testData("wav/float32.wav"));
-    engine.importWavetable(tmp.path("missing.wav"));
+    importWavetable(engine, testData("wav/float32.wav"));
+    importWavetable(engine, tmp.path("missing.wav"));
     play(*engine.wavetables);
     EXPECT_EQ(engine.wavetables->bound(), Wavetables::kSaw);
 
     writeBytes(tmp.path("sine4.wav"), sineWav(4, 0.5));
-    engine.importWavetable(tmp.path("sine4.wav"));
+    importWavetable(engine, tmp.path("sine4.wav"));
     play(*engine.wavetables);
     EXPECT_EQ(engine.wavetables->bound(), Wavetables::kUser);
     engine.setParameter(kWaveform, 1.0);
@@ -102,7 +103,7 @@ TEST_F(ImportWavetable, RefusedFilesKeepTheTableAndWaveformReturnsToBuiltIn)
 
     // A Waveform change made before an import does not undo it.
     engine.setParameter(kWaveform, 0.0);
-    engine.importWavetable(tmp.path("sine4.wav"));
+    importWavetable(engine, tmp.path("sine4.wav"));
     play(*engine.wavetables);
     EXPECT_EQ(engine.wavetables->bound(), Wavetables::kUser);
 }
@@ -118,11 +119,11 @@ TEST_F(ImportWavetable, ImportsWhileTheAudioThreadPlays)
             engine.wavetables->render(block, Wavetables::kSubBlock, 3 << 16);
     });
     for (int i = 0; i < 40; ++i)
-        engine.importWavetable(tmp.path(i % 2 ? "a.wav" : "b.wav"));
+        importWavetable(engine, tmp.path(i % 2 ? "a.wav" : "b.wav"));
     stop = true;
     audio.join();
     // Imports without a block in between: the unplayed tables are freed at once.
     for (int i = 0; i < 3; ++i)
-        engine.importWavetable(tmp.path("a.wav"));
+        importWavetable(engine, tmp.path("a.wav"));
     EXPECT_NEAR(play(*engine.wavetables).hz, 44100.0 / 1024 * 4, 0.5);
 }

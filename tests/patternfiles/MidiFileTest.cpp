@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "BrakmorSynth.h"
+#include "EngineFiles.h"
 #include "FileTestSupport.h"
 #include "MidiFileWriter.h"
 
@@ -167,7 +168,7 @@ protected:
 
     ParsedMidi exportAndParse()
     {
-        engine.exportMidiFile(tmp.path("p.mid"));
+        exportMidiFile(engine, tmp.path("p.mid"));
         bytes = readBytes(tmp.path("p.mid"));
         return parseMidi(bytes);
     }
@@ -324,8 +325,8 @@ TEST_F(MidiExport, TempoKeysAndUnwritablePaths)
     engine.transport.tempo = 140.0;
     EXPECT_EQ(exportAndParse().tempo, 428571u);
 
-    engine.exportMidiFile(tmp.path("no/such/folder/x.mid"));
-    engine.exportMidiFile("");
+    exportMidiFile(engine, tmp.path("no/such/folder/x.mid"));
+    exportMidiFile(engine, "");
     EXPECT_FALSE(std::filesystem::exists(tmp.path("no")));
 }
 
@@ -387,7 +388,7 @@ TEST_F(MidiExport, AnIndependentReaderAcceptsTheFile)
             s = {rng.next() % 5 == 0 ? 0 : int(1 + rng.next() % 60), rng.next() % 3 == 0, rng.next() % 2 == 0};
         setSteps(steps);
         engine.transport.tempo = 90.0 + 10 * round;
-        engine.exportMidiFile(tmp.path("mido.mid"));
+        exportMidiFile(engine, tmp.path("mido.mid"));
         const std::string script = (std::filesystem::path(__FILE__).parent_path() / "check_midi_file.py").string();
         const std::string command = "/usr/bin/python3 '" + script + "' '" + tmp.path("mido.mid") + "' > '" +
                                     tmp.path("mido.txt") + "'";

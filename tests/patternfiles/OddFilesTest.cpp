@@ -3,12 +3,14 @@
 #include "AblPatternReader.h"
 #include "BrakmorPatternReader.h"
 #include "BrakmorSynth.h"
+#include "DefaultPattern.h"
 #include "FileTestSupport.h"
 #include "OddFiles.h"
 #include "PatternFile.h"
 #include "PatternFolders.h"
 #include "PhoscyonPatternReader.h"
 #include "ScopedEnv.h"
+#include "UserPatternFolder.h"
 #include "UserWavetable.h"
 
 #include <gtest/gtest.h>
@@ -54,9 +56,11 @@ TEST(OddFiles, TheDefaultPatternIsRefusedAtOnceAndTheEngineKeepsItsFactoryPatter
     std::filesystem::create_directories(userFolder);
     BrakmorSynth factory;
     const OddFiles odd("userdefault.303", userFolder);
-    std::unique_ptr<BrakmorSynth> engine;
-    EXPECT_TRUE(odd.returnsWithoutAWriter([&] { engine = std::make_unique<BrakmorSynth>(); }));
-    ASSERT_TRUE(engine);
+    auto engine = std::make_unique<BrakmorSynth>();
+    EXPECT_TRUE(odd.returnsWithoutAWriter([&] {
+        if (std::optional<DefaultPattern> p = readDefaultPattern(userDefaultPatternPath()))
+            engine->LoadDefaultPattern(std::move(*p));
+    }));
     const Pattern& made = *engine->patternAt(0);
     const Pattern& expected = *factory.patternAt(0);
     EXPECT_EQ(made.name, expected.name);

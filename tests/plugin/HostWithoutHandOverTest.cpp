@@ -1,15 +1,16 @@
 // A host that never hands the processor's state to the controller and passes no output
 // parameter changes: the controller and the editor still show what the sound uses, and the
 // host's tempo and play state.
+#include "EngineFiles.h"
 #include "MemoryStream.h"
 #include "ParameterTable.h"
 #include "PluginInstance.h"
 #include "ProcessorTestHost.h"
 #include "PushButton.h"
 #include "ScopedEnv.h"
-#include "UserPatternFolder.h"
 #include "SpinBox.h"
 #include "TempFolder.h"
+#include "UserPatternFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST_F(WithoutHandOver, TheDefaultPatternsSoundReachesTheControllerOnce)
         synth.setParameter(kDistoSelect, 0.5);
         const std::string path = userDefaultPatternPath();
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        ASSERT_TRUE(synth.savePatternFile(path));
+        ASSERT_TRUE(savePatternFile(synth, path));
     }
     start();
     instance->processor->onTimer(nullptr);

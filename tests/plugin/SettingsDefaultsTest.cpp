@@ -155,10 +155,10 @@ TEST_F(SettingsDefaultsTest, DefaultPatternIsSavedWhereItsFolderWasMissingAndLoa
     const auto stored = PatternFile::read(file);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->steps.size(), 5u);
-    BrakmorSynth next;
-    EXPECT_EQ(next.editPattern()->length, 5);
-    EXPECT_EQ(next.editPattern()->steps[0].note, 37);
-    EXPECT_TRUE(next.editPattern()->steps[2].accent);
+    Instance next(host);
+    EXPECT_EQ(next.engine().editPattern()->length, 5);
+    EXPECT_EQ(next.engine().editPattern()->steps[0].note, 37);
+    EXPECT_TRUE(next.engine().editPattern()->steps[2].accent);
 }
 
 } // namespace

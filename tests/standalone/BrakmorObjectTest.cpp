@@ -3,6 +3,7 @@
 
 #include "AllocationCounter.h"
 #include "BrakmorParamTable.h"
+#include "EngineFiles.h"
 #include "MessagePayloads.h"
 #include "StandaloneRig.h"
 #include "Vst2MidiList.h"
@@ -372,7 +373,7 @@ TEST(StandaloneObject, CommandLinePatternReplacesPatternZero)
     p->steps[2].writeNote(31);
     writer.object->setParameter(kCutOff, 0.8f);
     const std::string path = folder.path() + "/Acid line.303";
-    writer.engine().savePatternFile(path);
+    savePatternFile(writer.engine(), path);
 
     StandaloneRig rig(false);
     rig.object->openCommandLinePattern(path);

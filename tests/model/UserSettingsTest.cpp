@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "BrakmorSynth.h"
+#include "EngineMaker.h"
 #include "TempFolder.h"
 #include "WinRegistry.h"
 
@@ -48,18 +48,18 @@ TEST_F(UserSettings, ActiveSettingsReplaceTheDefaults)
     setDouble("midiassign", 1.0);
     setDouble("pitchbendrange", 0.5);
     setInt("randomflags", 0x3F);
-    BrakmorSynth s;
+    const auto s = makeEngine();
     const std::pair<uint32_t, float> expected[] = {
         {kLegacy, 1.0f},         {kVelocityThreshold, 0.25f}, {kSlideTime, 0.5f},
         {kCutoffRaise, 0.0f},    {kMidiOutTranspose, 0.75f},  {kVelocityAccent, 0.9f},
         {kVelocityNoAccent, 0.4f}, {kMidiAssign, 1.0f},       {kPitchbendRange, 0.5f},
     };
     for (const auto& [id, v] : expected)
-        EXPECT_FLOAT_EQ(s.getParameter(id), v) << id;
-    EXPECT_EQ(s.randomFlags, 0x3F);
-    EXPECT_EQ(s.glideLength, int32_t(0.125f * 60000.0f + 5512.5));
-    EXPECT_EQ(s.midiOut.write, 0) << "the stored transposition sends no note-offs";
-    EXPECT_EQ(s.nobypassdetect, 0);
+        EXPECT_FLOAT_EQ(s->getParameter(id), v) << id;
+    EXPECT_EQ(s->randomFlags, 0x3F);
+    EXPECT_EQ(s->glideLength, int32_t(0.125f * 60000.0f + 5512.5));
+    EXPECT_EQ(s->midiOut.write, 0) << "the stored transposition sends no note-offs";
+    EXPECT_EQ(s->nobypassdetect, 0);
 }
 
 TEST_F(UserSettings, InactiveSettingsKeepDefaultsButStillApplyNoBypassDetect)
@@ -67,9 +67,9 @@ TEST_F(UserSettings, InactiveSettingsKeepDefaultsButStillApplyNoBypassDetect)
     setDouble("active", 0.0);
     setDouble("velthrshld", 0.25);
     setDouble("nobypassdetect", 1.0);
-    BrakmorSynth s;
-    EXPECT_FLOAT_EQ(s.getParameter(kVelocityThreshold), 0.6725f);
-    EXPECT_EQ(s.nobypassdetect, 1);
+    const auto s = makeEngine();
+    EXPECT_FLOAT_EQ(s->getParameter(kVelocityThreshold), 0.6725f);
+    EXPECT_EQ(s->nobypassdetect, 1);
 }
 
 TEST_F(UserSettings, MissingOrMalformedValuesKeepTheirDefaults)
@@ -77,11 +77,11 @@ TEST_F(UserSettings, MissingOrMalformedValuesKeepTheirDefaults)
     setDouble("active", 1.0);
     setInt("velthrshld", 7); // wrong size
     setDouble("transpose", std::nan(""));
-    BrakmorSynth s;
-    EXPECT_FLOAT_EQ(s.getParameter(kVelocityThreshold), 0.6725f);
-    EXPECT_FLOAT_EQ(s.getParameter(kMidiOutTranspose), 0.5f);
-    EXPECT_FLOAT_EQ(s.getParameter(kPitchbendRange), 1.0f);
-    EXPECT_EQ(s.randomFlags, 7);
+    const auto s = makeEngine();
+    EXPECT_FLOAT_EQ(s->getParameter(kVelocityThreshold), 0.6725f);
+    EXPECT_FLOAT_EQ(s->getParameter(kMidiOutTranspose), 0.5f);
+    EXPECT_FLOAT_EQ(s->getParameter(kPitchbendRange), 1.0f);
+    EXPECT_EQ(s->randomFlags, 7);
 }
 
 // Values a float cannot hold would become infinities and then undefined conversions.
@@ -92,28 +92,28 @@ TEST_F(UserSettings, ValuesBeyondAFloatAreMissing)
     setDouble("transpose", -1e300);
     setDouble("velthrshld", 1e39);
     setDouble("accentvel", 3.0e38); // a float holds this one: taken as the top
-    BrakmorSynth s;
-    EXPECT_EQ(s.getParameter(kSlideTime), 0.0f);
-    EXPECT_EQ(s.getParameter(kMidiOutTranspose), 0.5f);
-    EXPECT_FLOAT_EQ(s.getParameter(kVelocityThreshold), 0.6725f);
-    EXPECT_EQ(s.getParameter(kVelocityAccent), 1.0f);
-    EXPECT_EQ(int32_t(s.glideLength), int32_t(s.samplesPerStep));
+    const auto s = makeEngine();
+    EXPECT_EQ(s->getParameter(kSlideTime), 0.0f);
+    EXPECT_EQ(s->getParameter(kMidiOutTranspose), 0.5f);
+    EXPECT_FLOAT_EQ(s->getParameter(kVelocityThreshold), 0.6725f);
+    EXPECT_EQ(s->getParameter(kVelocityAccent), 1.0f);
+    EXPECT_EQ(int32_t(s->glideLength), int32_t(s->samplesPerStep));
 
     setDouble("active", 1e300); // not even the switch counts
     setDouble("slidetime", 0.5);
-    BrakmorSynth inactive;
-    EXPECT_EQ(inactive.getParameter(kSlideTime), 0.0f);
+    const auto inactive = makeEngine();
+    EXPECT_EQ(inactive->getParameter(kSlideTime), 0.0f);
 }
 
 TEST(UserSettingsAbsent, NoKeyGivesFactoryValues)
 {
     ScopedRegistry reg;
-    BrakmorSynth s;
-    EXPECT_FLOAT_EQ(s.getParameter(kVelocityThreshold), 0.6725f);
-    EXPECT_FLOAT_EQ(s.getParameter(kMidiOutTranspose), 0.5f);
-    EXPECT_FLOAT_EQ(s.getParameter(kPitchbendRange), 1.0f);
-    EXPECT_EQ(s.randomFlags, 7);
-    EXPECT_EQ(s.nobypassdetect, 0);
+    const auto s = makeEngine();
+    EXPECT_FLOAT_EQ(s->getParameter(kVelocityThreshold), 0.6725f);
+    EXPECT_FLOAT_EQ(s->getParameter(kMidiOutTranspose), 0.5f);
+    EXPECT_FLOAT_EQ(s->getParameter(kPitchbendRange), 1.0f);
+    EXPECT_EQ(s->randomFlags, 7);
+    EXPECT_EQ(s->nobypassdetect, 0);
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// The files an engine's state goes to or comes from; the engine itself opens none.
+#include <string>
+
+class BrakmorSynth;
+
+// Pattern files written from the engine's current pattern (user-interface thread). Each is
+// written beside the target and renamed over it only when complete; false when nothing
+// was written. The own "303" file also renames the current pattern to the file's name.
+bool savePatternFile(BrakmorSynth& engine, const std::string& path);
+bool exportAbl3Pattern(BrakmorSynth& engine, const std::string& path);
+bool exportPhoscyonPattern(BrakmorSynth& engine, const std::string& path);
+bool exportMidiFile(BrakmorSynth& engine, const std::string& path);
+
+// Makes the first 1024 sample values of a WAV file the oscillator's table; a file that
+// cannot be read leaves the table as it was.
+void importWavetable(BrakmorSynth& engine, const std::string& path);
