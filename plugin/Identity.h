@@ -1,7 +1,8 @@
 #pragma once
-// How hosts know the plug-in: class IDs, vendor and class entries, the VST 2 ID and the
-// AAX description.
+// How hosts know the plug-in: class IDs, class entries and the AAX description, beside the
+// product's identity that both fronts share.
 #include "FTypes.h"
+#include "ProductIdentity.h"
 
 #include <cstdint>
 
@@ -10,21 +11,7 @@ extern const Steinberg::TUID ControllerUID;
 
 namespace BrakmorIdentity {
 
-// A four-character code: the first character is the highest byte.
-constexpr uint32_t fourCC(const char (&s)[5])
-{
-    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-           uint32_t(uint8_t(s[3]));
-}
-
-inline constexpr uint32_t kVst2UniqueId = fourCC("bkm3");
-
-inline constexpr const char* kVendor = "Veldrinax";
-inline constexpr const char* kVendorUrl = "https://www.veldrinax.com";
-inline constexpr const char* kVendorEmail = "mailto:info@veldrinax.com";
-inline constexpr const char* kProcessorName = "Brakmor";
 inline constexpr const char* kControllerName = "BrakmorController";
-inline constexpr const char* kVersion = "1.3.0.1";
 inline constexpr const char* kSdkVersion = "VST 3.7.3";
 
 // The AAX form is described as data only: no AAX library exists on this platform.

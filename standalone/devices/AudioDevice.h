@@ -68,6 +68,8 @@ public:
     bool isStreamRunning() const;
 
 private:
+    enum class Reopen { Device, SampleRate, BufferSize };
+    bool reopen(const std::string& name, int32_t hostApiType, int32_t channel, Reopen what);
     const AudioDeviceEntry* findDevice(const std::string& name, int32_t type) const;
     void enumerate();
     void forgetEndedStream();

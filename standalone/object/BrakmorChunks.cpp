@@ -4,11 +4,11 @@
 
 #include "BrakmorFxbFile.h"
 #include "FileAccess.h"
-#include "Identity.h"
 #include "IBStreamer.h"
 #include "LegacyChunk.h"
 #include "MemoryStream.h"
 #include "NksPreset.h"
+#include "ProductIdentity.h"
 #include "ProgramChunk.h"
 
 #include <cstdio>

@@ -245,14 +245,7 @@ bool AudioDevice::selectDevice(const std::string& name, int32_t hostApiType, int
 {
     if (name == getCurrentDeviceName() && hostApiType == getCurrentHostApiType())
         return false;
-    if (streamRunning)
-        stop();
-    if (open_)
-        close();
-    bool ok = open(name, hostApiType, channel);
-    if (ok)
-        ok = start();
-    return ok;
+    return reopen(name, hostApiType, channel, Reopen::Device);
 }
 
 bool AudioDevice::changeSampleRate(int32_t rate)
@@ -262,23 +255,7 @@ bool AudioDevice::changeSampleRate(int32_t rate)
     const std::string name = getCurrentDeviceName();
     const int32_t type = getCurrentHostApiType();
     sampleRate = rate;
-    if (streamRunning)
-        stop();
-    if (open_)
-        close();
-    if (host && host->hasPlugin())
-        host->suspend();
-    bool ok = open(name, type, firstChannel);
-    if (ok) {
-        if (host)
-            host->setTimeInfoSampleRate(sampleRate);
-        if (host && host->hasPlugin()) {
-            host->setSampleRate(float(sampleRate));
-            host->resume();
-        }
-        ok = start();
-    }
-    return ok;
+    return reopen(name, type, firstChannel, Reopen::SampleRate);
 }
 
 bool AudioDevice::changeBufferSize(int32_t size)
@@ -288,16 +265,29 @@ bool AudioDevice::changeBufferSize(int32_t size)
     const std::string name = getCurrentDeviceName();
     const int32_t type = getCurrentHostApiType();
     bufferSize = size;
+    return reopen(name, type, firstChannel, Reopen::BufferSize);
+}
+
+// A new device keeps the plug-in running: open() itself tells it a rate the device forced.
+// A new rate or size suspends it across the reopen and, once the stream is open, tells it the
+// value and resumes it; a failed open leaves it suspended.
+bool AudioDevice::reopen(const std::string& name, int32_t hostApiType, int32_t channel, Reopen what)
+{
     if (streamRunning)
         stop();
     if (open_)
         close();
-    if (host && host->hasPlugin())
+    if (what != Reopen::Device && host && host->hasPlugin())
         host->suspend();
-    bool ok = open(name, type, firstChannel);
+    bool ok = open(name, hostApiType, channel);
     if (ok) {
-        if (host && host->hasPlugin()) {
-            host->setBlockSize(bufferSize);
+        if (what == Reopen::SampleRate && host)
+            host->setTimeInfoSampleRate(sampleRate);
+        if (what != Reopen::Device && host && host->hasPlugin()) {
+            if (what == Reopen::SampleRate)
+                host->setSampleRate(float(sampleRate));
+            else
+                host->setBlockSize(bufferSize);
             host->resume();
         }
         ok = start();

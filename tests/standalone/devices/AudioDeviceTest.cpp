@@ -310,6 +310,7 @@ TEST_F(AudioDeviceTest, SelectDeviceGoesStopCloseOpenStart)
     ASSERT_TRUE(d->open("hdmi", paALSA, 0));
     ASSERT_TRUE(d->start());
     pa.calls.clear();
+    host.calls.clear();
     EXPECT_FALSE(d->selectDevice("hdmi", paALSA, 0));
     EXPECT_TRUE(pa.calls.empty());
 
@@ -317,6 +318,8 @@ TEST_F(AudioDeviceTest, SelectDeviceGoesStopCloseOpenStart)
     EXPECT_EQ(pa.calls, (std::vector<std::string>{"isStreamStopped", "stopStream", "closeStream",
                                                   "isFormatSupported 44100", "openStream 2 48000 256",
                                                   "startStream"}));
+    // The plug-in hears only of the rate the new device forces.
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"suspend", "timeInfo 48000", "setSampleRate 48000", "resume"}));
     EXPECT_EQ(d->getCurrentDeviceName(), "system");
     EXPECT_EQ(d->getCurrentHostApiType(), paJACK);
     EXPECT_EQ(d->getSampleRate(), 48000);

@@ -1,8 +1,8 @@
 #include "BrakmorVst2.h"
 
 #include "BrakmorPatternReader.h"
-#include "Identity.h"
 #include "PatternNames.h"
+#include "ProductIdentity.h"
 #include "UserDefaults.h"
 
 #include <algorithm>
