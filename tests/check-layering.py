@@ -18,10 +18,10 @@ TOP = ["engine", "text", "patternfiles", "model", "platform", "controls", "edito
 BELOW_FRONTS = {"engine", "text", "patternfiles", "model", "platform", "controls", "editor"}
 
 # What each folder may include besides itself. The platform counts by stand-in
-# (platform/win, platform/vstgui, ...): the engine may use the resampler and nothing else
-# there, the controls only the GUI layer.
+# (platform/win, platform/vstgui, ...): the engine uses none of it, the controls only the
+# GUI layer.
 ALLOWED = {
-    "engine": {"platform/rspl"},
+    "engine": set(),
     "text": set(),
     "patternfiles": {"engine", "text", "platform"},
     "model": {"engine", "patternfiles", "text", "platform"},
