@@ -5,10 +5,10 @@ static_assert(kUserWavetablePeriod == Wavetables::kPeriod);
 
 void BrakmorSynth::importWavetable(const std::string& path)
 {
-    if (!wavetables)
+    if (!voice.wavetables)
         return;
     const std::optional<WavetablePeriod> period = readWavetablePeriod(path);
     if (!period)
         return; // the oscillator keeps its table
-    wavetables->publishUser(Wavetables::makeUserTable(period->data()));
+    voice.wavetables->publishUser(Wavetables::makeUserTable(period->data()));
 }
