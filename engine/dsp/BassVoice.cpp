@@ -147,6 +147,8 @@ void BassVoice::render(float* out, int32_t n, const Knobs& k, Note& note)
     for (int32_t j = 0; j < n; ++j) {
         smoothResonance(k.resonance);
         advance(j, note.accent, note.off, note.frequency);
+        if (note.off)
+            gateOff();
         out[j] = output(j, sampleRate, note.frequency, 1.0);
     }
 }

@@ -163,7 +163,7 @@ public:
     // The note a sequencer keeps, for playing the voice on its own (tests, the bench).
     struct Note {
         double frequency = 0.0; // four times the sounding pitch, 0 = rest
-        bool off = true;        // the gate is closed
+        bool off = true;        // the gate is closed: it steps the amplifier every sample, as the sequencer's does
         bool accent = false;
     };
 
@@ -194,8 +194,8 @@ public:
 
     void beginBlock(const Knobs& k, int32_t n, double sr, double frequency, bool at44k);
     inline void smoothResonance(float knob);
-    inline void advance(int32_t j, bool accented, bool off, double frequency);
-    inline float output(int32_t j, double sr, double& frequency, double gain);
+    inline void advance(int32_t j, bool accented, bool off, const double& frequency);
+    inline float output(int32_t j, double sr, double& frequency, const double& gain);
 
     // Step starts: a new note from the start of its envelopes, or a glide of the frequency to
     // target over samples; then the step's accent.
@@ -290,7 +290,7 @@ __attribute__((always_inline)) inline void BassVoice::smoothResonance(float knob
     }
 }
 
-__attribute__((always_inline)) inline void BassVoice::advance(int32_t j, bool accented, bool off, double frequency)
+__attribute__((always_inline)) inline void BassVoice::advance(int32_t j, bool accented, bool off, const double& frequency)
 {
     const double c = voiceRateFactor;
     if (voiceReadsTable)
@@ -307,7 +307,7 @@ __attribute__((always_inline)) inline void BassVoice::advance(int32_t j, bool ac
         oscPhase -= bass_voice::kTwoPi;
 }
 
-__attribute__((always_inline)) inline float BassVoice::output(int32_t j, double sr, double& frequency, double gain)
+__attribute__((always_inline)) inline float BassVoice::output(int32_t j, double sr, double& frequency, const double& gain)
 {
     const double c = voiceRateFactor;
     double s;
