@@ -27,7 +27,7 @@ public:
         if (at >= nextStep)
             startStep();
         if (at >= gateAt)
-            note.off = true;
+            note.off = 1;
         voice.render(out, n, knobs, note);
         at += n;
     }
@@ -46,7 +46,7 @@ private:
             voice.glide(note.frequency, hzOf(kNotes[i]), knobs.tuning, int32_t(stepSamples));
         else
             voice.play(note, hzOf(kNotes[i]), accent);
-        note.accent = accent;
+        note.accent = accent ? 1 : 0;
         if (slideIn)
             voice.setAccent(accent);
         gateAt = i % 3 == 1 ? nextStep + 2 * stepSamples : nextStep + stepSamples / 2; // a slide holds the gate

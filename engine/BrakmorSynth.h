@@ -332,13 +332,7 @@ private:
     }
     void buildWavetables() { voice.buildWavetables(); }
     void voicePrepare();
-    void voiceBeginBlock(int32_t n, double sr)
-    {
-        voice.beginBlock({param[kCutOff], param[kEnvMod], param[kAccent], param[kTuning], param[kDecay],
-                          param[kResonance], param[kWaveform] != 0.0f, param[kLegacy] != 0.0f,
-                          wavetableFlag != 0.0f, pitchBendFactor},
-                         n, sr, frequency, renderingAt44k);
-    }
+    void voiceBeginBlock(int32_t n, double sr);
     float tuningFactorFor(float tuning) { return voice.tuningFactorFor(tuning); }
     double cutoffCurveFor(float cutOff) { return voice.cutoffCurveFor(cutOff); }
     void voiceSampleBegin(int32_t j);

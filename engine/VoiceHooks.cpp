@@ -16,6 +16,14 @@ void BrakmorSynth::voicePrepare()
     panRamp.setSampleRate(sampleRate);
 }
 
+// Out of line, as the clock's loop keeps its registers for the samples.
+void BrakmorSynth::voiceBeginBlock(int32_t n, double sr)
+{
+    voice.beginBlock({param[kCutOff], param[kEnvMod], param[kAccent], param[kTuning], param[kDecay], param[kResonance],
+                      param[kWaveform] != 0.0f, param[kLegacy] != 0.0f, wavetableFlag != 0.0f, pitchBendFactor},
+                     n, sr, frequency, renderingAt44k);
+}
+
 // The note to play is the clock's: it sets the frequency and the gate, the voice the rest.
 void BrakmorSynth::voiceRetrigger(const PatternStep& s)
 {

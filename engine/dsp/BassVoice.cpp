@@ -135,8 +135,8 @@ void BassVoice::renderWavetableBlock(int32_t count, double hz)
 void BassVoice::play(Note& note, double hz, bool accent)
 {
     note.frequency = hz;
-    note.off = hz == 0.0;
-    note.accent = accent;
+    note.off = hz == 0.0 ? 1 : 0;
+    note.accent = accent ? 1 : 0;
     retrigger();
     setAccent(accent);
 }

@@ -163,8 +163,8 @@ public:
     // The note a sequencer keeps, for playing the voice on its own (tests, the bench).
     struct Note {
         double frequency = 0.0; // four times the sounding pitch, 0 = rest
-        bool off = true;        // the gate is closed: it steps the amplifier every sample, as the sequencer's does
-        bool accent = false;
+        uint8_t off = 1;        // the gate is closed: it steps the amplifier every sample, as the sequencer's does
+        uint8_t accent = 0;
     };
 
     BassVoice();
@@ -194,7 +194,9 @@ public:
 
     void beginBlock(const Knobs& k, int32_t n, double sr, double frequency, bool at44k);
     inline void smoothResonance(float knob);
-    inline void advance(int32_t j, bool accented, bool off, const double& frequency);
+    // The sequencer's bytes and frequency by reference: read where they are used, after the
+    // table's sub-block, rather than held across it.
+    inline void advance(int32_t j, const uint8_t& accented, const uint8_t& off, const double& frequency);
     inline float output(int32_t j, double sr, double& frequency, const double& gain);
 
     // Step starts: a new note from the start of its envelopes, or a glide of the frequency to
@@ -290,13 +292,13 @@ __attribute__((always_inline)) inline void BassVoice::smoothResonance(float knob
     }
 }
 
-__attribute__((always_inline)) inline void BassVoice::advance(int32_t j, bool accented, bool off, const double& frequency)
+__attribute__((always_inline)) inline void BassVoice::advance(int32_t j, const uint8_t& accented, const uint8_t& off, const double& frequency)
 {
     const double c = voiceRateFactor;
-    if (voiceReadsTable)
-        fillTable(j, voiceBlockLength, blockBend * frequency);
+    if (voiceReadsTable && j % Wavetables::kSubBlock == 0)
+        renderWavetableBlock(std::min(Wavetables::kSubBlock, voiceBlockLength - wavetableFilled), blockBend * frequency);
 
-    voiceEnv.tick(accented, off, blockDecay, c);
+    voiceEnv.tick(accented != 0, off != 0, blockDecay, c);
     accentEnv.tick(c);
 
     const double e = blockEnvMod;

@@ -13,7 +13,7 @@ __attribute__((always_inline)) inline void BrakmorSynth::voiceSampleBegin(int32_
 
 __attribute__((always_inline)) inline void BrakmorSynth::voiceSampleAdvance(int32_t j, double)
 {
-    voice.advance(j, voiceAccent != 0, voiceOff != 0, frequency);
+    voice.advance(j, voiceAccent, voiceOff, frequency);
 }
 
 inline void BrakmorSynth::voiceGateOff()

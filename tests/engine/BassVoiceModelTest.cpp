@@ -118,7 +118,7 @@ Rendered playBoth(const Play& p)
     r.voice.resize(size_t(p.length));
     for (int64_t at = 0; at < p.length; at += kBlock) {
         if (at == p.gateAt) {
-            note.off = true;
+            note.off = 1;
             m.off = true;
         }
         if (at == p.glideAt) {
