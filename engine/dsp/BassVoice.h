@@ -174,7 +174,7 @@ public:
     // Shared by every voice, filled by the first one made.
     static double expTable[513];
     static double resonanceTable[65];
-    // 2^x by the table, 0 outside -8..8.
+    // 2^x from the table; 0 once x leaves -8..8.
     static double expLookup(double x)
     {
         const double p = (x + 8.0) * 32.0;
@@ -238,8 +238,8 @@ public:
     float tuningFactorFor(float tuning);
     double cutoffCurveFor(float cutOff);
 
-    // Plays n samples of the note with the knobs held: the whole per-sample order above
-    // without a sequencer.
+    // The voice on its own: play starts a note (retrigger and accent) and render plays n
+    // samples of it with the knobs held, in the per-sample order above.
     void play(Note& note, double hz, bool accent);
     void render(float* out, int32_t n, const Knobs& k, Note& note);
 
