@@ -4,7 +4,7 @@
 #   bench/cost.sh [build-dir] [cases...]
 set -euo pipefail
 dir=${1:-build}; shift || true
-cases=${*:-"saw square saw-analytic square-analytic overdrive clip valve crunch bits delay chain"}
+cases=${*:-"voice voice-square voice-analytic saw square saw-analytic square-analytic overdrive clip valve crunch bits delay chain"}
 perSample() { # case rate block
     local out ir n
     out=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='*measured*' \

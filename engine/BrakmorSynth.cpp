@@ -14,8 +14,6 @@ const double BrakmorSynth::noteFrequency[kNumNotes] = {
     3951.066};
 
 float BrakmorSynth::fineTuneTable[201];
-double BrakmorSynth::expTable[513];
-double BrakmorSynth::resonanceTable[65];
 
 namespace {
 
@@ -26,11 +24,6 @@ void fillStaticTables()
         BrakmorSynth::fineTuneTable[i] = ft;
         ft = float(ft * 1.0005777895065548);
     }
-    for (int j = 0; j < 513; ++j)
-        BrakmorSynth::expTable[j] = std::pow(2.0f, float(j) * 0.03125f - 8.0f);
-    auto s = [](double y) { return std::sin(y * 1.5707963265); };
-    for (int i = 0; i < 65; ++i)
-        BrakmorSynth::resonanceTable[i] = s(s(s(std::sin(i * 3.14159265358979323846 / 128.0))));
 }
 
 std::once_flag tablesFilled;
@@ -160,8 +153,8 @@ void BrakmorSynth::prepare(double rate, int32_t block)
 void BrakmorSynth::clearSignalState()
 {
     voiceReset();
-    if (wavetables)
-        wavetables->reset();
+    if (voice.wavetables)
+        voice.wavetables->reset();
     midiVoice.declickOffset = 0.0f;
     midiVoice.lastOutput = 0.0f;
     outputGain = 0.0f;

@@ -114,19 +114,8 @@ public:
     static constexpr int kNumNotes = 61;
     static const double noteFrequency[kNumNotes];
     static float fineTuneTable[201];
-    static double expTable[513];
-    static double resonanceTable[65];
-    // Inline: the voice calls it every sample.
-    static double expLookup(double x)
-    {
-        const double p = (x + 8.0) * 32.0;
-        if (!(p > -1.0) || p >= 513.0)
-            return 0.0;
-        const int i = int(p);
-        if (i >= 512)
-            return expTable[512];
-        return expTable[i] + (expTable[i + 1] - expTable[i]) * (p - i);
-    }
+    // The exponential and resonance tables are the voice's.
+    static double expLookup(double x) { return BassVoice::expLookup(x); }
     // The tempi the clock follows; a host's tempo outside is taken as the nearest.
     static constexpr double kLowestTempo = 1.0;
     static constexpr double kHighestTempo = 1000.0;
@@ -240,36 +229,8 @@ public:
 
     // 9. DSP members. The voice, the distortion units and the delay add theirs here.
     float wavetableFlag = 1.0f;
-    // Voice (VoiceHooks.cpp).
-    std::unique_ptr<Wavetables> wavetables;
-    int32_t wavetableFilled = 0;
-    int32_t voiceBlockLength = 0;
-    bass_voice::VoiceEnvelopes voiceEnv;
-    bass_voice::AccentEnvelopes accentEnv;
-    bass_voice::LegacyStage legacyStage;
-    bass_voice::FloatSmoother resonanceSmoother;
-    bass_voice::FloatSmoother accentLevelSmoother;
-    VoiceFilter voiceFilter{resonanceTable};
-    double glideFactor = 1.0;
-    double oscPhase = 0.0;
-    double slewState = 0.0;
-    double voiceRateFactor = 1.0; // 44100 / the render's rate
-    double voicePhaseStep = 0.0;  // phase step per Hz of frequency, before the tuning
-    double voiceCutoffBase = 0.0;
-    double voiceCutoff = 0.0;
-    double voiceResonance = 0.0; // the resonance term of this sample
-    float voiceResonanceKnob = -1.0f; // the smoothed knob value it was computed from
-    float voiceTuningFactor = 1.0f;
-    LastResult<float, float> tuningFactorOf;
-    LastResult<float, double> cutoffCurveOf;
-    // (Hz, rate, tuning) to the table's pitch in octaves, 16.16.
-    LastResult<std::tuple<double, double, float>, int32_t> tablePitchOf;
-    float blockCutOff = 0.0f, blockEnvMod = 0.0f, blockAccent = 0.0f, blockTuning = 0.5f, blockDecay = 0.0f;
-    bool squareWave = false;
-    // Per-block choices of the voice's inner loop.
-    bool voiceReadsTable = false;
-    bool blockLegacy = false;
-    double blockAccentDepth = 0.0; // Accent * 0.65
+    // The voice (BassVoice.h); the clock's hooks below forward to it.
+    BassVoice voice;
     // The sample of the step at which the gate closes, for the step length, accent and gate
     // offset it was found for: kept by hand, as this is read every sample and a general
     // cache's validity test costs more there.
@@ -351,25 +312,33 @@ private:
     bool allStepsSlide() const;
     int32_t midiOutVelocity(bool accented) const;
 
-    // Voice hooks: the clock calls these; the voice fills them in (VoiceHooks.cpp).
-    void voiceReset();
-    void buildWavetables();
+    // Voice hooks: the clock calls these; they forward to the voice, handing it the note the
+    // clock keeps (the per-sample ones are in VoiceSample.h, the rest in VoiceHooks.cpp).
+    void voiceReset()
+    {
+        voiceOff = 1;
+        gliding = 0;
+        tieToNext = 0;
+        voiceAccent = 0;
+        frequency = 0.0;
+        voice.reset();
+    }
+    void buildWavetables() { voice.buildWavetables(); }
     void voicePrepare();
     void voiceBeginBlock(int32_t n, double sr);
-    // 2^(2 tuning - 1) and the cutoff knob's curve, recomputed only when the knob moved.
-    float tuningFactorFor(float tuning);
-    double cutoffCurveFor(float cutOff);
+    float tuningFactorFor(float tuning) { return voice.tuningFactorFor(tuning); }
+    double cutoffCurveFor(float cutOff) { return voice.cutoffCurveFor(cutOff); }
     void voiceSampleBegin(int32_t j);
     void voiceSampleAdvance(int32_t j, double sr);
     float voiceSampleOutput(int32_t j, double sr);
     void voiceRetrigger(const PatternStep& s);
     void voiceGlide(const PatternStep& s);
-    void voiceSetAccent(const PatternStep& s);
+    void voiceSetAccent(const PatternStep& s) { voice.setAccent(s.accent); }
     void voiceGateOff();
-    void voiceClearState();
-    void voiceClearFilter();
-    void voiceBindWaveform(int32_t square);
-    void renderWavetableBlock(int32_t count);
+    void voiceClearState() { voice.clearState(); }
+    void voiceClearFilter() { voice.clearFilter(); }
+    void voiceBindWaveform(int32_t square) { voice.bindWaveform(square != 0); }
+    void renderWavetableBlock(int32_t count) { voice.renderWavetableBlock(count, pitchBendFactor * frequency); }
     bool panApplies(const float* left, const float* right, int32_t n) const;
     void applyPan(float* left, float* right, int32_t n);
     void applyOutputGain(float* left, float* right, int32_t n);

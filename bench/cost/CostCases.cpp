@@ -4,6 +4,7 @@
 // bench/cost.sh, which runs every case and divides by the samples rendered.
 // With "times" after the block size it renders without a counting tool and reports the
 // median and the worst block's wall time instead.
+#include "BassVoicePhrase.h"
 #include "BrakmorSynth.h"
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,17 @@ __attribute__((noinline)) float measuredRender(BrakmorSynth& synth, int block, s
     for (int done = 0; done < kSamples; done += block) {
         synth.processBlock(l.data(), r.data(), block);
         sum += l[0] + r[size_t(block - 1)];
+    }
+    return sum;
+}
+
+// The voice alone, without the clock and the effects.
+__attribute__((noinline)) float measuredVoice(BassVoicePhrase& phrase, int block, std::vector<float>& l)
+{
+    float sum = 0.0f;
+    for (int done = 0; done < kSamples; done += block) {
+        phrase.render(l.data(), block);
+        sum += l[0] + l[size_t(block - 1)];
     }
     return sum;
 }
@@ -55,7 +67,7 @@ void blockTimes(BrakmorSynth& synth, int block, double rate, std::vector<float>&
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: brakmor_cost saw|square|saw-analytic|square-analytic|overdrive|clip|valve|crunch|bits|delay|chain|engine [rate] [block] [times]\n");
+        std::fprintf(stderr, "usage: brakmor_cost saw|square|saw-analytic|square-analytic|voice|voice-square|voice-analytic|overdrive|clip|valve|crunch|bits|delay|chain|engine [rate] [block] [times]\n");
         return 2;
     }
     const char* what = argv[1];
@@ -66,6 +78,13 @@ int main(int argc, char** argv)
         std::unique_ptr<BrakmorSynth> first(new BrakmorSynth());
         std::unique_ptr<BrakmorSynth> second(measuredMakeEngine());
         std::printf("samples 1\n");
+        return 0;
+    }
+    if (std::strncmp(what, "voice", 5) == 0) {
+        BassVoicePhrase phrase(rate, block, std::strstr(what, "-square") != nullptr, std::strstr(what, "-analytic") == nullptr);
+        std::vector<float> l(static_cast<size_t>(block), 0.0f);
+        const float sum = measuredVoice(phrase, block, l);
+        std::printf("samples %d (%g)\n", (kSamples + block - 1) / block * block, double(sum));
         return 0;
     }
     auto synth = std::make_unique<BrakmorSynth>();

@@ -1,6 +1,14 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "LastResult.h"
+#include "VoiceFilter.h"
+#include "Wavetables.h"
 
 // Building blocks of the bass voice. Rates are written for 44.1 kHz; c is the per-sample
 // rate factor 44100 / sample rate.
@@ -130,3 +138,217 @@ inline double resonanceTerm(double r)
 }
 
 } // namespace bass_voice
+
+// The monophonic bass voice: oscillator (the wavetable or the analytic saw and square),
+// slew, Legacy stage, filter, envelopes and gain. The sequencer keeps the note it plays
+// (frequency, gate, accent) and hands it in; the voice glides the frequency it is given.
+// Per block: beginBlock; per sample, in this order: smoothResonance (unless the block
+// renders at 44.1 kHz for a low host rate), [retrigger or glide, setAccent], advance,
+// [gateOff], output. Audio thread only, except bindWaveform.
+class BassVoice {
+public:
+    // The knobs the voice copies at a block start.
+    struct Knobs {
+        float cutOff = 0.0f;
+        float envMod = 0.0f;
+        float accent = 0.0f;
+        float tuning = 0.5f;
+        float decay = 0.0f;
+        float resonance = 0.0f; // read here only by a block at 44.1 kHz; else per sample
+        bool square = false;
+        bool legacy = false;
+        bool wavetable = true;
+        double bend = 1.0; // the pitch-bend factor the table oscillator plays with
+    };
+    // The note a sequencer keeps, for playing the voice on its own (tests, the bench).
+    struct Note {
+        double frequency = 0.0; // four times the sounding pitch, 0 = rest
+        uint8_t off = 1;        // the gate is closed: it steps the amplifier every sample, as the sequencer's does
+        uint8_t accent = 0;
+    };
+
+    BassVoice();
+    BassVoice(const BassVoice&) = delete;
+    BassVoice& operator=(const BassVoice&) = delete;
+
+    // Shared by every voice, filled by the first one made.
+    static double expTable[513];
+    static double resonanceTable[65];
+    // 2^x from the table; 0 once x leaves -8..8.
+    static double expLookup(double x)
+    {
+        const double p = (x + 8.0) * 32.0;
+        if (!(p > -1.0) || p >= 513.0)
+            return 0.0;
+        const int i = int(p);
+        if (i >= 512)
+            return expTable[512];
+        return expTable[i] + (expTable[i + 1] - expTable[i]) * (p - i);
+    }
+
+    // Not on the audio thread: sizes the table buffer for blocks up to maxBlock samples.
+    void prepare(double rate, int32_t maxBlock);
+    // The state after construction; the oscillator's table stays bound.
+    void reset();
+    void buildWavetables();
+
+    void beginBlock(const Knobs& k, int32_t n, double sr, double frequency, bool at44k);
+    inline void smoothResonance(float knob);
+    // The sequencer's bytes and frequency by reference: read where they are used, after the
+    // table's sub-block, rather than held across it.
+    inline void advance(int32_t j, const uint8_t& accented, const uint8_t& off, const double& frequency);
+    inline float output(int32_t j, double sr, double& frequency, const double& gain);
+
+    // Step starts: a new note from the start of its envelopes, or a glide of the frequency to
+    // target over samples; then the step's accent.
+    void retrigger();
+    void glide(double frequency, double target, double tuning, int32_t samples)
+    {
+        glideFactor = bass_voice::glideFactor(frequency, target, tuning, samples);
+    }
+    void setAccent(bool accent)
+    {
+        if (accent)
+            accentEnv.trigger();
+    }
+    void gateOff() { voiceEnv.gateCloseStep(); }
+    // The end of the stop ramp: the filter, slew and Legacy states go (the filter alone at 44.1 kHz).
+    void clearState();
+    void clearFilter() { voiceFilter.reset(); }
+    // May come from the user-interface thread: the audio thread binds at its next sub-block.
+    void bindWaveform(bool square);
+
+    // Renders the table oscillator's next count samples at hz (bend * frequency) into the
+    // table buffer; when sample j of a block of n starts a sub-block, fillTable does it.
+    void renderWavetableBlock(int32_t count, double hz);
+    void fillTable(int32_t j, int32_t n, double hz)
+    {
+        if (j % Wavetables::kSubBlock == 0)
+            renderWavetableBlock(std::min(Wavetables::kSubBlock, n - wavetableFilled), hz);
+    }
+    // A block of the table oscillator alone, without the per-block knobs (the MIDI In voice).
+    void beginTableBlock(float tuning)
+    {
+        blockTuning = tuning;
+        wavetableFilled = 0;
+    }
+    const std::vector<float>& tableBuffer() const { return voiceBuffer; }
+
+    // 2^(2 tuning - 1) and the cutoff knob's curve, recomputed only when the knob moved.
+    float tuningFactorFor(float tuning);
+    double cutoffCurveFor(float cutOff);
+
+    // The voice on its own: play starts a note (retrigger and accent) and render plays n
+    // samples of it with the knobs held, in the per-sample order above.
+    void play(Note& note, double hz, bool accent);
+    void render(float* out, int32_t n, const Knobs& k, Note& note);
+
+    // The sound state. The MIDI In voice plays through these same members with its own,
+    // simpler envelope set, so they are open to it.
+    std::unique_ptr<Wavetables> wavetables;
+    bass_voice::VoiceEnvelopes voiceEnv;
+    bass_voice::AccentEnvelopes accentEnv;
+    bass_voice::LegacyStage legacyStage;
+    VoiceFilter voiceFilter{resonanceTable};
+    double glideFactor = 1.0;
+    double oscPhase = 0.0;
+    double slewState = 0.0;
+
+private:
+    double sampleRate = 44100.0; // the rate the table oscillator renders at
+    std::vector<float> voiceBuffer;
+    int32_t wavetableFilled = 0;
+    int32_t voiceBlockLength = 0;
+    bass_voice::FloatSmoother resonanceSmoother;
+    bass_voice::FloatSmoother accentLevelSmoother;
+    double voiceRateFactor = 1.0; // 44100 / the render's rate
+    double voicePhaseStep = 0.0;  // phase step per Hz of frequency, before the tuning
+    double voiceCutoffBase = 0.0;
+    double voiceCutoff = 0.0;
+    double voiceResonance = 0.0; // the resonance term of this sample
+    float voiceResonanceKnob = -1.0f; // the smoothed knob value it was computed from
+    float voiceTuningFactor = 1.0f;
+    LastResult<float, float> tuningFactorOf;
+    LastResult<float, double> cutoffCurveOf;
+    // (Hz, rate, tuning) to the table's pitch in octaves, 16.16.
+    LastResult<std::tuple<double, double, float>, int32_t> tablePitchOf;
+    float blockCutOff = 0.0f, blockEnvMod = 0.0f, blockAccent = 0.0f, blockTuning = 0.5f, blockDecay = 0.0f;
+    bool squareWave = false;
+    // Per-block choices of the inner loop.
+    bool voiceReadsTable = false;
+    bool blockLegacy = false;
+    bool blockAt44k = false; // resonance per block, the accent gain unsmoothed
+    double blockAccentDepth = 0.0; // Accent * 0.65
+    double blockBend = 1.0;
+};
+
+// The per-sample part, inline in the sequencer's loop.
+__attribute__((always_inline)) inline void BassVoice::smoothResonance(float knob)
+{
+    const float r = resonanceSmoother.step(knob);
+    if (r != voiceResonanceKnob) { // the smoother settles, so the sine is rarely needed
+        voiceResonanceKnob = r;
+        voiceResonance = bass_voice::resonanceTerm(r);
+    }
+}
+
+__attribute__((always_inline)) inline void BassVoice::advance(int32_t j, const uint8_t& accented, const uint8_t& off, const double& frequency)
+{
+    const double c = voiceRateFactor;
+    if (voiceReadsTable && j % Wavetables::kSubBlock == 0)
+        renderWavetableBlock(std::min(Wavetables::kSubBlock, voiceBlockLength - wavetableFilled), blockBend * frequency);
+
+    voiceEnv.tick(accented != 0, off != 0, blockDecay, c);
+    accentEnv.tick(c);
+
+    const double e = blockEnvMod;
+    voiceCutoff = voiceCutoffBase * expLookup(voiceEnv.filterEnv - 2.0 * e + e * voiceEnv.decayEnv + blockAccentDepth * accentEnv.sweep);
+
+    oscPhase += voicePhaseStep * frequency * double(voiceTuningFactor);
+    if (oscPhase > bass_voice::kTwoPi)
+        oscPhase -= bass_voice::kTwoPi;
+}
+
+__attribute__((always_inline)) inline float BassVoice::output(int32_t j, double sr, double& frequency, const double& gain)
+{
+    const double c = voiceRateFactor;
+    double s;
+    if (squareWave)
+        s = oscPhase > bass_voice::kPi ? 0.5 : -0.5;
+    else
+        s = (bass_voice::kTwoPi - oscPhase) * 0.1591549431;
+    if (voiceReadsTable)
+        s = double(voiceBuffer[size_t(j)]) * 0.5;
+    if (frequency == 0.0)
+        s = 0.0;
+
+    if (squareWave)
+        slewState += (s - slewState) * (s < 0.0 ? 0.6999999881f : 0.125) * c;
+    else
+        slewState += (s - slewState) * 0.6999999881f * c;
+    double o = slewState;
+
+    if (blockLegacy)
+        o = legacyStage.process(o, 0.006802699994f * c);
+
+    double m = voiceResonance + accentEnv.level * 0.03999999911f * blockAccentDepth;
+    double resArg;
+    if (squareWave) {
+        resArg = m * 0.992;
+    } else {
+        m *= 1.100000024f;
+        resArg = m * 0.9;
+    }
+    double y = voiceFilter.tick(voiceCutoff, resArg, o * voiceEnv.ampLevel, frequency * c, sr);
+    y *= (1.0 - m) * 1.5 + 1.0;
+
+    const float accentGain = float(accentEnv.level * 3.0 + 1.0);
+    const float a = blockAt44k ? accentGain : accentLevelSmoother.step(accentGain);
+    double g = double(a) * voiceEnv.levelEnv * 0.2666666806f;
+    if (!squareWave)
+        g *= 1.5;
+
+    const float out = float(bass_voice::softClip(g * y) * gain);
+    frequency *= glideFactor;
+    return out;
+}

@@ -74,9 +74,9 @@ void BrakmorSynth::playMidiInNoteOn(int32_t note, int32_t velocity)
         // Legato: the phase and envelopes run on, the pitch glides.
         v.samplesSinceNote = 0;
         if (accented) {
-            accentEnv.sweep = 0.0;
-            accentEnv.boost = kAccentBoost;
-            accentEnv.peak = 2.0;
+            voice.accentEnv.sweep = 0.0;
+            voice.accentEnv.boost = kAccentBoost;
+            voice.accentEnv.peak = 2.0;
         }
         if (!playable(note))
             return;
@@ -86,15 +86,15 @@ void BrakmorSynth::playMidiInNoteOn(int32_t note, int32_t velocity)
             // The old note fades out over 110 samples under the new one.
             v.releasing = 0;
             v.releaseGain = 1.0;
-            voiceFilter.reset();
+            voice.voiceFilter.reset();
             v.declickOffset = v.lastOutput;
             v.declickStep = double(v.lastOutput) / MidiInVoice::kDeclickSamples;
         }
-        oscPhase = 0.0;
-        if (wavetables)
-            wavetables->restart();
-        glideFactor = 1.0;
-        voiceEnv.decayEnv = 4.0;
+        voice.oscPhase = 0.0;
+        if (voice.wavetables)
+            voice.wavetables->restart();
+        voice.glideFactor = 1.0;
+        voice.voiceEnv.decayEnv = 4.0;
         if (!playable(note))
             return;
         v.samplesSinceNote = 0;
@@ -102,11 +102,11 @@ void BrakmorSynth::playMidiInNoteOn(int32_t note, int32_t velocity)
         if (accented) {
             double e = 0.0;
             if (param[kCutoffRaise] != 0.0f)
-                e = accentEnv.sweep;
+                e = voice.accentEnv.sweep;
             else
-                accentEnv.sweep = 0.0;
-            accentEnv.boost = kAccentBoost;
-            accentEnv.peak = std::min(e + 2.0, kMaxAccentPeak);
+                voice.accentEnv.sweep = 0.0;
+            voice.accentEnv.boost = kAccentBoost;
+            voice.accentEnv.peak = std::min(e + 2.0, kMaxAccentPeak);
         }
         v.playing = 1;
         v.releaseGain = 1.0;
@@ -127,8 +127,8 @@ void BrakmorSynth::playMidiInNoteOff(int32_t note, int32_t velocity)
     }
     v.samplesSinceNote = 0;
     if (velocity > kAccentVelocity) {
-        accentEnv.boost = kAccentBoost;
-        accentEnv.peak = std::min(accentEnv.sweep + 2.0, kMaxAccentPeak);
+        voice.accentEnv.boost = kAccentBoost;
+        voice.accentEnv.peak = std::min(voice.accentEnv.sweep + 2.0, kMaxAccentPeak);
     }
     if (playable(target))
         midiInGlideTo(target);
@@ -138,10 +138,10 @@ void BrakmorSynth::midiInGlideTo(int32_t note)
 {
     const double target = noteFrequency[note - 35];
     if (!(frequency > 0.0) || !std::isfinite(frequency)) {
-        glideFactor = 1.0;
+        voice.glideFactor = 1.0;
         return;
     }
-    glideFactor = bass_voice::glideFactor(frequency, target, param[kTuning], glideLength);
+    voice.glideFactor = bass_voice::glideFactor(frequency, target, param[kTuning], glideLength);
 }
 
 void BrakmorSynth::midiInBeginBlock()
@@ -191,8 +191,7 @@ BrakmorSynth::MidiVoiceBlock BrakmorSynth::midiVoiceBlock(int32_t n, double sr, 
     b.square = param[kWaveform] != 0.0f;
     b.wavetable = wavetable && wavetableFlag != 0.0f;
     b.n = n;
-    blockTuning = param[kTuning];
-    wavetableFilled = 0;
+    voice.beginTableBlock(param[kTuning]);
     return b;
 }
 
@@ -205,7 +204,7 @@ float BrakmorSynth::midiVoiceSample(int32_t i, const MidiVoiceBlock& b)
             v.releaseGain = 0.0;
             v.releasing = 0;
             v.playing = 0;
-            voiceFilter.reset();
+            voice.voiceFilter.reset();
         }
     }
     if (v.declickOffset != 0.0f) {
@@ -214,37 +213,37 @@ float BrakmorSynth::midiVoiceSample(int32_t i, const MidiVoiceBlock& b)
         if (above ? v.declickOffset <= 0.0f : v.declickOffset >= 0.0f)
             v.declickOffset = 0.0f;
     }
-    if (b.wavetable && i % Wavetables::kSubBlock == 0)
-        renderWavetableBlock(std::min(Wavetables::kSubBlock, b.n - wavetableFilled));
+    if (b.wavetable)
+        voice.fillTable(i, b.n, pitchBendFactor * frequency);
     if (!v.playing)
         return 0.0f;
 
     const double c = b.c;
-    accentEnv.tick(c);
-    voiceEnv.decayEnv *= double(b.decay) * 0.0005000000237f + 0.9994999766f;
+    voice.accentEnv.tick(c);
+    voice.voiceEnv.decayEnv *= double(b.decay) * 0.0005000000237f + 0.9994999766f;
     const double cutoff =
-        b.cutoffBase * expLookup(voiceEnv.decayEnv * b.envMod - 2.0 * b.envMod + b.accent * accentEnv.sweep);
+        b.cutoffBase * expLookup(voice.voiceEnv.decayEnv * b.envMod - 2.0 * b.envMod + b.accent * voice.accentEnv.sweep);
 
-    oscPhase += (1.0 / (4.0 * b.sr)) * kTwoPi * b.hz * b.tuning;
-    if (oscPhase > kTwoPi)
-        oscPhase -= kTwoPi;
+    voice.oscPhase += (1.0 / (4.0 * b.sr)) * kTwoPi * b.hz * b.tuning;
+    if (voice.oscPhase > kTwoPi)
+        voice.oscPhase -= kTwoPi;
 
     double s;
     if (b.square)
-        s = oscPhase > kPi ? 0.5 : -0.5;
+        s = voice.oscPhase > kPi ? 0.5 : -0.5;
     else
-        s = (kTwoPi - oscPhase) * 0.1591549431;
-    if (b.wavetable && size_t(i) < voiceBuffer.size())
-        s = double(voiceBuffer[size_t(i)]) * 0.5;
+        s = (kTwoPi - voice.oscPhase) * 0.1591549431;
+    if (b.wavetable && size_t(i) < voice.tableBuffer().size())
+        s = double(voice.tableBuffer()[size_t(i)]) * 0.5;
     if (b.square)
-        slewState += (s - slewState) * (s < 0.0 ? 0.6999999881f : 0.125) * c;
+        voice.slewState += (s - voice.slewState) * (s < 0.0 ? 0.6999999881f : 0.125) * c;
     else
-        slewState += (s - slewState) * 0.6999999881f * c;
-    double o = slewState;
+        voice.slewState += (s - voice.slewState) * 0.6999999881f * c;
+    double o = voice.slewState;
     if (param[kLegacy] != 0.0f)
-        o = legacyStage.process(o, b.square ? 0.006802699994f : 0.006802699994f * c);
+        o = voice.legacyStage.process(o, b.square ? 0.006802699994f : 0.006802699994f * c);
 
-    double m = b.resonance + accentEnv.level * 0.03999999911f * b.accent;
+    double m = b.resonance + voice.accentEnv.level * 0.03999999911f * b.accent;
     double resArg;
     if (b.square) {
         resArg = m * 0.992;
@@ -252,18 +251,18 @@ float BrakmorSynth::midiVoiceSample(int32_t i, const MidiVoiceBlock& b)
         m *= 1.100000024f;
         resArg = m * 0.9;
     }
-    double y = voiceFilter.tick(cutoff, resArg, o, b.hz * c, b.sr);
+    double y = voice.voiceFilter.tick(cutoff, resArg, o, b.hz * c, b.sr);
     y *= (1.0 - m) * 1.5 + 1.0;
 
-    double g = (accentEnv.level * 3.0 + 1.0) * 0.2666666806f;
-    g *= b.square ? voiceEnv.levelEnv : 1.5;
+    double g = (voice.accentEnv.level * 3.0 + 1.0) * 0.2666666806f;
+    g *= b.square ? voice.voiceEnv.levelEnv : 1.5;
 
     const float out = float((softClip(g * y) + double(v.declickOffset)) * v.releaseGain);
     v.lastOutput = out;
 
     if (v.samplesSinceNote >= glideLength)
-        glideFactor = 1.0;
-    frequency *= glideFactor;
+        voice.glideFactor = 1.0;
+    frequency *= voice.glideFactor;
     ++v.samplesSinceNote;
     return out;
 }

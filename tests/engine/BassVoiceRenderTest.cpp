@@ -268,7 +268,7 @@ TEST(BassVoiceRender, GlideOvershootStaysInsideTheTable)
     v.rig.synth.pitchBendFactor = 2.0;
     v.start();
     v.render(22050 * 3);
-    const int64_t pos = v.rig.synth.wavetables->getResampler().getPlaybackPos() >> 32;
+    const int64_t pos = v.rig.synth.voice.wavetables->getResampler().getPlaybackPos() >> 32;
     EXPECT_GE(pos, 0);
     EXPECT_LT(pos, Wavetables::kTableLen);
     for (float x : v.left)

@@ -59,12 +59,12 @@ TEST(EnginePrepare, ANewSetUpPlaysAsAFreshEngineEvenAfterNonFiniteState)
             begin(used);
             playFrom(used, 3.0, 200);
             BrakmorSynth& s = used.synth;
-            s.voiceFilter.s0 = nan;
-            s.voiceFilter.s1 = inf;
-            s.slewState = nan;
-            s.legacyStage.y[2] = -inf;
-            s.voiceEnv.ampLevel = nan;
-            s.oscPhase = inf;
+            s.voice.voiceFilter.s0 = nan;
+            s.voice.voiceFilter.s1 = inf;
+            s.voice.slewState = nan;
+            s.voice.legacyStage.y[2] = -inf;
+            s.voice.voiceEnv.ampLevel = nan;
+            s.voice.oscPhase = inf;
             s.frequency = nan;
             s.outputGain = std::numeric_limits<float>::quiet_NaN();
             s.lastOutLeft = nan;

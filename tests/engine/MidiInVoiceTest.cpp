@@ -86,17 +86,17 @@ TEST(MidiInVoice, LegatoGlidesToTheNewKeyAndBackToTheNewestHeld)
     m.synth().noteOn(48, 100, 0);
     m.renderBlocks(10);
     EXPECT_DOUBLE_EQ(m.synth().frequency, hzOfKey(48));
-    const double decayBefore = m.synth().voiceEnv.decayEnv;
+    const double decayBefore = m.synth().voice.voiceEnv.decayEnv;
 
     m.synth().noteOn(52, 100, 0);
     m.renderBlocks(1);
     // No retrigger: the decay envelope runs on; the pitch moves towards 52.
-    EXPECT_LT(m.synth().voiceEnv.decayEnv, decayBefore);
+    EXPECT_LT(m.synth().voice.voiceEnv.decayEnv, decayBefore);
     EXPECT_GT(m.synth().frequency, hzOfKey(48));
     EXPECT_LT(m.synth().frequency, hzOfKey(52));
     m.renderBlocks(glide / 100 + 5);
     EXPECT_NEAR(m.synth().frequency, hzOfKey(52), hzOfKey(52) * 1e-6);
-    EXPECT_DOUBLE_EQ(m.synth().glideFactor, 1.0);
+    EXPECT_DOUBLE_EQ(m.synth().voice.glideFactor, 1.0);
 
     m.synth().noteOn(55, 100, 0);
     m.synth().noteOff(55, 0, 50); // released before it arrives: back to 52
@@ -162,7 +162,7 @@ TEST(MidiInVoice, VelocityAboveTheThresholdAccents)
         m.synth().setParameter(kVelocityThreshold, c.threshold);
         m.synth().noteOn(48, c.velocity, 0);
         m.renderBlocks(1);
-        EXPECT_EQ(m.synth().accentEnv.boost > 0.5, c.accented) << c.threshold << " " << c.velocity;
+        EXPECT_EQ(m.synth().voice.accentEnv.boost > 0.5, c.accented) << c.threshold << " " << c.velocity;
     }
 }
 
@@ -175,7 +175,7 @@ TEST(MidiInVoice, CutoffRaiseBuildsTheAccentPeakOverNewNotes)
         for (int k = 0; k < 4; ++k) {
             m.synth().noteOn(48, 127, 0);
             m.renderBlocks(1);
-            peak = std::max(peak, m.synth().accentEnv.peak);
+            peak = std::max(peak, m.synth().voice.accentEnv.peak);
             m.synth().noteOff(48, 0, 0);
             m.renderBlocks(1);
         }
@@ -192,8 +192,8 @@ TEST(MidiInVoice, CutoffRaiseBuildsTheAccentPeakOverNewNotes)
     m.renderBlocks(2);
     m.synth().noteOn(50, 127, 0);
     m.renderBlocks(1);
-    EXPECT_LT(m.synth().accentEnv.peak, 2.0);
-    EXPECT_GT(m.synth().accentEnv.peak, 1.5);
+    EXPECT_LT(m.synth().voice.accentEnv.peak, 2.0);
+    EXPECT_GT(m.synth().voice.accentEnv.peak, 1.5);
 }
 
 // Each script is one block of host events; after it, which keys the voice holds and
@@ -325,17 +325,17 @@ TEST(MidiInVoice, KeyboardNotesPlayAtTheNextBlockOnlyInMidiIn)
     // The keyboard's own velocity counts on release: above 82 it accents the key glided to.
     m.synth().midiInNoteOn(52, 100);
     m.renderBlocks(1);
-    m.synth().accentEnv.boost = 0.0;
+    m.synth().voice.accentEnv.boost = 0.0;
     m.synth().midiInNoteOff(52, 100);
     m.renderBlocks(1);
-    EXPECT_GT(m.synth().accentEnv.boost, 0.5);
+    EXPECT_GT(m.synth().voice.accentEnv.boost, 0.5);
     // A queued host note-off never accents.
     m.synth().noteOn(52, 100, 0);
     m.renderBlocks(1);
-    m.synth().accentEnv.boost = 0.0;
+    m.synth().voice.accentEnv.boost = 0.0;
     m.synth().noteOff(52, 127, 0);
     m.renderBlocks(1);
-    EXPECT_LT(m.synth().accentEnv.boost, 0.5);
+    EXPECT_LT(m.synth().voice.accentEnv.boost, 0.5);
 
     m.rig.useSync(kHostSync);
     EXPECT_FALSE(m.synth().midiInNoteOn(60, 100));

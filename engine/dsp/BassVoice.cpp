@@ -1,0 +1,154 @@
+#include "BassVoice.h"
+
+#include <mutex>
+
+using namespace bass_voice;
+
+double BassVoice::expTable[513];
+double BassVoice::resonanceTable[65];
+
+namespace {
+
+void fillTables()
+{
+    for (int j = 0; j < 513; ++j)
+        BassVoice::expTable[j] = std::pow(2.0f, float(j) * 0.03125f - 8.0f);
+    auto s = [](double y) { return std::sin(y * 1.5707963265); };
+    for (int i = 0; i < 65; ++i)
+        BassVoice::resonanceTable[i] = s(s(s(std::sin(i * 3.14159265358979323846 / 128.0))));
+}
+
+std::once_flag tablesFilled;
+
+} // namespace
+
+BassVoice::BassVoice()
+{
+    std::call_once(tablesFilled, fillTables);
+    buildWavetables();
+}
+
+void BassVoice::prepare(double rate, int32_t maxBlock)
+{
+    sampleRate = rate;
+    if (voiceBuffer.size() != size_t(maxBlock))
+        voiceBuffer.assign(size_t(maxBlock), 0.0f);
+    resonanceSmoother.setTime(0.01, rate);
+    accentLevelSmoother.setTime(0.015, rate);
+}
+
+void BassVoice::reset()
+{
+    glideFactor = 1.0;
+    oscPhase = 0.0;
+    slewState = 0.0;
+    legacyStage.reset();
+    voiceEnv = VoiceEnvelopes{};
+    accentEnv = AccentEnvelopes{};
+    voiceFilter.reset();
+}
+
+void BassVoice::buildWavetables()
+{
+    if (!wavetables)
+        wavetables = std::make_unique<Wavetables>();
+    wavetables->build();
+}
+
+void BassVoice::beginBlock(const Knobs& k, int32_t n, double sr, double frequency, bool at44k)
+{
+    blockCutOff = k.cutOff;
+    blockEnvMod = k.envMod;
+    blockAccent = k.accent;
+    blockTuning = k.tuning;
+    blockDecay = k.decay;
+    squareWave = k.square;
+    voiceRateFactor = 44100.0 / sr;
+    voicePhaseStep = (1.0 / (4.0 * sr)) * kTwoPi;
+    voiceTuningFactor = tuningFactorFor(blockTuning);
+    voiceCutoffBase = cutoffBase(cutoffCurveFor(blockCutOff), frequency, sr);
+    voiceBlockLength = n;
+    wavetableFilled = 0;
+    // The analytic oscillator reads no table, so nothing of the table is rendered for it.
+    voiceReadsTable = k.wavetable && sr >= 22050.0 && !at44k && size_t(n) <= voiceBuffer.size();
+    blockLegacy = k.legacy;
+    blockAccentDepth = double(blockAccent) * 0.6499999762f;
+    blockBend = k.bend;
+    blockAt44k = at44k;
+    if (at44k) {
+        voiceResonance = resonanceTerm(k.resonance);
+        voiceResonanceKnob = -1.0f;
+    }
+}
+
+float BassVoice::tuningFactorFor(float tuning)
+{
+    return tuningFactorOf(tuning, [](float t) { return std::pow(2.0f, 2.0f * t - 1.0f); });
+}
+
+double BassVoice::cutoffCurveFor(float cutOff)
+{
+    return cutoffCurveOf(cutOff, cutoffCurve);
+}
+
+void BassVoice::retrigger()
+{
+    glideFactor = 1.0;
+    oscPhase = 0.0;
+    voiceEnv.retrigger();
+    wavetables->restart();
+}
+
+void BassVoice::clearState()
+{
+    voiceFilter.reset();
+    slewState = 0.0;
+    legacyStage.reset();
+}
+
+void BassVoice::bindWaveform(bool square)
+{
+    wavetables->requestBind(square ? Wavetables::kSquare : Wavetables::kSaw);
+}
+
+void BassVoice::renderWavetableBlock(int32_t count, double hz)
+{
+    if (sampleRate < 22050.0 || count <= 0 || size_t(wavetableFilled + count) > voiceBuffer.size())
+        return;
+    float* dest = voiceBuffer.data() + wavetableFilled;
+    hz *= 0.25;
+    if (hz > 0.0) {
+        const int32_t pitch = tablePitchOf({hz, sampleRate, blockTuning}, [](const auto& key) {
+            const auto [h, rate, tuning] = key;
+            const double octaves =
+                std::log(h / (rate / Wavetables::kPeriod)) / std::log(2.0) + (2.0 * double(tuning) - 1.0);
+            // Bounded before the conversion: a glide overshoot can carry it far.
+            return int32_t(std::clamp(octaves * 65536.0, double(Wavetables::kMinPitch), double(Wavetables::kMaxPitch)));
+        });
+        wavetables->render(dest, count, pitch);
+    } else {
+        wavetables->render(dest, count); // a rest: the pitch stays
+    }
+    wavetableFilled += Wavetables::kSubBlock;
+}
+
+void BassVoice::play(Note& note, double hz, bool accent)
+{
+    note.frequency = hz;
+    note.off = hz == 0.0 ? 1 : 0;
+    note.accent = accent ? 1 : 0;
+    retrigger();
+    setAccent(accent);
+}
+
+void BassVoice::render(float* out, int32_t n, const Knobs& k, Note& note)
+{
+    beginBlock(k, n, sampleRate, note.frequency, false);
+    for (int32_t j = 0; j < n; ++j) {
+        smoothResonance(k.resonance);
+        advance(j, note.accent, note.off, note.frequency);
+        if (note.off)
+            gateOff();
+        out[j] = output(j, sampleRate, note.frequency, 1.0);
+    }
+}
