@@ -23,6 +23,7 @@
 #include "Pattern.h"
 #include "PatternMessage.h"
 #include "RecordKeys.h"
+#include "SequencerClock.h"
 #include "Relaxed.h"
 #include "StereoDelay.h"
 #include "TransportInfo.h"
@@ -57,6 +58,16 @@ public:
     void restartTransport();
     void stopTransport();
     void setMidiOutTranspose(float x);
+
+    // Play state, for the host side and the display (any thread).
+    bool hostPlaying() const { return clock.hostWasPlaying(); }
+    bool internalClockPlaying() const { return clock.internalClockPlaying(); }
+    bool voiceStopping() const { return clock.isStopping(); }
+    bool voiceStopped() const { return clock.isStopped(); }
+    bool restartPending() const { return clock.restartPending(); }
+    // The step the clock starts next; the display lights the one before it.
+    int32_t nextStepIndex() const { return clock.nextStepIndex(); }
+    int32_t lastMidiOutNote() const { return clock.lastMidiOutNoteSent(); }
 
     // Host notes of the coming block and the pitch-bend wheel (0..1), before processBlock.
     void noteOn(int32_t note, int32_t velocity, int32_t offset);
@@ -183,39 +194,17 @@ public:
     Relaxed<uint8_t> clearPlayingStepRequest{0};
     Relaxed<uint8_t> randomizeRequest{0};
 
-    // 5. Sequencer state.
-    double position = 0.0;
-    int32_t stepIndex = 0;
-    double sampleCounter = 0.0;
-    int64_t samplesSinceStepStart = 0;
-    int32_t playingStep = -1; // step indices into currentPattern, -1 = none
-    int32_t nextStep = -1;
-    int32_t previousStep = -1;
-    Relaxed<uint8_t> hostPlayingLast{0};
-    int64_t lastProjectTime = 0;
-    int32_t lastBlockLength = 0;
-    Relaxed<uint8_t> internalPlaying{0};
-    Relaxed<uint8_t> stopping{0};
-    Relaxed<uint8_t> stopped{1};
+    // 5. Sequencer state: the clock, and what the voice and the host notes share with it.
+    SequencerClock clock;
     double startStopGain = 1.0;
-    double startStopStep = 1.0 / 441.0;
-    Relaxed<uint8_t> hostSyncEntry{0};
-    uint8_t presonusRealignRequest = 0;
-    int32_t lastMidiOutNote = -1;
     // The output transposition the sounding notes went out with (audio side).
     int32_t sentTranspose = 0;
     Relaxed<int32_t> arpTranspose{0};
     Relaxed<int32_t> patternTriggerNote{-1};
-    // Transport commands from the user-interface thread, served at the next block start.
-    Relaxed<uint8_t> restartRequest{0};
-    Relaxed<uint8_t> jumpToStartRequest{0};
     double lastPanLeft = 1.0;
     double lastPanRight = 1.0;
-    double stepPan = 0.5;
-    // True while the voice renders at 44100 Hz for a host rate below 22050 Hz; MIDI-out
-    // offsets are then divided back into the host block.
+    // True while the voice renders at 44100 Hz for a host rate below 22050 Hz.
     bool renderingAt44k = false;
-    double midiOffsetDivisor = 1.0;
 
     // Voice state the clock reads and writes (the rest belongs to the voice).
     uint8_t voiceOff = 1;
@@ -276,13 +265,6 @@ public:
     bool voiceReadsTable = false;
     bool blockLegacy = false;
     double blockAccentDepth = 0.0; // Accent * 0.65
-    // The sample of the step at which the gate closes, for the step length, accent and gate
-    // offset it was found for: kept by hand, as this is read every sample and a general
-    // cache's validity test costs more there.
-    int64_t gateCloseAt = 0;
-    int64_t gateKeySteps = -1;
-    uint8_t gateKeyAccent = 0;
-    int32_t gateKeyOffset = 0;
     // Block chain (BlockChain.cpp): declick ramps, last output, output gain.
     FadeRamp distoTypeRamp;
     FadeRamp distoOnOffRamp;
@@ -336,25 +318,15 @@ private:
     void changeSyncType(float f);
     void selectPattern(int32_t k);
     void startStopRamp();
-    void serveHostSyncEntry(const Pattern* pat, double musicalPosition, double spb);
-    bool hostSyncMayPlay(bool playingNow);
-    void applyRestart();
     void beginBlock();
     void endBlock();
     void followMidiOutTranspose();
 
-    // Sequencer clock.
+    // Sequencer clock (SequencerClock.cpp).
+    friend class SequencerClock;
     void updateStepPositions();
     void renderVoice(float* left, float* right, int32_t n);
     void renderVoiceAt44k(float* work, int32_t m);
-    void realign(double musicalPosition, double spb, double length);
-    void detectJump(double spb);
-    void startStep(int32_t j, double spb, double spbClock, bool at44k);
-    void closeGateIfDue(int32_t j);
-    static int64_t gateCloseSample(int64_t stepSamples, bool accented, int32_t offset);
-    int32_t midiOffset(int32_t j) const { return int32_t(j / midiOffsetDivisor); }
-    void writePanGains(int32_t j);
-    void switchPattern();
     bool allStepsSlide() const;
     int32_t midiOutVelocity(bool accented) const;
 

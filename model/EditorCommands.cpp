@@ -298,7 +298,7 @@ bool runIntCommand(EngineOwner& owner, const char* name, int64_t value)
 void fillPatternMessage(const BrakmorSynth& synth, PatternMessage& message)
 {
     message.index = synth.currentIndex;
-    message.playingStep = synth.stepIndex;
+    message.playingStep = synth.nextStepIndex();
     message.length = 0;
     message.name.clear();
     if (const Pattern* p = synth.bank->getPattern(synth.currentIndex)) {

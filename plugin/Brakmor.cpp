@@ -300,8 +300,8 @@ void Brakmor::writeOutputParameters(IParameterChanges& changes)
         if (IParamValueQueue* queue = changes.addParameterData(id, index))
             queue->addPoint(0, value, index);
     };
-    send(kHostPlaying, engine->hostPlayingLast ? 1.0 : 0.0);
-    send(kInternalPlaying, engine->internalPlaying ? 1.0 : 0.0);
+    send(kHostPlaying, engine->hostPlaying() ? 1.0 : 0.0);
+    send(kInternalPlaying, engine->internalClockPlaying() ? 1.0 : 0.0);
     send(kHostTempo, engine->lastHostTempo / 2000.0);
 }
 

@@ -277,7 +277,7 @@ void Brakmor::deliverPatternData(const PatternMessage& message)
 void Brakmor::sendHostTransport()
 {
     const BrakmorSynth& synth = *engine;
-    const double values[3] = {synth.hostPlayingLast ? 1.0 : 0.0, synth.internalPlaying ? 1.0 : 0.0,
+    const double values[3] = {synth.hostPlaying() ? 1.0 : 0.0, synth.internalClockPlaying() ? 1.0 : 0.0,
                               synth.lastHostTempo / 2000.0};
     static constexpr const char* kNames[3] = {"HostPlaying", "InternalPlaying", "HostTempo"};
     if (!getPeer())

@@ -217,5 +217,5 @@ TEST(BlockChain, LowRateArpeggioStopsWithTheHost)
     rig.render(int64_t(rate), 64);
     for (const auto& on : rig.noteOns())
         EXPECT_LT(on.sample, stopAt + 200) << on.sample;
-    EXPECT_EQ(rig.synth.stopped, 1);
+    EXPECT_TRUE(rig.synth.voiceStopped());
 }

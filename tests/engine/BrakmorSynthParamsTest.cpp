@@ -37,8 +37,8 @@ TEST(BrakmorSynthDefaults, EveryParameterStartsAtItsDocumentedValue)
     EXPECT_DOUBLE_EQ(s.quantum, 1.0);
     EXPECT_EQ(s.glideLength, 5512);
     EXPECT_EQ(s.randomFlags, 7);
-    EXPECT_EQ(s.stopped, 1);
-    EXPECT_EQ(s.lastMidiOutNote, -1);
+    EXPECT_TRUE(s.voiceStopped());
+    EXPECT_EQ(s.lastMidiOutNote(), -1);
 }
 
 TEST(BrakmorSynthDefaults, FactoryPatternIsInPatternZero)

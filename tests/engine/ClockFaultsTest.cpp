@@ -89,8 +89,8 @@ TEST(ClockFaults, SyncTypeWithinTheSameModeChangesNothing)
     rig.render(4096, 64);
     rig.synth.setParameter(kSyncType, 0.5);
     rig.synth.setParameter(kSyncType, 0.6);
-    EXPECT_EQ(rig.synth.internalPlaying, 1);
-    EXPECT_EQ(rig.synth.stopping, 0);
+    EXPECT_TRUE(rig.synth.internalClockPlaying());
+    EXPECT_FALSE(rig.synth.voiceStopping());
     rig.render(44100, 64);
     EXPECT_EQ(rig.noteOns().size(), 9u);
     EXPECT_FLOAT_EQ(rig.synth.getParameter(kSyncType), 0.6f);
@@ -155,7 +155,7 @@ TEST(ClockAt44k, ArpStopsAfterItsRamp)
     rig.render(4000, 64);
     rig.synth.stopTransport();
     rig.render(4000, 64);
-    EXPECT_EQ(rig.synth.stopped, 1);
+    EXPECT_TRUE(rig.synth.voiceStopped());
     const size_t before = rig.midi.size();
     rig.render(32000, 64);
     EXPECT_EQ(rig.midi.size(), before);

@@ -23,7 +23,7 @@ struct NoteCase {
 
 NoteEffect effectOf(BrakmorSynth& s)
 {
-    return {s.midiIn.count, s.patternTriggerNote, s.arpTranspose, s.internalPlaying != 0, s.recordKeys.held};
+    return {s.midiIn.count, s.patternTriggerNote, s.arpTranspose, s.internalClockPlaying(), s.recordKeys.held};
 }
 
 TEST(HostNotes, WhatANoteOnDoesInEachSyncType)
@@ -93,16 +93,16 @@ TEST(HostNotes, ArpFollowsTheNewestHeldKeyAndStopsOnTheLastRelease)
     BrakmorSynth& s = rig.synth;
     s.noteOn(48, 100, 0);
     EXPECT_EQ(s.arpTranspose, -12);
-    EXPECT_EQ(s.internalPlaying, 1);
+    EXPECT_TRUE(s.internalClockPlaying());
     s.noteOn(55, 100, 0);
     EXPECT_EQ(s.arpTranspose, -5);
     s.noteOff(55, 0, 0);
     EXPECT_EQ(s.arpTranspose, -12);
-    EXPECT_EQ(s.internalPlaying, 1);
-    EXPECT_EQ(s.stopping, 0);
+    EXPECT_TRUE(s.internalClockPlaying());
+    EXPECT_FALSE(s.voiceStopping());
     s.noteOff(48, 0, 0);
-    EXPECT_EQ(s.internalPlaying, 0);
-    EXPECT_EQ(s.stopping, 1);
+    EXPECT_FALSE(s.internalClockPlaying());
+    EXPECT_TRUE(s.voiceStopping());
 }
 
 TEST(HostNotes, ArpOrderSurvivesEveryKeyHeldAndRepeatedPresses)
@@ -125,7 +125,7 @@ TEST(HostNotes, ArpOrderSurvivesEveryKeyHeldAndRepeatedPresses)
     s.noteOff(50, 0, 0);
     EXPECT_EQ(s.arpTranspose, -24);
     s.noteOff(36, 0, 0);
-    EXPECT_EQ(s.internalPlaying, 0);
+    EXPECT_FALSE(s.internalClockPlaying());
 }
 
 // Pattern 0 as plain notes 1..16 so the MIDI output shows the transposition.
@@ -163,7 +163,7 @@ TEST(HostNotes, ArpPlaysThePatternTransposedWhileKeysAreHeld)
     EXPECT_EQ(ons[0].sample, step * 3); // the first key restarts the pattern at once
     EXPECT_EQ(ons[1].note, 48);
     EXPECT_EQ(ons[2].note, 48 - 5);
-    EXPECT_EQ(rig.synth.stopped, 1);
+    EXPECT_TRUE(rig.synth.voiceStopped());
 }
 
 // Host playing, Record Pattern on, keys held: the steps played are written.

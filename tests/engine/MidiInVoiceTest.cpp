@@ -350,7 +350,7 @@ TEST(MidiInVoice, KeyboardNotesPressedDuringTheStopRampAreDropped)
     rig.useSync(kMidiIn); // the sequencer voice ramps out first
     EXPECT_TRUE(rig.synth.midiInNoteOn(48, 100));
     rig.renderBlock(64);
-    EXPECT_EQ(rig.synth.stopped, 0);
+    EXPECT_FALSE(rig.synth.voiceStopped());
     rig.render(2048, 512);
     EXPECT_FALSE(rig.synth.midiVoice.held.anyHeld());
     EXPECT_TRUE(rig.synth.uiNotes.empty());

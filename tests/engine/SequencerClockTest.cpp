@@ -410,7 +410,7 @@ TEST(SequencerClock, StopRampThenAllNotesOff)
         else
             rig.synth.stopTransport();
         rig.render(64 * 8, 64);
-        EXPECT_EQ(rig.synth.stopped, 1) << sync;
+        EXPECT_TRUE(rig.synth.voiceStopped()) << sync;
         EXPECT_EQ(rig.synth.getParameter(kInternalPlaying), 0.0f);
         const auto offs = rig.noteOffs();
         ASSERT_FALSE(offs.empty());

@@ -167,16 +167,18 @@ TEST_F(ProcessorTest, LaneCommandsTransportAndPreSonus)
     EXPECT_TRUE(engine().patternChanged); // the display is refreshed all the same
 
     // "stop" in HostSync changes nothing; in Internal it stops the clock.
-    engine().setParameter(kSyncType, 0.0);
-    engine().internalPlaying = 1;
-    EXPECT_EQ(send(floatMessage("FloatMessage", "stop", 1.0)), kResultOk);
-    EXPECT_TRUE(engine().internalPlaying);
+    // (The clock started in Internal stays marked playing when HostSync is chosen.)
     engine().setParameter(kSyncType, 1.0 / 3);
-    engine().internalPlaying = 0;
     EXPECT_EQ(send(floatMessage("FloatMessage", "play", 1.0)), kResultOk);
-    EXPECT_TRUE(engine().internalPlaying);
+    engine().setParameter(kSyncType, 0.0);
     EXPECT_EQ(send(floatMessage("FloatMessage", "stop", 1.0)), kResultOk);
-    EXPECT_FALSE(engine().internalPlaying);
+    EXPECT_TRUE(engine().internalClockPlaying());
+    engine().setParameter(kSyncType, 1.0 / 3);
+    EXPECT_FALSE(engine().internalClockPlaying());
+    EXPECT_EQ(send(floatMessage("FloatMessage", "play", 1.0)), kResultOk);
+    EXPECT_TRUE(engine().internalClockPlaying());
+    EXPECT_EQ(send(floatMessage("FloatMessage", "stop", 1.0)), kResultOk);
+    EXPECT_FALSE(engine().internalClockPlaying());
 
     EXPECT_FALSE(engine().presonus);
     EXPECT_EQ(send(floatMessage("FloatMessage", "setpresonus", 0.0)), kResultOk);

@@ -147,11 +147,11 @@ TEST(StandaloneEditorCommands, LaneAndTransportCommands)
 
     rig.object->setParameter(kSyncType, 1.0f / 3.0f); // Internal
     cmd.real("play");
-    EXPECT_EQ(rig.engine().restartRequest, 1);
-    EXPECT_EQ(rig.engine().internalPlaying, 1);
+    EXPECT_TRUE(rig.engine().restartPending());
+    EXPECT_TRUE(rig.engine().internalClockPlaying());
     cmd.real("stop");
-    EXPECT_EQ(rig.engine().restartRequest, 0);
-    EXPECT_EQ(rig.engine().internalPlaying, 0);
+    EXPECT_FALSE(rig.engine().restartPending());
+    EXPECT_FALSE(rig.engine().internalClockPlaying());
 }
 
 TEST(StandaloneEditorCommands, PatternOperationsAndRandomFlags)

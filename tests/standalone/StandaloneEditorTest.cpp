@@ -124,9 +124,9 @@ TEST(StandaloneEditor, EveryCommandOfTheEditorActsOnTheObject)
         {"play and stop in the Internal mode", nothing,
          [](ProgramEditor& p) { p.window->click(centre(p.view().playButton)); },
          [](ProgramEditor& p) {
-             EXPECT_EQ(p.engine().internalPlaying, 1);
+             EXPECT_TRUE(p.engine().internalClockPlaying());
              p.window->click(centre(p.view().stopButton));
-             EXPECT_NE(p.engine().stopped + p.engine().stopping, 0);
+             EXPECT_TRUE(p.engine().voiceStopped() || p.engine().voiceStopping());
          }},
         {"a knob turned", nothing,
          [](ProgramEditor& p) {
