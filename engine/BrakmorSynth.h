@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "BassVoice.h"
@@ -68,6 +69,62 @@ public:
     // The step the clock starts next; the display lights the one before it.
     int32_t nextStepIndex() const { return clock.nextStepIndex(); }
     int32_t lastMidiOutNote() const { return clock.lastMidiOutNoteSent(); }
+
+    // The set-up prepare took (the host side sizes its blocks by it).
+    double preparedRate() const { return sampleRate; }
+    int32_t preparedBlock() const { return maxBlock; }
+    bool isPrepared() const { return !voiceBuffer.empty(); }
+    // The host side, before each block: the output's channel count and the host's transport.
+    void setOutputChannels(int32_t n) { numChannels = n; }
+    int32_t outputChannels() const { return numChannels; }
+    TransportInfo& hostTransport() { return transport; }
+    const TransportInfo& hostTransport() const { return transport; }
+    double hostTempo() const { return lastHostTempo; }
+    // After each block: the outgoing notes, handed to send(status, note, velocity, offset)
+    // with the Midi Out Transpose applied, then the queue emptied.
+    template <class Send> void flushMidiOut(Send&& send)
+    {
+        midiOut.flush(param[kMidiOutTranspose], std::forward<Send>(send));
+    }
+    const MidiOutQueue& midiOutput() const { return midiOut; }
+
+    // News for the user-interface side: each take reads and clears its flag.
+    bool takePatternChanged() { return patternChanged.exchange(0) != 0; }
+    bool takePlayStarted() { return playFlag.exchange(0) != 0; }
+    bool takePlayStopped() { return stopFlag.exchange(0) != 0; }
+    bool takeKeyboardNotes() { return keyboardNotes.exchange(0) != 0; }
+    bool takeDistortionChanged() { return distortionChanged.exchange(0) != 0; }
+    int32_t takePatternTriggerNote() { return patternTriggerNote.exchange(-1); }
+    // The keyboard notes left unread go with the next refresh.
+    void keepKeyboardNotes() { keyboardNotes = 1; }
+    // The display is refreshed although the engine changed nothing.
+    void markPatternChanged() { patternChanged = 1; }
+
+    // Host-specific behaviour and the per-user random flags.
+    void setPresonus(bool on) { presonus = on ? 1 : 0; }
+    bool presonusHost() const { return presonus != 0; }
+    void setNoBypassDetect(bool on) { nobypassdetect = on ? 1 : 0; }
+    bool noBypassDetect() const { return nobypassdetect != 0; }
+    // The value from which a switch parameter counts as on (an NKS host lowers it).
+    void setSwitchThreshold(double x) { onThreshold = x; }
+    int32_t getRandomFlags() const { return randomFlags; }
+    void setRandomFlags(int32_t flags) { randomFlags = flags; }
+    // The current pattern is randomised at the next block start (or the request dropped).
+    void requestRandomize() { randomizeRequest = 1; }
+    void cancelRandomize() { randomizeRequest = 0; }
+    bool randomizePending() const { return randomizeRequest != 0; }
+    // Oscillator from the wavetables (the default) or the plain one.
+    void setWavetableOscillator(bool on) { wavetableFlag = on ? 1.0f : 0.0f; }
+
+    // The pattern bank, for state, chunks and the display; after patterns were written in
+    // place, patternsRewritten makes the clock read their steps afresh.
+    PatternBank& patterns() { return *bank; }
+    const PatternBank& patterns() const { return *bank; }
+    int32_t currentPatternIndex() const { return currentIndex; }
+    int32_t requestedPatternIndex() const { return requestedIndex.load(std::memory_order_relaxed); }
+    bool patternRequestPending() const { return requestPending.load(std::memory_order_relaxed) != 0; }
+    const Pattern* playingPattern() const { return currentPattern; }
+    void patternsRewritten() { stepPositionsDirty = 1; }
 
     // Host notes of the coming block and the pitch-bend wheel (0..1), before processBlock.
     void noteOn(int32_t note, int32_t velocity, int32_t offset);
