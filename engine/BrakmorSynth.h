@@ -210,6 +210,9 @@ public:
     static bool acceptsRate(double rate) { return rate >= kLowestRate && rate <= kHighestRate; }
     static int32_t fineTuneIndex(double fineTune);
 
+private:
+    friend struct EngineProbe; // tests only
+
     // 1. Audio set-up. The host side sets numChannels before each block.
     double sampleRate = 44100.0;
     int32_t maxBlock = 256;

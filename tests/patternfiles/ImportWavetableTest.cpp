@@ -4,6 +4,7 @@
 
 #include "BrakmorSynth.h"
 #include "FileTestSupport.h"
+#include "EngineProbe.h"
 
 namespace {
 
@@ -72,15 +73,15 @@ TEST_F(ImportWavetable, TheFilesPeriodBecomesTheOscillatorsTable)
 {
     writeBytes(tmp.path("sine4.wav"), sineWav(4, 0.5));
     engine.importWavetable(tmp.path("sine4.wav"));
-    const Measure m = play(*engine.wavetables);
-    EXPECT_EQ(engine.wavetables->bound(), Wavetables::kUser);
+    const Measure m = play(*probe(engine).wavetables);
+    EXPECT_EQ(probe(engine).wavetables->bound(), Wavetables::kUser);
     EXPECT_NEAR(m.hz, 44100.0 / 1024 * 4, 0.5);
     EXPECT_NEAR(m.rms, 0.5 / std::sqrt(2.0), 0.01);
 
     // A second import replaces it; the first table is freed on this thread.
     writeBytes(tmp.path("sine8.wav"), sineWav(8, 0.25));
     engine.importWavetable(tmp.path("sine8.wav"));
-    const Measure second = play(*engine.wavetables);
+    const Measure second = play(*probe(engine).wavetables);
     EXPECT_NEAR(second.hz, 44100.0 / 1024 * 8, 0.5);
     EXPECT_NEAR(second.rms, 0.25 / std::sqrt(2.0), 0.01);
 }
@@ -89,22 +90,22 @@ TEST_F(ImportWavetable, RefusedFilesKeepTheTableAndWaveformReturnsToBuiltIn)
 {
     engine.importWavetable(testData("wav/float32.wav"));
     engine.importWavetable(tmp.path("missing.wav"));
-    play(*engine.wavetables);
-    EXPECT_EQ(engine.wavetables->bound(), Wavetables::kSaw);
+    play(*probe(engine).wavetables);
+    EXPECT_EQ(probe(engine).wavetables->bound(), Wavetables::kSaw);
 
     writeBytes(tmp.path("sine4.wav"), sineWav(4, 0.5));
     engine.importWavetable(tmp.path("sine4.wav"));
-    play(*engine.wavetables);
-    EXPECT_EQ(engine.wavetables->bound(), Wavetables::kUser);
+    play(*probe(engine).wavetables);
+    EXPECT_EQ(probe(engine).wavetables->bound(), Wavetables::kUser);
     engine.setParameter(kWaveform, 1.0);
-    play(*engine.wavetables);
-    EXPECT_EQ(engine.wavetables->bound(), Wavetables::kSquare);
+    play(*probe(engine).wavetables);
+    EXPECT_EQ(probe(engine).wavetables->bound(), Wavetables::kSquare);
 
     // A Waveform change made before an import does not undo it.
     engine.setParameter(kWaveform, 0.0);
     engine.importWavetable(tmp.path("sine4.wav"));
-    play(*engine.wavetables);
-    EXPECT_EQ(engine.wavetables->bound(), Wavetables::kUser);
+    play(*probe(engine).wavetables);
+    EXPECT_EQ(probe(engine).wavetables->bound(), Wavetables::kUser);
 }
 
 TEST_F(ImportWavetable, ImportsWhileTheAudioThreadPlays)
@@ -115,7 +116,7 @@ TEST_F(ImportWavetable, ImportsWhileTheAudioThreadPlays)
     std::thread audio([&] {
         float block[Wavetables::kSubBlock];
         while (!stop.load())
-            engine.wavetables->render(block, Wavetables::kSubBlock, 3 << 16);
+            probe(engine).wavetables->render(block, Wavetables::kSubBlock, 3 << 16);
     });
     for (int i = 0; i < 40; ++i)
         engine.importWavetable(tmp.path(i % 2 ? "a.wav" : "b.wav"));
@@ -124,5 +125,5 @@ TEST_F(ImportWavetable, ImportsWhileTheAudioThreadPlays)
     // Imports without a block in between: the unplayed tables are freed at once.
     for (int i = 0; i < 3; ++i)
         engine.importWavetable(tmp.path("a.wav"));
-    EXPECT_NEAR(play(*engine.wavetables).hz, 44100.0 / 1024 * 4, 0.5);
+    EXPECT_NEAR(play(*probe(engine).wavetables).hz, 44100.0 / 1024 * 4, 0.5);
 }
