@@ -336,7 +336,7 @@ TEST(SequencerClock, HostJumpsRealignUnlessSmallOrDisabled)
     for (const auto& c : cases) {
         EngineRig rig;
         fillRising(*rig.synth.editPattern());
-        probe(rig.synth).nobypassdetect = c.nobypass;
+        rig.synth.setNoBypassDetect(c.nobypass);
         startClock(rig, kHostSync);
         const int block = 64;
         rig.render(88200 + 29952, block);

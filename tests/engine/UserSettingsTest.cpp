@@ -59,7 +59,7 @@ TEST_F(UserSettings, ActiveSettingsReplaceTheDefaults)
         EXPECT_FLOAT_EQ(s.getParameter(id), v) << id;
     EXPECT_EQ(s.getRandomFlags(), 0x3F);
     EXPECT_EQ(probe(s).glideLength, int32_t(0.125f * 60000.0f + 5512.5));
-    EXPECT_EQ(probe(s).midiOut.write, 0) << "the stored transposition sends no note-offs";
+    EXPECT_EQ(s.midiOutput().write, 0) << "the stored transposition sends no note-offs";
     EXPECT_FALSE(s.noBypassDetect());
 }
 

@@ -347,7 +347,7 @@ TEST_F(Processor, MidiOutWithTransposition)
         EXPECT_EQ(off.type, Event::kNoteOffEvent);
         EXPECT_EQ(off.noteOff.pitch, c.expect);
         EXPECT_EQ(off.noteOff.velocity, 0.0f);
-        EXPECT_EQ(probe(engine()).midiOut.write, 0);
+        EXPECT_EQ(engine().midiOutput().write, 0);
     }
 }
 
@@ -366,7 +366,7 @@ TEST_F(Processor, AllNotesOffSendsOneNoteOffPerSoundingNote)
         EXPECT_EQ(e.type, Event::kNoteOffEvent);
         EXPECT_EQ(e.noteOff.velocity, 0.0f);
     }
-    EXPECT_EQ(probe(engine()).midiOut.allNotesOff, 0);
+    EXPECT_EQ(engine().midiOutput().allNotesOff, 0);
     EXPECT_EQ(engine().midiOutput().noteIsOn[30], 0);
 }
 
@@ -397,7 +397,7 @@ TEST_F(Processor, WithoutAnOutputListTheQueueIsEmptiedAllTheSame)
     Block block(32);
     block.data.outputEvents = nullptr;
     processor->process(block.data);
-    EXPECT_EQ(probe(engine()).midiOut.write, 0);
+    EXPECT_EQ(engine().midiOutput().write, 0);
     Block next(32);
     processor->process(next.data);
     EXPECT_TRUE(next.outEvents->events.empty()); // no stale burst
