@@ -36,7 +36,7 @@ void BM_Voice(benchmark::State& state)
     BrakmorSynth synth;
     busyPattern(*synth.editPattern());
     setUpRender(synth, o);
-    synth.wavetableFlag = wavetable ? 1.0f : 0.0f;
+    synth.setWavetableOscillator(wavetable);
     synth.setParameter(kWaveform, square ? 1.0 : 0.0);
 
     std::vector<float> left(size_t(o.block)), right(size_t(o.block));

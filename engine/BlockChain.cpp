@@ -67,7 +67,7 @@ void BrakmorSynth::processBlock(float* left, float* right, int32_t n)
     const double tempo = validTempo(transport.tempo);
     if (tempo != lastHostTempo && syncType == kHostSync) {
         delayTempo(tempo);
-        sampleCounter = transport.musicalPosition * (sampleRate * 60.0 / tempo);
+        clock.recountSamplesFrom(transport.musicalPosition * (sampleRate * 60.0 / tempo));
     }
     lastHostTempo = tempo;
 

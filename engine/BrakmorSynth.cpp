@@ -68,7 +68,6 @@ BrakmorSynth::BrakmorSynth()
     bank = std::make_unique<PatternBank>();
     currentIndex = 0;
     currentPattern = bank->getPattern(0);
-    position = 0.0;
     grooveOffset = 0.0;
     stepPositionsDirty = 1;
     writeDefaultPattern();
@@ -161,9 +160,7 @@ void BrakmorSynth::clearSignalState()
     lastOutLeft = lastOutRight = 0.0;
     lastDistortedSample = 0.0f;
     bitReducer.clear();
-    hostPlayingLast = 0;
-    lastProjectTime = 0;
-    lastBlockLength = 0;
+    clock.forgetHostTransport();
 }
 
 int32_t BrakmorSynth::glideSamples(float slideTime) const
@@ -274,8 +271,8 @@ void BrakmorSynth::setParameter(uint32_t id, double x)
         int32_t k = int32_t(f * 31.0f);
         if (k >= PatternBank::kSelectable)
             break;
-        bool hostRunning = syncType == kHostSync && hostPlayingLast;
-        bool clockRunning = (syncType == kInternal || syncType == kArp) && internalPlaying;
+        bool hostRunning = syncType == kHostSync && clock.hostWasPlaying();
+        bool clockRunning = (syncType == kInternal || syncType == kArp) && clock.internalClockPlaying();
         if (hostRunning || clockRunning) {
             requestedIndex.store(k, std::memory_order_relaxed);
             requestPending.store(1, std::memory_order_release);
@@ -395,9 +392,9 @@ float BrakmorSynth::getParameter(uint32_t id) const
     case kRecordPattern:
         return param[kRecordPattern] != 0.0f ? 1.0f : 0.0f;
     case kHostPlaying:
-        return hostPlayingLast ? 1.0f : 0.0f;
+        return clock.hostWasPlaying() ? 1.0f : 0.0f;
     case kInternalPlaying:
-        return internalPlaying ? 1.0f : 0.0f;
+        return clock.internalClockPlaying() ? 1.0f : 0.0f;
     case kHostTempo:
         return float(lastHostTempo / 2000.0);
     case kRandomCustom:
@@ -417,26 +414,24 @@ void BrakmorSynth::changeSyncType(float f)
     switch (t) {
     case kHostSync:
         syncType = kHostSync;
-        hostSyncEntry = 1;
+        clock.requestHostSyncEntry();
         break;
     case kInternal:
-        if (old == kHostSync && hostPlayingLast)
+        if (old == kHostSync && clock.hostWasPlaying())
             startStopRamp();
-        else {
-            stopping = 0;
-            stopped = 1;
-        }
-        internalPlaying = 0;
+        else
+            clock.stopAtOnce();
+        clock.clearInternalPlaying();
         syncType = kInternal;
         break;
     case kMidiIn:
-        if (!stopped)
+        if (!clock.isStopped())
             startStopRamp();
         syncType = kMidiIn;
         midiInReset();
         break;
     case kArp:
-        if (!stopped)
+        if (!clock.isStopped())
             startStopRamp();
         syncType = kArp;
         arpHeldKeys.clear();
@@ -453,7 +448,7 @@ void BrakmorSynth::selectPattern(int32_t k)
     requestedIndex.store(k, std::memory_order_relaxed);
     currentIndex = k;
     requestPending.store(0, std::memory_order_release);
-    jumpToStartRequest = 1;
+    clock.requestJumpToStart();
     stepPositionsDirty = 1;
     clearPlayingStepRequest = 1;
     patternChanged = 1;
@@ -461,7 +456,7 @@ void BrakmorSynth::selectPattern(int32_t k)
 
 void BrakmorSynth::startStopRamp()
 {
-    stopping = 1;
+    clock.startStopRamp();
 }
 
 // The note-off pass runs on the audio thread at the next block start, where the queue is

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "BassVoice.h"
@@ -24,6 +25,7 @@
 #include "Pattern.h"
 #include "PatternMessage.h"
 #include "RecordKeys.h"
+#include "SequencerClock.h"
 #include "Relaxed.h"
 #include "StereoDelay.h"
 #include "TransportInfo.h"
@@ -58,6 +60,77 @@ public:
     void restartTransport();
     void stopTransport();
     void setMidiOutTranspose(float x);
+
+    // Play state, for the host side and the display (any thread).
+    bool hostPlaying() const { return clock.hostWasPlaying(); }
+    bool internalClockPlaying() const { return clock.internalClockPlaying(); }
+    bool voiceStopping() const { return clock.isStopping(); }
+    bool voiceStopped() const { return clock.isStopped(); }
+    bool restartPending() const { return clock.restartPending(); }
+    // The step the clock starts next; the display lights the one before it.
+    int32_t nextStepIndex() const { return clock.nextStepIndex(); }
+    int32_t lastMidiOutNote() const { return clock.lastMidiOutNoteSent(); }
+
+    // The set-up prepare took (the host side sizes its blocks by it).
+    double preparedRate() const { return sampleRate; }
+    int32_t preparedBlock() const { return maxBlock; }
+    bool isPrepared() const { return !voiceBuffer.empty(); }
+    // The host side, before each block: the output's channel count and the host's transport.
+    void setOutputChannels(int32_t n) { numChannels = n; }
+    int32_t outputChannels() const { return numChannels; }
+    TransportInfo& hostTransport() { return transport; }
+    const TransportInfo& hostTransport() const { return transport; }
+    double hostTempo() const { return lastHostTempo; }
+    // What the pattern exports write beside the steps.
+    double internalClockTempo() const { return internalTempo; }
+    double grooveShift() const { return grooveOffset; }
+    // After each block: the outgoing notes, handed to send(status, note, velocity, offset)
+    // with the Midi Out Transpose applied, then the queue emptied.
+    template <class Send> void flushMidiOut(Send&& send)
+    {
+        midiOut.flush(param[kMidiOutTranspose], std::forward<Send>(send));
+    }
+    const MidiOutQueue& midiOutput() const { return midiOut; }
+
+    // News for the user-interface side: each take reads and clears its flag.
+    bool takePatternChanged() { return patternChanged.exchange(0) != 0; }
+    bool takePlayStarted() { return playFlag.exchange(0) != 0; }
+    bool takePlayStopped() { return stopFlag.exchange(0) != 0; }
+    bool takeKeyboardNotes() { return keyboardNotes.exchange(0) != 0; }
+    bool takeDistortionChanged() { return distortionChanged.exchange(0) != 0; }
+    int32_t takePatternTriggerNote() { return patternTriggerNote.exchange(-1); }
+    // The keyboard notes left unread go with the next refresh.
+    void keepKeyboardNotes() { keyboardNotes = 1; }
+    // The display is refreshed although the engine changed nothing.
+    void markPatternChanged() { patternChanged = 1; }
+
+    // Host-specific behaviour and the per-user random flags.
+    void setPresonus(bool on) { presonus = on ? 1 : 0; }
+    bool presonusHost() const { return presonus != 0; }
+    void setNoBypassDetect(bool on) { nobypassdetect = on ? 1 : 0; }
+    bool noBypassDetect() const { return nobypassdetect != 0; }
+    // The value from which a switch parameter counts as on (an NKS host lowers it).
+    void setSwitchThreshold(double x) { onThreshold = x; }
+    int32_t getRandomFlags() const { return randomFlags; }
+    void setRandomFlags(int32_t flags) { randomFlags = flags; }
+    // The current pattern is randomised at the next block start (or the request dropped).
+    void requestRandomize() { randomizeRequest = 1; }
+    void cancelRandomize() { randomizeRequest = 0; }
+    bool randomizePending() const { return randomizeRequest != 0; }
+    // Oscillator from the wavetables (the default) or the plain one.
+    void setWavetableOscillator(bool on) { wavetableFlag = on ? 1.0f : 0.0f; }
+    // The oscillator's tables, where a user's table is published (none before construction ends).
+    Wavetables* oscillatorTables() { return voice.wavetables.get(); }
+
+    // The pattern bank, for state, chunks and the display; after patterns were written in
+    // place, patternsRewritten makes the clock read their steps afresh.
+    PatternBank& patterns() { return *bank; }
+    const PatternBank& patterns() const { return *bank; }
+    int32_t currentPatternIndex() const { return currentIndex; }
+    int32_t requestedPatternIndex() const { return requestedIndex.load(std::memory_order_relaxed); }
+    bool patternRequestPending() const { return requestPending.load(std::memory_order_relaxed) != 0; }
+    const Pattern* playingPattern() const { return currentPattern; }
+    void patternsRewritten() { stepPositionsDirty = 1; }
 
     // Host notes of the coming block and the pitch-bend wheel (0..1), before processBlock.
     void noteOn(int32_t note, int32_t velocity, int32_t offset);
@@ -125,6 +198,9 @@ public:
     static bool acceptsRate(double rate) { return rate >= kLowestRate && rate <= kHighestRate; }
     static int32_t fineTuneIndex(double fineTune);
 
+private:
+    friend struct EngineProbe; // tests only
+
     // 1. Audio set-up. The host side sets numChannels before each block.
     double sampleRate = 44100.0;
     int32_t maxBlock = 256;
@@ -166,39 +242,17 @@ public:
     Relaxed<uint8_t> clearPlayingStepRequest{0};
     Relaxed<uint8_t> randomizeRequest{0};
 
-    // 5. Sequencer state.
-    double position = 0.0;
-    int32_t stepIndex = 0;
-    double sampleCounter = 0.0;
-    int64_t samplesSinceStepStart = 0;
-    int32_t playingStep = -1; // step indices into currentPattern, -1 = none
-    int32_t nextStep = -1;
-    int32_t previousStep = -1;
-    Relaxed<uint8_t> hostPlayingLast{0};
-    int64_t lastProjectTime = 0;
-    int32_t lastBlockLength = 0;
-    Relaxed<uint8_t> internalPlaying{0};
-    Relaxed<uint8_t> stopping{0};
-    Relaxed<uint8_t> stopped{1};
+    // 5. Sequencer state: the clock, and what the voice and the host notes share with it.
+    SequencerClock clock;
     double startStopGain = 1.0;
-    double startStopStep = 1.0 / 441.0;
-    Relaxed<uint8_t> hostSyncEntry{0};
-    uint8_t presonusRealignRequest = 0;
-    int32_t lastMidiOutNote = -1;
     // The output transposition the sounding notes went out with (audio side).
     int32_t sentTranspose = 0;
     Relaxed<int32_t> arpTranspose{0};
     Relaxed<int32_t> patternTriggerNote{-1};
-    // Transport commands from the user-interface thread, served at the next block start.
-    Relaxed<uint8_t> restartRequest{0};
-    Relaxed<uint8_t> jumpToStartRequest{0};
     double lastPanLeft = 1.0;
     double lastPanRight = 1.0;
-    double stepPan = 0.5;
-    // True while the voice renders at 44100 Hz for a host rate below 22050 Hz; MIDI-out
-    // offsets are then divided back into the host block.
+    // True while the voice renders at 44100 Hz for a host rate below 22050 Hz.
     bool renderingAt44k = false;
-    double midiOffsetDivisor = 1.0;
 
     // Voice state the clock reads and writes (the rest belongs to the voice).
     uint8_t voiceOff = 1;
@@ -231,13 +285,6 @@ public:
     float wavetableFlag = 1.0f;
     // The voice (BassVoice.h); the clock's hooks below forward to it.
     BassVoice voice;
-    // The sample of the step at which the gate closes, for the step length, accent and gate
-    // offset it was found for: kept by hand, as this is read every sample and a general
-    // cache's validity test costs more there.
-    int64_t gateCloseAt = 0;
-    int64_t gateKeySteps = -1;
-    uint8_t gateKeyAccent = 0;
-    int32_t gateKeyOffset = 0;
     // Block chain (BlockChain.cpp): declick ramps, last output, output gain.
     FadeRamp distoTypeRamp;
     FadeRamp distoOnOffRamp;
@@ -290,25 +337,15 @@ private:
     void changeSyncType(float f);
     void selectPattern(int32_t k);
     void startStopRamp();
-    void serveHostSyncEntry(const Pattern* pat, double musicalPosition, double spb);
-    bool hostSyncMayPlay(bool playingNow);
-    void applyRestart();
     void beginBlock();
     void endBlock();
     void followMidiOutTranspose();
 
-    // Sequencer clock.
+    // Sequencer clock (SequencerClock.cpp).
+    friend class SequencerClock;
     void updateStepPositions();
     void renderVoice(float* left, float* right, int32_t n);
     void renderVoiceAt44k(float* work, int32_t m);
-    void realign(double musicalPosition, double spb, double length);
-    void detectJump(double spb);
-    void startStep(int32_t j, double spb, double spbClock, bool at44k);
-    void closeGateIfDue(int32_t j);
-    static int64_t gateCloseSample(int64_t stepSamples, bool accented, int32_t offset);
-    int32_t midiOffset(int32_t j) const { return int32_t(j / midiOffsetDivisor); }
-    void writePanGains(int32_t j);
-    void switchPattern();
     bool allStepsSlide() const;
     int32_t midiOutVelocity(bool accented) const;
 

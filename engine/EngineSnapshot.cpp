@@ -17,14 +17,12 @@ void BrakmorSynth::copyStateTo(BrakmorSynth& to) const noexcept
     }
     to.currentIndex = currentIndex.load();
     to.requestedIndex.store(requestedIndex.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    to.stepIndex = stepIndex;
+    clock.copyShownStateTo(to.clock);
     to.syncType = syncType.load();
     to.patternSync = patternSync.load();
     to.internalTempo = internalTempo.load();
     to.lastHostTempo = lastHostTempo.load();
     to.samplesPerBeat = samplesPerBeat.load();
-    to.hostPlayingLast = hostPlayingLast.load();
-    to.internalPlaying = internalPlaying.load();
     to.randomFlags = randomFlags.load();
     to.distoType = distoType.load();
     to.wavetableFlag = wavetableFlag;

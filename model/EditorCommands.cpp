@@ -117,10 +117,10 @@ bool runStepCommand(EngineOwner& owner, const char* name, const void* data, uint
             PatternStep* s = editStep(synth, edit.step);
             if (s && flag) {
                 s->*flag = (edit.value & 0xFF) != 0;
-                synth.patternChanged = 1;
+                synth.markPatternChanged();
             } else if (s && edit.value >= 0 && edit.value <= 60) {
                 s->writeNote(edit.value);
-                synth.patternChanged = 1;
+                synth.markPatternChanged();
             }
         });
         return true;
@@ -197,7 +197,7 @@ bool exportPattern(EngineOwner& owner, const PatternExportMessage& request, cons
             owner.change([name = std::move(name)](BrakmorSynth& engine) {
                 if (Pattern* p = engine.editPattern()) {
                     p->name.assign(name, 0, Pattern::kNameCapacity);
-                    engine.patternChanged = 1;
+                    engine.markPatternChanged();
                 }
             });
         }
@@ -225,10 +225,10 @@ void runFloatCommand(EngineOwner& owner, uint32_t lanes, FloatAction action)
             synth.stopTransport(); // Internal and Arp only
             break;
         case FloatAction::kPreSonus:
-            synth.presonus = 1;
+            synth.setPresonus(true);
             break;
         case FloatAction::kNone:
-            synth.patternChanged = 1;
+            synth.markPatternChanged();
             break;
         }
     });
@@ -238,7 +238,7 @@ bool runIntCommand(EngineOwner& owner, const char* name, int64_t value)
 {
     if (is(name, "SetRandomFlags")) {
         if (value >= INT32_MIN && value <= INT32_MAX)
-            owner.change([flags = static_cast<int32_t>(value)](BrakmorSynth& synth) { synth.randomFlags = flags; });
+            owner.change([flags = static_cast<int32_t>(value)](BrakmorSynth& synth) { synth.setRandomFlags(flags); });
         return true;
     }
     if (is(name, "clear") || is(name, "copy") || is(name, "paste") || is(name, "random")) {
@@ -250,7 +250,7 @@ bool runIntCommand(EngineOwner& owner, const char* name, int64_t value)
                 if (index == -1)
                     synth.clearPattern();
                 else
-                    synth.bank->getPattern(index)->clear();
+                    synth.patterns().getPattern(index)->clear();
             });
         } else if (is(name, "copy")) {
             owner.change([index = *index](BrakmorSynth& synth) { synth.copyPattern(index); });
@@ -259,8 +259,8 @@ bool runIntCommand(EngineOwner& owner, const char* name, int64_t value)
         } else {
             owner.change([index = *index](BrakmorSynth& synth) {
                 if (index == -1)
-                    synth.randomizeRequest = 1; // served by the clock at its next block
-                else if (!synth.randomizeRequest)
+                    synth.requestRandomize(); // served by the clock at its next block
+                else if (!synth.randomizePending())
                     synth.randomizePattern(index);
             });
         }
@@ -288,7 +288,7 @@ bool runIntCommand(EngineOwner& owner, const char* name, int64_t value)
                     p->transposeUp();
                 else
                     p->transposeDown();
-                synth.patternChanged = 1;
+                synth.markPatternChanged();
             }
         });
         return true;
@@ -298,11 +298,11 @@ bool runIntCommand(EngineOwner& owner, const char* name, int64_t value)
 
 void fillPatternMessage(const BrakmorSynth& synth, PatternMessage& message)
 {
-    message.index = synth.currentIndex;
-    message.playingStep = synth.stepIndex;
+    message.index = synth.currentPatternIndex();
+    message.playingStep = synth.nextStepIndex();
     message.length = 0;
     message.name.clear();
-    if (const Pattern* p = synth.bank->getPattern(synth.currentIndex)) {
+    if (const Pattern* p = synth.patterns().getPattern(synth.currentPatternIndex())) {
         message.length = p->length;
         message.name.assign(p->name, 0, Pattern::kNameCapacity);
         for (int32_t i = 0; i < p->length && i < PatternMessage::kNumSteps; ++i) {

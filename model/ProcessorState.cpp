@@ -116,9 +116,9 @@ bool writeProcessorState(IBStreamer& out, const BrakmorSynth& synth, bool delayS
     for (uint32_t id = StateFormat::kHighFirst; id < StateFormat::kHighFirst + StateFormat::kHighParams; ++id)
         if (!out.writeDouble(storedParameter(synth, id, delaySyncAsSwitch)))
             return false;
-    if (!out.writeInt32(synth.randomFlags.load()))
+    if (!out.writeInt32(synth.getRandomFlags()))
         return false;
-    const PatternBank& bank = *synth.bank;
+    const PatternBank& bank = synth.patterns();
     if (!out.writeInt32(bank.count))
         return false;
     for (int32_t i = 0; i < bank.count; ++i) {
@@ -173,7 +173,7 @@ std::optional<ProcessorStateData> readProcessorStateBody(IBStreamer& in)
 void applyStoredPatterns(BrakmorSynth& synth, const std::vector<StoredPattern>& patterns, bool withFineValues)
 {
     for (const StoredPattern& stored : patterns) {
-        Pattern* p = synth.bank->getPattern(stored.index);
+        Pattern* p = synth.patterns().getPattern(stored.index);
         if (!p)
             continue;
         p->setLength(stored.length);
@@ -192,12 +192,12 @@ void applyStoredPatterns(BrakmorSynth& synth, const std::vector<StoredPattern>& 
         p->setName(stored.name);
     }
     if (!patterns.empty())
-        synth.stepPositionsDirty = 1;
+        synth.patternsRewritten();
 }
 
 void applyProcessorState(BrakmorSynth& synth, const ProcessorStateData& state)
 {
-    synth.randomFlags = state.randomFlags;
+    synth.setRandomFlags(state.randomFlags);
     applyStoredPatterns(synth, state.patterns, true);
     for (const ParameterValue& p : state.parameters)
         if (p.id != kNbStep)

@@ -155,8 +155,8 @@ ControllerParamsMessage applyProgramChunk(BrakmorSynth& synth, const ProgramChun
             synth.setParameter(id, chunk.values[i]);
     }
     applyStoredPatterns(synth, chunk.patterns, true);
-    synth.randomFlags = chunk.randomFlags;
-    synth.stepPositionsDirty = 1;
+    synth.setRandomFlags(chunk.randomFlags);
+    synth.patternsRewritten();
 
     ControllerParamsMessage message;
     for (uint32_t id = 0; id < uint32_t(Payload::kNumControllerParams); ++id)
@@ -168,7 +168,7 @@ ControllerParamsMessage applyProgramChunk(BrakmorSynth& synth, const ProgramChun
 
 std::vector<uint8_t> writeProgramChunk(const BrakmorSynth& synth, const std::array<double, ProgramFormat::kHiddenCount>& hidden)
 {
-    const PatternBank& bank = *synth.bank;
+    const PatternBank& bank = synth.patterns();
     size_t size = 3 + 4 * ProgramFormat::kMaxParams + 1;
     for (int32_t i = 0; i < bank.count; ++i)
         if (const Pattern* p = bank.getPattern(i))
@@ -203,7 +203,7 @@ std::vector<uint8_t> writeProgramChunk(const BrakmorSynth& synth, const std::arr
         w.bytes(p->name.data(), n);
         w.skip(ProgramFormat::kNameField - n);
     }
-    w.write(synth.randomFlags.load());
+    w.write(synth.getRandomFlags());
     w.write(int32_t(ProgramFormat::kHiddenCount));
     for (double h : hidden)
         w.write(h);

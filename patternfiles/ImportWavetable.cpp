@@ -6,10 +6,10 @@ static_assert(kUserWavetablePeriod == Wavetables::kPeriod);
 
 void importWavetable(BrakmorSynth& engine, const std::string& path)
 {
-    if (!engine.voice.wavetables)
+    if (!engine.oscillatorTables())
         return;
     const std::optional<WavetablePeriod> period = readWavetablePeriod(path);
     if (!period)
         return; // the oscillator keeps its table
-    engine.voice.wavetables->publishUser(Wavetables::makeUserTable(period->data()));
+    engine.oscillatorTables()->publishUser(Wavetables::makeUserTable(period->data()));
 }

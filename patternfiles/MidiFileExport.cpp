@@ -39,12 +39,12 @@ bool exportMidiFile(BrakmorSynth& engine, const std::string& path)
 
     MidiFileWriter writer;
     writer.writeTrackName(pattern->name);
-    writer.writeTempo(engine.transport.tempo);
+    writer.writeTempo(engine.hostTransport().tempo);
 
     const int32_t accentVelocity = velocityOf(engine.getParameter(kVelocityAccent));
     const int32_t normalVelocity = velocityOf(engine.getParameter(kVelocityNoAccent));
     const double gateAdjust = (2.0 * engine.getParameter(kGate) - 1.0) * 0.09;
-    const double groove = engine.grooveOffset;
+    const double groove = engine.grooveShift();
     auto noteLength = [&](bool accent, bool justSlid) {
         double length = gateBase(accent) + gateAdjust - (justSlid ? kSlideOverlap : 0.0);
         if (groove + length >= 0.25)

@@ -81,7 +81,7 @@ bool exportPhoscyonPattern(BrakmorSynth& engine, const std::string& path)
     root->SetAttribute("name", xmlSafeText(pattern->name).c_str());
     root->SetAttribute("length", pattern->length);
     root->SetAttribute("shuffle", 0);
-    root->SetAttribute("tempo", tempoAttribute(engine.internalTempo));
+    root->SetAttribute("tempo", tempoAttribute(engine.internalClockTempo()));
     doc.InsertEndChild(root);
 
     const int32_t length = std::min<int32_t>(pattern->length, Pattern::kMaxSteps);

@@ -66,7 +66,7 @@ tresult Brakmor::setActive(TBool state)
             return kResultOk;
         }
         owner.deactivate();
-        engine->randomizeRequest = 0;
+        engine->cancelRandomize();
         return kResultOk;
     } catch (...) {
         return kResultFalse;
@@ -171,7 +171,7 @@ tresult Brakmor::process(ProcessData& data)
 
     if (data.numOutputs > 0 && data.outputs) {
         AudioBusBuffers& bus = data.outputs[0];
-        engine->numChannels = bus.numChannels;
+        engine->setOutputChannels(bus.numChannels);
         bus.silenceFlags = 0;
         if (data.symbolicSampleSize == kSample32)
             render(bus, data.numSamples);
@@ -186,7 +186,7 @@ tresult Brakmor::process(ProcessData& data)
 
 void Brakmor::readTransport(const ProcessContext& context)
 {
-    TransportInfo& t = engine->transport;
+    TransportInfo& t = engine->hostTransport();
     const uint32 state = context.state;
     t.playing = (state & ProcessContext::kPlaying) != 0;
     t.transportSeen = true;
@@ -201,7 +201,7 @@ void Brakmor::readTransport(const ProcessContext& context)
         tempo = 120.0;
     // The block is rendered at the set-up rate, and the host counts its sample positions in
     // the same samples: a context rate that differs describes nothing of this block.
-    const double rate = engine->sampleRate;
+    const double rate = engine->preparedRate();
     t.tempo = tempo;
     t.timeSigNumerator = context.timeSigNumerator;
     t.timeSigDenominator = context.timeSigDenominator;
@@ -279,8 +279,8 @@ void Brakmor::render(AudioBusBuffers& bus, int32 numSamples)
         return;
     // A block longer than the host announced is rendered in parts, the transport moving on
     // with each part as if the host had passed them one by one.
-    const int32 part = std::max(engine->maxBlock, int32(1));
-    TransportInfo& t = engine->transport;
+    const int32 part = std::max(engine->preparedBlock(), int32(1));
+    TransportInfo& t = engine->hostTransport();
     for (int32 done = 0; done < numSamples; done += part) {
         const int32 n = std::min(part, numSamples - done);
         if (done > 0) {
@@ -301,17 +301,16 @@ void Brakmor::writeOutputParameters(IParameterChanges& changes)
         if (IParamValueQueue* queue = changes.addParameterData(id, index))
             queue->addPoint(0, value, index);
     };
-    send(kHostPlaying, engine->hostPlayingLast ? 1.0 : 0.0);
-    send(kInternalPlaying, engine->internalPlaying ? 1.0 : 0.0);
-    send(kHostTempo, engine->lastHostTempo / 2000.0);
+    send(kHostPlaying, engine->hostPlaying() ? 1.0 : 0.0);
+    send(kInternalPlaying, engine->internalClockPlaying() ? 1.0 : 0.0);
+    send(kHostTempo, engine->hostTempo() / 2000.0);
 }
 
 // The all-notes-off request, then the queued notes at the block's first sample. Without an
 // output list the queue is emptied all the same: kept, it would burst out stale later.
 void Brakmor::sendMidiOut(IEventList* events)
 {
-    engine->midiOut.flush(engine->param[kMidiOutTranspose], [events](uint8_t status, int32_t note, int32_t velocity,
-                                                                      int32_t) {
+    engine->flushMidiOut([events](uint8_t status, int32_t note, int32_t velocity, int32_t) {
         if (!events)
             return;
         Event e{};

@@ -135,7 +135,7 @@ std::optional<tresult> intCommand(Brakmor& self, IAttributeList* attributes)
         if (std::strcmp(name, "GetRandomFlags") == 0) {
             // The flags are one atomic word: only the changes asked before must have landed.
             self.getOwner().settle();
-            sendInt(self, "RandomFlags", self.getEngine().randomFlags);
+            sendInt(self, "RandomFlags", self.getEngine().getRandomFlags());
         }
         else
             EditorCommands::runIntCommand(self.getOwner(), name, value);
@@ -227,13 +227,13 @@ void Brakmor::tick()
     owner.collect();
     BrakmorSynth& synth = *engine;
     // Each flag is consumed whether or not its message could be sent.
-    if (synth.patternChanged.exchange(0))
+    if (synth.takePatternChanged())
         sendPatternData();
-    if (synth.playFlag.exchange(0))
+    if (synth.takePlayStarted())
         sendPlayStop(true);
-    if (synth.stopFlag.exchange(0))
+    if (synth.takePlayStopped())
         sendPlayStop(false);
-    if (synth.keyboardNotes.exchange(0)) {
+    if (synth.takeKeyboardNotes()) {
         constexpr int32_t kMaxNotes = 64;
         MidiInEvent events[kMaxNotes];
         const int32_t count = synth.takeKeyboardNotes(events, kMaxNotes);
@@ -241,14 +241,14 @@ void Brakmor::tick()
         for (int32_t i = 0; i < count; ++i)
             notes[i] = {events[i].type, events[i].note, events[i].offset, events[i].velocity};
         if (count == kMaxNotes)
-            synth.keyboardNotes = 1; // the rest go with the next tick
+            synth.keepKeyboardNotes(); // the rest go with the next tick
         const auto bytes = encodeMidiNotes(notes, count);
         sendBinary(*this, "MidiNote", bytes.data(), static_cast<uint32>(bytes.size()));
     }
-    if (const int32_t note = synth.patternTriggerNote.exchange(-1); note != -1)
+    if (const int32_t note = synth.takePatternTriggerNote(); note != -1)
         sendScalar(*this, "DoubleMessage", "PatternTrigger", 0, note / 31.0, false);
-    if (synth.distortionChanged.exchange(0))
-        sendInt(*this, "DistoChanged", static_cast<int64>(synth.param[kDistoSelect] * 4.0f));
+    if (synth.takeDistortionChanged())
+        sendInt(*this, "DistoChanged", static_cast<int64>(synth.getParameter(kDistoSelect) * 4.0f));
     if (startValuesPending && getPeer()) {
         startValuesPending = false;
         sendStartValues();
@@ -278,8 +278,8 @@ void Brakmor::deliverPatternData(const PatternMessage& message)
 void Brakmor::sendHostTransport()
 {
     const BrakmorSynth& synth = *engine;
-    const double values[3] = {synth.hostPlayingLast ? 1.0 : 0.0, synth.internalPlaying ? 1.0 : 0.0,
-                              synth.lastHostTempo / 2000.0};
+    const double values[3] = {synth.hostPlaying() ? 1.0 : 0.0, synth.internalClockPlaying() ? 1.0 : 0.0,
+                              synth.hostTempo() / 2000.0};
     static constexpr const char* kNames[3] = {"HostPlaying", "InternalPlaying", "HostTempo"};
     if (!getPeer())
         return;

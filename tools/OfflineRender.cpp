@@ -7,10 +7,10 @@
 void setUpRender(BrakmorSynth& synth, const RenderOptions& o)
 {
     synth.prepare(o.rate, o.block);
-    synth.transport.sampleRate = o.rate;
-    synth.transport.tempo = o.tempo;
-    synth.transport.samplesPerBeat = o.rate * 60.0 / o.tempo;
-    synth.transport.transportSeen = true;
+    synth.hostTransport().sampleRate = o.rate;
+    synth.hostTransport().tempo = o.tempo;
+    synth.hostTransport().samplesPerBeat = o.rate * 60.0 / o.tempo;
+    synth.hostTransport().transportSeen = true;
 
     if (o.sync == kInternal) {
         synth.setParameter(kSyncType, 1.0 / 3.0);
@@ -31,9 +31,9 @@ int64_t renderLength(const RenderOptions& o)
 
 void renderBlock(BrakmorSynth& synth, const RenderOptions& o, int64_t done, float* left, float* right, int n)
 {
-    synth.transport.playing = true;
-    synth.transport.projectTime = done;
-    synth.transport.musicalPosition = double(done) * o.tempo / (o.rate * 60.0);
+    synth.hostTransport().playing = true;
+    synth.hostTransport().projectTime = done;
+    synth.hostTransport().musicalPosition = double(done) * o.tempo / (o.rate * 60.0);
     synth.processBlock(left, right, n);
 }
 
@@ -47,8 +47,8 @@ void runRender(BrakmorSynth& synth, const RenderOptions& o, const BlockSink& onB
         const int n = int(std::min<int64_t>(o.block, total - done));
         renderBlock(synth, o, done, left.data(), right.data(), n);
         if (onBlock)
-            onBlock(left.data(), synth.numChannels >= 2 ? right.data() : left.data(), n);
-        synth.midiOut.flush(synth.param[kMidiOutTranspose], [&](uint8_t status, int note, int velocity, int offset) {
+            onBlock(left.data(), synth.outputChannels() >= 2 ? right.data() : left.data(), n);
+        synth.flushMidiOut([&](uint8_t status, int note, int velocity, int offset) {
             if (onMidi)
                 onMidi(done + offset, status == MidiOutEvent::kNoteOn, note, velocity);
         });

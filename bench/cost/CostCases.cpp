@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     const bool square = std::strncmp(what, "square", 6) == 0;
     synth->setParameter(kWaveform, square ? 1.0 : 0.0);
     if (std::strstr(what, "-analytic"))
-        synth->wavetableFlag = 0.0f; // the plain oscillator, without the table
+        synth->setWavetableOscillator(false); // the plain oscillator, without the table
     const char* models[] = {"overdrive", "clip", "valve", "crunch", "bits"};
     for (int m = 0; m < 5; ++m) {
         if (std::strcmp(what, models[m]) == 0 || (m == kHotValve && std::strcmp(what, "chain") == 0)) {

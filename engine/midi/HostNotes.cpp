@@ -111,6 +111,7 @@ void BrakmorSynth::trackRecordKey(int32_t key, int32_t velocity, bool down)
 void BrakmorSynth::recordHeldKeys()
 {
     Pattern* p = currentPattern;
+    const int32_t playingStep = clock.playingStepIndex();
     if (!p || playingStep < 0 || playingStep >= Pattern::kMaxSteps)
         return;
     PatternStep& step = p->steps[size_t(playingStep)];

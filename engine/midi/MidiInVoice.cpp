@@ -162,7 +162,7 @@ void BrakmorSynth::midiInEndBlock()
 {
     MidiInVoice& v = midiVoice;
     if (!v.rendered) {
-        if (syncType == kMidiIn && stopped) {
+        if (syncType == kMidiIn && clock.isStopped()) {
             // The direct voice is live but this block was not rendered: its keys still
             // go down and up, so none is left hanging.
             midiInBeginBlock();

@@ -81,7 +81,7 @@ bool EngineOwner::applyCommandsHere()
 // The audio thread serves the queue within a block or two while it runs.
 std::chrono::milliseconds EngineOwner::patience() const
 {
-    const double blockSeconds = engine.sampleRate > 0.0 ? engine.maxBlock / engine.sampleRate : 0.0;
+    const double blockSeconds = engine.preparedRate() > 0.0 ? engine.preparedBlock() / engine.preparedRate() : 0.0;
     return std::chrono::milliseconds(std::max(20, int(blockSeconds * 4000.0)));
 }
 

@@ -43,14 +43,13 @@ void BrakmorSynth::restartTransport()
 {
     if (syncType != kInternal && syncType != kArp)
         return;
-    internalPlaying = 1;
-    restartRequest = 1;
+    clock.requestRestart();
 }
 
-void BrakmorSynth::applyRestart()
+void SequencerClock::applyRestart(BrakmorSynth& e)
 {
     internalPlaying = 1;
-    startStopGain = 1.0;
+    e.startStopGain = 1.0;
     sampleCounter = 0.0;
     position = 0.0;
     stepIndex = 0;
@@ -63,12 +62,10 @@ void BrakmorSynth::stopTransport()
 {
     if (syncType != kInternal && syncType != kArp)
         return;
-    restartRequest = 0;
-    startStopRamp();
-    internalPlaying = 0;
+    clock.stopInternalClock();
 }
 
-void BrakmorSynth::realign(double musicalPosition, double spb, double length)
+void SequencerClock::realign(double musicalPosition, double spb, double length)
 {
     position = std::fmod(musicalPosition, length * kStepBeats);
     stepIndex = int32_t(position / kStepBeats);
@@ -76,12 +73,12 @@ void BrakmorSynth::realign(double musicalPosition, double spb, double length)
     playingStep = nextStep = previousStep = -1;
 }
 
-void BrakmorSynth::detectJump(double spb)
+void SequencerClock::detectJump(BrakmorSynth& e, double spb)
 {
-    const TransportInfo& t = transport;
+    const TransportInfo& t = e.transport;
     // The host's sample positions may be anything: the difference wraps instead of overflowing.
     int64_t delta = int64_t(uint64_t(t.projectTime) - uint64_t(lastProjectTime));
-    const bool tempoChanged = double(lastHostTempo) != t.tempo;
+    const bool tempoChanged = double(e.lastHostTempo) != t.tempo;
     if (t.cycleActive) {
         if (t.projectTime == int64_t(t.cycleStart * spb))
             delta = lastBlockLength;
@@ -90,24 +87,24 @@ void BrakmorSynth::detectJump(double spb)
             delta = lastBlockLength;
     }
     const int64_t jump = int64_t(uint64_t(delta) - uint64_t(int64_t(lastBlockLength)));
-    if ((jump > 6 || jump < -6) && !tempoChanged && delta != 0 && !nobypassdetect && currentPattern)
-        realign(t.musicalPosition, spb, currentPattern->length);
-    if (presonus && tempoChanged && jump == 0)
+    if ((jump > 6 || jump < -6) && !tempoChanged && delta != 0 && !e.nobypassdetect && e.currentPattern)
+        realign(t.musicalPosition, spb, e.currentPattern->length);
+    if (e.presonus && tempoChanged && jump == 0)
         presonusRealignRequest = 1;
 }
 
-void BrakmorSynth::switchPattern()
+void SequencerClock::switchPattern(BrakmorSynth& e)
 {
-    const int32_t index = requestedIndex.load(std::memory_order_relaxed);
-    currentIndex = index;
-    currentPattern = bank->getPattern(index);
-    stepPositionsDirty = 1;
+    const int32_t index = e.requestedIndex.load(std::memory_order_relaxed);
+    e.currentIndex = index;
+    e.currentPattern = e.bank->getPattern(index);
+    e.stepPositionsDirty = 1;
     position = 0.0;
     stepIndex = 0;
     playingStep = -1;
-    requestPending.store(0, std::memory_order_relaxed);
+    e.requestPending.store(0, std::memory_order_relaxed);
     sampleCounter = 0.0;
-    patternChanged = 1;
+    e.patternChanged = 1;
 }
 
 bool BrakmorSynth::allStepsSlide() const
@@ -125,15 +122,15 @@ int32_t BrakmorSynth::midiOutVelocity(bool accented) const
     return int32_t(std::ceil(v * 127.0f));
 }
 
-void BrakmorSynth::startStep(int32_t j, double spb, double spbClock, bool at44k)
+void SequencerClock::startStep(BrakmorSynth& e, int32_t j, double spb, double spbClock, bool at44k)
 {
-    Pattern* p = currentPattern;
+    Pattern* p = e.currentPattern;
     const int32_t len = p->length;
     const PatternStep& s = p->steps[stepIndex];
 
-    patternChanged = 1;
-    if (voiceOff && allStepsSlide())
-        voiceOff = 0;
+    e.patternChanged = 1;
+    if (e.voiceOff && e.allStepsSlide())
+        e.voiceOff = 0;
 
     previousStep = playingStep;
     playingStep = stepIndex;
@@ -141,16 +138,17 @@ void BrakmorSynth::startStep(int32_t j, double spb, double spbClock, bool at44k)
     samplesSinceStepStart = 0;
     stepPan = s.pan;
 
-    if (param[kRecordPattern] != 0.0f)
-        recordHeldKeys();
+    if (e.param[kRecordPattern] != 0.0f)
+        e.recordHeldKeys();
 
+    MidiOutQueue& midiOut = e.midiOut;
     int32_t key = s.note + 35;
     if (s.note != 0 && !at44k)
-        key = std::clamp(key + int32_t(arpTranspose), 0, 95);
+        key = std::clamp(key + int32_t(e.arpTranspose), 0, 95);
     if (lastMidiOutNote != -1 && lastMidiOutNote != key && lastMidiOutNote < MidiOutQueue::kNotes &&
         midiOut.noteIsOn[lastMidiOutNote])
         midiOut.deferNoteOff(lastMidiOutNote);
-    const int32_t velocity = midiOutVelocity(s.accent);
+    const int32_t velocity = e.midiOutVelocity(s.accent);
     lastMidiOutNote = key;
     if (s.note != 0)
         midiOut.noteOn(key, velocity, midiOffset(j));
@@ -159,30 +157,30 @@ void BrakmorSynth::startStep(int32_t j, double spb, double spbClock, bool at44k)
     const PatternStep& next = p->steps[nextStep];
 
     const PatternStep* prev = previousStep >= 0 ? &p->steps[previousStep] : nullptr;
-    const bool glide = prev && prev->slide && prev->note != 0 && s.note != 0 && frequency != 0.0 && !voiceOff;
+    const bool glide = prev && prev->slide && prev->note != 0 && s.note != 0 && e.frequency != 0.0 && !e.voiceOff;
     if (glide)
-        voiceGlide(s);
+        e.voiceGlide(s);
     else
-        voiceRetrigger(s);
+        e.voiceRetrigger(s);
 
-    gateOffset = int32_t(float(int32_t(spb * -0.25 * 2.0 / 5.0)) * (2.0f * param[kGate] - 1.0f));
-    tieToNext = s.slide && s.note != 0 && next.note != 0;
+    e.gateOffset = int32_t(float(int32_t(spb * -0.25 * 2.0 / 5.0)) * (2.0f * e.param[kGate] - 1.0f));
+    e.tieToNext = s.slide && s.note != 0 && next.note != 0;
 
-    voiceAccent = s.accent;
-    voiceSetAccent(s);
+    e.voiceAccent = s.accent;
+    e.voiceSetAccent(s);
     if (s.accent) {
-        int32_t r = int32_t(samplesPerStep / 1.9 * 0.75);
-        int32_t m = next.note == 0 ? int32_t(sampleRate * 0.015) : int32_t(sampleRate * 0.006);
-        if (r + gateOffset < m)
-            gateOffset = m - r;
+        int32_t r = int32_t(e.samplesPerStep / 1.9 * 0.75);
+        int32_t m = next.note == 0 ? int32_t(e.sampleRate * 0.015) : int32_t(e.sampleRate * 0.006);
+        if (r + e.gateOffset < m)
+            e.gateOffset = m - r;
     }
 
     if (glide)
-        panRampStart();
+        e.panRampStart();
 
     if (presonusRealignRequest && !at44k) {
-        position = std::fmod(transport.musicalPosition, len * kStepBeats);
-        sampleCounter = transport.musicalPosition * spbClock;
+        position = std::fmod(e.transport.musicalPosition, len * kStepBeats);
+        sampleCounter = e.transport.musicalPosition * spbClock;
         stepIndex = int32_t(position / kStepBeats) + 1;
         if (stepIndex >= len)
             stepIndex = 0;
@@ -194,7 +192,7 @@ void BrakmorSynth::startStep(int32_t j, double spb, double spbClock, bool at44k)
 // The gate closes once T > float(k - c) for the c samples since the step start; both
 // sides are monotonic in c, so the first such c is found once per change of k, accent or
 // gate offset and each sample compares one count.
-int64_t BrakmorSynth::gateCloseSample(int64_t k, bool accented, int32_t offset)
+int64_t SequencerClock::gateCloseSample(int64_t k, bool accented, int32_t offset)
 {
     const double threshold = double(float(offset)) + k * 0.52631581 * (1.0 - 0.25 * (accented ? 1.0 : 0.0));
     auto closes = [&](int64_t c) { return threshold > double(float(k - c)); };
@@ -214,20 +212,22 @@ int64_t BrakmorSynth::gateCloseSample(int64_t k, bool accented, int32_t offset)
     return hi;
 }
 
-__attribute__((always_inline)) inline void BrakmorSynth::closeGateIfDue(int32_t j)
+__attribute__((always_inline)) inline void SequencerClock::closeGateIfDue(BrakmorSynth& e, int32_t j)
 {
-    if (tieToNext)
+    if (e.tieToNext)
         return;
-    const int64_t k = int64_t(samplesPerStep);
-    const int32_t offset = gateOffset;
-    if (k != gateKeySteps || voiceAccent != gateKeyAccent || offset != gateKeyOffset) {
+    const int64_t k = int64_t(e.samplesPerStep);
+    const int32_t offset = e.gateOffset;
+    const uint8_t accent = e.voiceAccent;
+    if (k != gateKeySteps || accent != gateKeyAccent || offset != gateKeyOffset) {
         gateKeySteps = k;
-        gateKeyAccent = voiceAccent;
+        gateKeyAccent = accent;
         gateKeyOffset = offset;
-        gateCloseAt = gateCloseSample(k, voiceAccent != 0, offset);
+        gateCloseAt = gateCloseSample(k, accent != 0, offset);
     }
     if (samplesSinceStepStart >= gateCloseAt) {
-        voiceGateOff();
+        e.voiceGateOff();
+        MidiOutQueue& midiOut = e.midiOut;
         if (lastMidiOutNote >= 0 && lastMidiOutNote < MidiOutQueue::kNotes && midiOut.noteIsOn[lastMidiOutNote]) {
             midiOut.noteIsOn[lastMidiOutNote] = 0;
             midiOut.noteOff(lastMidiOutNote, midiOffset(j));
@@ -235,7 +235,7 @@ __attribute__((always_inline)) inline void BrakmorSynth::closeGateIfDue(int32_t 
     }
 }
 
-__attribute__((always_inline)) inline void BrakmorSynth::writePanGains(int32_t j)
+__attribute__((always_inline)) inline void SequencerClock::writePanGains(BrakmorSynth& e, int32_t j)
 {
     double l = 1.0;
     double r = 1.0;
@@ -245,23 +245,23 @@ __attribute__((always_inline)) inline void BrakmorSynth::writePanGains(int32_t j
         else if (stepPan > 0.5)
             l = 2.0 * (1.0 - stepPan);
     }
-    lastPanLeft = l;
-    lastPanRight = r;
-    if (panRamp.isRunning())
-        panRamp.apply(l, r);
-    if (size_t(j) < panGainLeft.size()) {
-        panGainLeft[size_t(j)] = l;
-        panGainRight[size_t(j)] = r;
+    e.lastPanLeft = l;
+    e.lastPanRight = r;
+    if (e.panRamp.isRunning())
+        e.panRamp.apply(l, r);
+    if (size_t(j) < e.panGainLeft.size()) {
+        e.panGainLeft[size_t(j)] = l;
+        e.panGainRight[size_t(j)] = r;
     }
 }
 
 // The HostSync entry waits for a playing host, then realigns to it.
-void BrakmorSynth::serveHostSyncEntry(const Pattern* pat, double musicalPosition, double spb)
+void SequencerClock::serveHostSyncEntry(BrakmorSynth& e, const Pattern* pat, double musicalPosition, double spb)
 {
     if (!hostSyncEntry)
         return;
     stopping = 0;
-    startStopGain = 1.0;
+    e.startStopGain = 1.0;
     stopped = 0;
     hostSyncEntry = 0;
     if (pat)
@@ -270,77 +270,98 @@ void BrakmorSynth::serveHostSyncEntry(const Pattern* pat, double musicalPosition
 
 // HostSync: a stopped voice keeps the block silent; a stopped host starts the ramp. Either
 // way a pending pattern request is dropped.
-bool BrakmorSynth::hostSyncMayPlay(bool playingNow)
+bool SequencerClock::hostSyncMayPlay(BrakmorSynth& e, bool playingNow)
 {
     if (stopped) {
-        midiOut.allNotesOff = 1;
-        requestPending.store(0, std::memory_order_relaxed);
+        e.midiOut.allNotesOff = 1;
+        e.requestPending.store(0, std::memory_order_relaxed);
         return false;
     }
     if (!playingNow) {
         startStopRamp();
-        requestPending.store(0, std::memory_order_relaxed);
+        e.requestPending.store(0, std::memory_order_relaxed);
     }
     return true;
 }
 
-BRAKMOR_HOT_LOOP void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
+// What a block start hands to the sample loop.
+struct SequencerClock::BlockStart {
+    double sr;       // the rate the voice renders at
+    double spb;      // samples per beat at the transport's tempo
+    double spbClock; // samples per beat of the clock (Internal and Arp: their own tempo)
+    double quantum;  // the pattern-change quantum in samples, before either loop bounds it
+};
+
+// The block start of both renders. Where the one at 44.1 kHz (at44k) differs, on purpose:
+// every count is at 44100 Hz and MIDI-out offsets are divided back into the host block; a
+// negative musical position does not silence the block; a clear-playing-step request is
+// dropped without forgetting the step; there is no jump detection, a host stop keeps the
+// PreSonus realign request, HostSync leaves the arpeggio transpose alone, and Arp runs at
+// this block's tempo rather than the last host tempo. In the sample loop it counts the
+// quantum down instead of testing a remainder, reads no fine time, clears only the filter
+// when the stop ramp ends, writes the pan gains at the host sample, does not follow the
+// host's cycle, and its steps send MIDI out without the arpeggio transpose and never
+// serve the PreSonus realignment.
+// False when the block ends here: silent, or rendered by the MIDI In voice.
+bool SequencerClock::startBlock(BrakmorSynth& e, float* left, float* right, int32_t n, bool at44k, BlockStart& b)
 {
-    const TransportInfo& t = transport;
+    const TransportInfo& t = e.transport;
     // The samples rendered, the host's sample positions and every count the clock keeps are
     // at the set-up rate; a context rate that differs has no sample of ours to describe.
-    const double sr = sampleRate;
-    const double tempo = validTempo(t.tempo);
+    const double sr = at44k ? 44100.0 : e.sampleRate;
+    const double tempo = e.validTempo(t.tempo);
     const double spb = sr * 60.0 / tempo;
 
-    followMidiOutTranspose();
-    currentPattern = bank->getPattern(currentIndex);
-    if (bank->changed) {
-        bank->changed = false;
-        patternChanged = 1;
+    e.followMidiOutTranspose();
+    e.currentPattern = e.bank->getPattern(e.currentIndex);
+    if (e.bank->changed) {
+        e.bank->changed = false;
+        e.patternChanged = 1;
     }
     if (jumpToStartRequest.exchange(0)) {
         position = 0.0;
         stepIndex = 0;
     }
     if (restartRequest.exchange(0))
-        applyRestart();
-    if (randomizeRequest) {
-        randomizePattern(-1);
-        randomizeRequest = 0;
+        applyRestart(e);
+    if (e.randomizeRequest) {
+        e.randomizePattern(-1);
+        e.randomizeRequest = 0;
     }
-    if (stepPositionsDirty) {
-        updateStepPositions();
-        stepPositionsDirty = 0;
+    if (e.stepPositionsDirty) {
+        e.updateStepPositions();
+        e.stepPositionsDirty = 0;
     }
-    if (clearPlayingStepRequest) {
-        playingStep = -1;
-        clearPlayingStepRequest = 0;
+    if (e.clearPlayingStepRequest) {
+        if (!at44k)
+            playingStep = -1;
+        e.clearPlayingStepRequest = 0;
     }
 
+    const int32_t mode = e.syncType;
     // The direct voice plays its notes whatever the host's position.
-    if (t.musicalPosition < 0.0 && !(syncType == kMidiIn && stopped)) {
+    if (!at44k && t.musicalPosition < 0.0 && !(mode == kMidiIn && stopped)) {
         std::fill(left, left + n, 0.0f);
         if (right != left)
             std::fill(right, right + n, 0.0f);
-        return;
+        return false;
     }
 
-    samplesPerBeat = spb;
-    samplesPerStep = spb / 4.0;
-    int64_t a = int64_t(t.musicalPosition * spb);
+    e.samplesPerBeat = spb;
+    e.samplesPerStep = spb / 4.0;
 
     const bool playingNow = t.playing;
     const bool playChanged = bool(hostPlayingLast) != playingNow;
-    const bool transportSeen = t.transportSeen || playChanged;
 
-    midiOut.sendDeferredOffs(n / 2);
+    e.midiOut.sendDeferredOffs(midiOffset(n) / 2);
 
-    const int32_t mode = syncType;
     if (mode == kMidiIn && stopped) {
-        midiOut.allNotesOff = 1;
-        renderMidiVoice(left, right, n);
-        return;
+        e.midiOut.allNotesOff = 1;
+        if (at44k)
+            e.renderMidiVoiceAt44k(left, n);
+        else
+            e.renderMidiVoice(left, right, n);
+        return false;
     }
 
     std::fill(left, left + n, 0.0f);
@@ -352,57 +373,88 @@ BRAKMOR_HOT_LOOP void BrakmorSynth::renderVoice(float* left, float* right, int32
         internalPlaying = 0;
     }
 
-    Pattern* pat = currentPattern;
+    const Pattern* pat = e.currentPattern;
     const double patLength = pat ? pat->length : 16;
 
-    if (mode == kHostSync && transportSeen && playChanged) {
+    if (mode == kHostSync && playChanged) {
         if (playingNow) {
             if (pat)
                 realign(t.musicalPosition, spb, patLength);
             stopping = 0;
-            startStopGain = 1.0;
+            e.startStopGain = 1.0;
             stopped = 0;
-            playFlag = 1;
+            e.playFlag = 1;
         } else {
-            stopFlag = 1;
-            presonusRealignRequest = 0;
+            e.stopFlag = 1;
+            if (!at44k)
+                presonusRealignRequest = 0;
         }
     }
-    if (mode == kHostSync && hostPlayingLast && playingNow)
-        detectJump(spb);
+    if (!at44k && mode == kHostSync && hostPlayingLast && playingNow)
+        detectJump(e, spb);
 
     lastProjectTime = t.projectTime;
     lastBlockLength = n;
     hostPlayingLast = playingNow ? 1 : 0;
 
     if (mode == kHostSync && playingNow)
-        serveHostSyncEntry(pat, t.musicalPosition, spb);
+        serveHostSyncEntry(e, pat, t.musicalPosition, spb);
 
     double spbClock = spb;
     if (mode == kHostSync) {
-        if (!hostSyncMayPlay(playingNow))
-            return;
-        arpTranspose = 0;
+        if (!hostSyncMayPlay(e, playingNow))
+            return false;
+        if (!at44k)
+            e.arpTranspose = 0;
     } else if (mode == kInternal || mode == kArp) {
-        spbClock = sr * 60.0 / (mode == kInternal ? double(internalTempo) : double(lastHostTempo));
-        samplesPerStep = spbClock / 4.0;
+        const double arpTempo = at44k ? tempo : double(e.lastHostTempo);
+        spbClock = sr * 60.0 / (mode == kInternal ? double(e.internalTempo) : arpTempo);
+        e.samplesPerStep = spbClock / 4.0;
         if (stopped) {
-            midiOut.allNotesOff = 1;
-            return;
+            e.midiOut.allNotesOff = 1;
+            return false;
         }
     }
-    const double beatPerSample = 1.0 / spbClock;
 
     double q = 0.0;
     if (pat) {
-        if (patternSync == kSyncAuto)
-            q = double(int64_t(pat->length * samplesPerStep));
+        if (e.patternSync == kSyncAuto)
+            q = double(int64_t(pat->length * e.samplesPerStep));
         else
-            q = spbClock * quantum;
+            q = spbClock * e.quantum;
     }
-    const int64_t quantumSamples = std::max<int64_t>(1, int64_t(q));
 
-    voiceBeginBlock(n, sr);
+    e.voiceBeginBlock(n, sr);
+
+    b.sr = sr;
+    b.spb = spb;
+    b.spbClock = spbClock;
+    b.quantum = q;
+    return true;
+}
+
+void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
+{
+    clock.renderVoice(*this, left, right, n);
+}
+
+void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
+{
+    clock.renderVoiceAt44k(*this, work, m);
+}
+
+BRAKMOR_HOT_LOOP void SequencerClock::renderVoice(BrakmorSynth& e, float* left, float* right, int32_t n)
+{
+    BlockStart b;
+    if (!startBlock(e, left, right, n, false, b))
+        return;
+    const TransportInfo& t = e.transport;
+    const double sr = b.sr;
+    const double spb = b.spb;
+    const double spbClock = b.spbClock;
+    const double beatPerSample = 1.0 / spbClock;
+    const int64_t quantumSamples = std::max<int64_t>(1, int64_t(b.quantum));
+    int64_t a = int64_t(t.musicalPosition * spb);
 
     const bool cycle = t.cycleActive && t.cycleEnd > t.cycleStart && t.cycleStart <= t.musicalPosition &&
                        t.musicalPosition < t.cycleEnd;
@@ -416,27 +468,27 @@ BRAKMOR_HOT_LOOP void BrakmorSynth::renderVoice(float* left, float* right, int32
     double stepCacheAt = 0.0;
     double stepCacheFineTime = 0.0;
     for (int32_t j = 0; j < n; ++j) {
-        pat = currentPattern;
+        const Pattern* pat = e.currentPattern;
         if (!pat)
             break;
-        voiceSampleBegin(j);
+        e.voiceSampleBegin(j);
 
-        if (requestPending.load(std::memory_order_acquire) &&
-            (int64_t(sampleCounter) % quantumSamples == 0 || sampleCounter == 0.0 || patternSync == kSyncFree)) {
-            switchPattern();
-            pat = currentPattern;
+        if (e.requestPending.load(std::memory_order_acquire) &&
+            (int64_t(sampleCounter) % quantumSamples == 0 || sampleCounter == 0.0 || e.patternSync == kSyncFree)) {
+            switchPattern(e);
+            pat = e.currentPattern;
             if (!pat)
                 break;
         }
 
         if (stopping) {
-            if (startStopGain <= 0.0) {
+            if (e.startStopGain <= 0.0) {
                 stopping = 0;
                 stopped = 1;
-                voiceClearState();
+                e.voiceClearState();
                 break;
             }
-            startStopGain = std::max(0.0, startStopGain - startStopStep);
+            e.startStopGain = std::max(0.0, e.startStopGain - startStopStep);
         }
 
         const int32_t len = pat->length;
@@ -458,16 +510,16 @@ BRAKMOR_HOT_LOOP void BrakmorSynth::renderVoice(float* left, float* right, int32
             const PatternStep* s = pat->getStep(stepIndex);
             const double ft = stepCacheFineTime; // the first step's fine time holds for the rest
             while (stepIndex < len && s && position >= s->position + ft) {
-                startStep(j, spb, spbClock, false);
+                startStep(e, j, spb, spbClock, false);
                 s = pat->getStep(stepIndex);
             }
             stepCachePattern = nullptr;
         }
 
-        writePanGains(j);
-        voiceSampleAdvance(j, sr);
-        closeGateIfDue(j);
-        left[j] = voiceSampleOutput(j, sr);
+        writePanGains(e, j);
+        e.voiceSampleAdvance(j, sr);
+        closeGateIfDue(e, j);
+        left[j] = e.voiceSampleOutput(j, sr);
 
         ++samplesSinceStepStart;
         position += beatPerSample;
@@ -486,141 +538,59 @@ BRAKMOR_HOT_LOOP void BrakmorSynth::renderVoice(float* left, float* right, int32
     }
 }
 
-void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
+void SequencerClock::renderVoiceAt44k(BrakmorSynth& e, float* work, int32_t m)
 {
-    const TransportInfo& t = transport;
-    const double tempo = validTempo(t.tempo);
-    const double spb = 2646000.0 / tempo;
-    const double c = 44100.0 / sampleRate;
+    const double c = 44100.0 / e.sampleRate;
     struct At44k {
         BrakmorSynth& synth;
-        At44k(BrakmorSynth& s, double factor) : synth(s)
+        double& divisor;
+        At44k(BrakmorSynth& s, double& d, double factor) : synth(s), divisor(d)
         {
             synth.renderingAt44k = true;
-            synth.midiOffsetDivisor = factor;
+            divisor = factor;
         }
         ~At44k()
         {
             synth.renderingAt44k = false;
-            synth.midiOffsetDivisor = 1.0;
+            divisor = 1.0;
         }
-    } scope(*this, c);
+    } scope(e, midiOffsetDivisor, c);
 
-    followMidiOutTranspose();
-    currentPattern = bank->getPattern(currentIndex);
-    if (bank->changed) {
-        bank->changed = false;
-        patternChanged = 1;
-    }
-    if (jumpToStartRequest.exchange(0)) {
-        position = 0.0;
-        stepIndex = 0;
-    }
-    if (restartRequest.exchange(0))
-        applyRestart();
-    if (randomizeRequest) {
-        randomizePattern(-1);
-        randomizeRequest = 0;
-    }
-    if (stepPositionsDirty) {
-        updateStepPositions();
-        stepPositionsDirty = 0;
-    }
-    clearPlayingStepRequest = 0;
-
-    samplesPerBeat = spb;
-    samplesPerStep = spb / 4.0;
-
-    const bool playingNow = t.playing;
-    const bool playChanged = bool(hostPlayingLast) != playingNow;
-
-    midiOut.sendDeferredOffs(midiOffset(m) / 2);
-
-    const int32_t mode = syncType;
-    if (mode == kMidiIn && stopped) {
-        midiOut.allNotesOff = 1;
-        renderMidiVoiceAt44k(work, m);
+    BlockStart b;
+    if (!startBlock(e, work, work, m, true, b))
         return;
-    }
-    std::fill(work, work + m, 0.0f);
-
-    if (mode == kArp && hostPlayingLast && !playingNow) {
-        startStopRamp();
-        internalPlaying = 0;
-    }
-    Pattern* pat = currentPattern;
-    const double patLength = pat ? pat->length : 16;
-    if (mode == kHostSync && playChanged) {
-        if (playingNow) {
-            if (pat)
-                realign(t.musicalPosition, spb, patLength);
-            stopping = 0;
-            startStopGain = 1.0;
-            stopped = 0;
-            playFlag = 1;
-        } else {
-            stopFlag = 1;
-        }
-    }
-    lastProjectTime = t.projectTime;
-    lastBlockLength = m;
-    hostPlayingLast = playingNow ? 1 : 0;
-
-    if (mode == kHostSync && playingNow)
-        serveHostSyncEntry(pat, t.musicalPosition, spb);
-
-    double spbClock = spb;
-    if (mode == kHostSync) {
-        if (!hostSyncMayPlay(playingNow))
-            return;
-    } else if (mode == kInternal || mode == kArp) {
-        spbClock = 2646000.0 / (mode == kInternal ? double(internalTempo) : tempo);
-        samplesPerStep = spbClock / 4.0;
-        if (stopped) {
-            midiOut.allNotesOff = 1;
-            return;
-        }
-    }
+    const double spb = b.spb;
+    const double spbClock = b.spbClock;
     const double beatPerSample = 1.0 / spbClock;
-
-    double q = 0.0;
-    if (pat) {
-        if (patternSync == kSyncAuto)
-            q = double(int64_t(pat->length * samplesPerStep));
-        else
-            q = spbClock * quantum;
-    }
-    q = std::max(1.0, q);
-
-    voiceBeginBlock(m, 44100.0);
+    const double q = std::max(1.0, b.quantum);
 
     for (int32_t j = 0; j < m; ++j) {
-        pat = currentPattern;
+        const Pattern* pat = e.currentPattern;
         if (!pat)
             break;
-        voiceSampleBegin(j);
+        e.voiceSampleBegin(j);
 
         bool quantumReached = false;
         if (sampleCounter >= q) {
             sampleCounter -= q;
             quantumReached = true;
         }
-        if (requestPending.load(std::memory_order_acquire) &&
-            (quantumReached || sampleCounter == 0.0 || patternSync == kSyncFree)) {
-            switchPattern();
-            pat = currentPattern;
+        if (e.requestPending.load(std::memory_order_acquire) &&
+            (quantumReached || sampleCounter == 0.0 || e.patternSync == kSyncFree)) {
+            switchPattern(e);
+            pat = e.currentPattern;
             if (!pat)
                 break;
         }
 
         if (stopping) {
-            if (startStopGain <= 0.0) {
+            if (e.startStopGain <= 0.0) {
                 stopping = 0;
                 stopped = 1;
-                voiceClearFilter();
+                e.voiceClearFilter();
                 break;
             } else {
-                startStopGain = std::max(0.0, startStopGain - startStopStep);
+                e.startStopGain = std::max(0.0, e.startStopGain - startStopStep);
             }
         }
 
@@ -632,14 +602,14 @@ void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
         }
         const PatternStep* s = pat->getStep(stepIndex);
         while (stepIndex < len && s && position >= s->position) {
-            startStep(j, spb, spbClock, true);
+            startStep(e, j, spb, spbClock, true);
             s = pat->getStep(stepIndex);
         }
 
-        writePanGains(int32_t(j / c));
-        voiceSampleAdvance(j, 44100.0);
-        closeGateIfDue(j);
-        work[j] = voiceSampleOutput(j, 44100.0);
+        writePanGains(e, int32_t(j / c));
+        e.voiceSampleAdvance(j, 44100.0);
+        closeGateIfDue(e, j);
+        work[j] = e.voiceSampleOutput(j, 44100.0);
 
         ++samplesSinceStepStart;
         position += beatPerSample;

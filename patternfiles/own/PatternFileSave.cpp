@@ -48,7 +48,7 @@ bool savePatternFile(BrakmorSynth& engine, const std::string& path)
 
     if (file.name != pattern->name) {
         pattern->setName(file.name);
-        engine.patternChanged = 1;
+        engine.markPatternChanged();
     }
     return true;
 }

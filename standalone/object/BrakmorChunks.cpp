@@ -101,7 +101,7 @@ int32_t Brakmor::setProgramChunk(const void* data, int32_t size)
             setParameter(static_cast<int32_t>(i), parsed->values[i]);
     owner.change([patterns = std::move(parsed->patterns), flags = parsed->randomFlags](BrakmorSynth& synth) {
         applyStoredPatterns(synth, patterns, true);
-        synth.randomFlags = flags;
+        synth.setRandomFlags(flags);
     });
     if (editorPort)
         editorPort->refreshRandomFlags();
@@ -122,7 +122,7 @@ void Brakmor::readBankFile(const std::string& path)
         if (!state)
             return;
         owner.change([patterns = std::move(state->patterns), flags = state->randomFlags](BrakmorSynth& synth) {
-            synth.randomFlags = flags;
+            synth.setRandomFlags(flags);
             applyStoredPatterns(synth, patterns, true);
         });
         // "Nb Step" comes with the pattern lengths.

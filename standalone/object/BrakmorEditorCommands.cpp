@@ -64,7 +64,7 @@ void Brakmor::handleEditorMessage(int32_t kind, const char* command, float, int6
             // The flags are one atomic word: only the changes asked before must have landed.
             owner.settle();
             if (editorPort)
-                editorPort->setRandomFlags(engine->randomFlags);
+                editorPort->setRandomFlags(engine->getRandomFlags());
             return;
         }
         EditorCommands::runIntCommand(owner, command, intValue);
@@ -105,18 +105,18 @@ void Brakmor::refreshEditorFromEngine()
     for (int32_t i = 0; i < kNumParamSlots; ++i)
         if (dirty & (uint64_t(1) << i))
             editorPort->setParameter(i, getParameter(i));
-    if (synth.patternChanged.exchange(0))
+    if (synth.takePatternChanged())
         patternData.request(owner);
-    if (synth.keyboardNotes.exchange(0)) {
+    if (synth.takeKeyboardNotes()) {
         constexpr int32_t kMaxNotes = 64;
         MidiInEvent events[kMaxNotes];
         const int32_t count = synth.takeKeyboardNotes(events, kMaxNotes);
         if (count == kMaxNotes)
-            synth.keyboardNotes = 1; // the rest go with the next idle
+            synth.keepKeyboardNotes(); // the rest go with the next idle
         editorPort->showKeyboardNotes(events, count);
     }
-    if (const int32_t note = synth.patternTriggerNote.exchange(-1); note != -1)
+    if (const int32_t note = synth.takePatternTriggerNote(); note != -1)
         setParameterAutomated(kPatternTrigger, float(note) / 31.0f);
-    if (synth.distortionChanged.exchange(0))
+    if (synth.takeDistortionChanged())
         editorPort->setDistortionLabel(static_cast<int32_t>(getParameter(kDistoSelect) * 4.0f));
 }

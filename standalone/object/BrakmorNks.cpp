@@ -227,7 +227,7 @@ void Brakmor::runDeferredNksInit()
 {
     if (!nksSetupPending || !isNksHost())
         return;
-    engine->onThreshold = kNksSwitchThreshold;
+    engine->setSwitchThreshold(kNksSwitchThreshold);
     sendNksControllerMap();
     nksSetupPending = false;
 }

@@ -43,7 +43,7 @@ Brakmor::Brakmor(audioMasterCallback master) : AudioEffectX(master, 1, kNumParam
     setNumOutputs(2);
     cEffect.version = 1301;
 
-    engine->numChannels = 2;
+    engine->setOutputChannels(2);
 
     for (int32_t i = 0; i < kMaxMidiOut; ++i) {
         VstMidiEvent& e = midiOutEvents[size_t(i)];
@@ -96,16 +96,16 @@ void Brakmor::readHostQuirks()
 {
     char text[256] = {};
     if (getHostVendorString(text) && std::strcmp(text, "PreSonus") == 0)
-        engine->presonus = 1;
+        engine->setPresonus(true);
     std::memset(text, 0, sizeof(text));
     if (getHostProductString(text) && std::strcmp(text, "TunaFish") == 0)
-        engine->nobypassdetect = 1;
+        engine->setNoBypassDetect(true);
 }
 
 void Brakmor::suspend()
 {
     owner.deactivate();
-    engine->randomizeRequest = 0;
+    engine->cancelRandomize();
 }
 
 void Brakmor::resume()
@@ -139,8 +139,8 @@ void Brakmor::setSampleRate(float rate)
     if (!BrakmorSynth::acceptsRate(rate))
         return;
     AudioEffectX::setSampleRate(rate);
-    if (double(rate) != engine->sampleRate)
-        prepareEngine(rate, engine->maxBlock);
+    if (double(rate) != engine->preparedRate())
+        prepareEngine(rate, engine->preparedBlock());
 }
 
 void Brakmor::setBlockSize(int32_t size)
@@ -148,8 +148,8 @@ void Brakmor::setBlockSize(int32_t size)
     if (size <= 0)
         return;
     AudioEffectX::setBlockSize(size);
-    if (size != engine->maxBlock)
-        prepareEngine(engine->sampleRate, size);
+    if (size != engine->preparedBlock())
+        prepareEngine(engine->preparedRate(), size);
 }
 
 void Brakmor::readHostTimeInfo()
@@ -157,7 +157,7 @@ void Brakmor::readHostTimeInfo()
     const VstTimeInfo* info = getTimeInfo(0x3E07);
     if (!info)
         return;
-    TransportInfo& t = engine->transport;
+    TransportInfo& t = engine->hostTransport();
     const int32_t f = info->flags;
     t.playing = (f & kVstTransportPlaying) != 0;
     t.transportSeen = (f & kVstTransportChanged) != 0;
@@ -201,13 +201,13 @@ void Brakmor::processReplacing(float** /*inputs*/, float** outputs, int32_t samp
     }
     applyInputEvents();
     readHostTimeInfo();
-    if (engine->voiceBuffer.empty()) {
+    if (!engine->isPrepared()) {
         std::fill(outputs[0], outputs[0] + sampleFrames, 0.0f);
         std::fill(outputs[1], outputs[1] + sampleFrames, 0.0f);
     } else {
         // A block longer than announced is rendered in parts, the transport moving on with each.
-        const int32_t part = std::max(engine->maxBlock, int32_t(1));
-        TransportInfo& t = engine->transport;
+        const int32_t part = std::max(engine->preparedBlock(), int32_t(1));
+        TransportInfo& t = engine->hostTransport();
         for (int32_t done = 0; done < sampleFrames; done += part) {
             const int32_t n = std::min(part, sampleFrames - done);
             if (done > 0) {
@@ -229,8 +229,7 @@ void Brakmor::processReplacing(float** /*inputs*/, float** outputs, int32_t samp
 void Brakmor::flushMidiOut()
 {
     midiOutList.numEvents = 0;
-    engine->midiOut.flush(engine->param[kMidiOutTranspose], [this](uint8_t status, int32_t note, int32_t velocity,
-                                                                     int32_t offset) {
+    engine->flushMidiOut([this](uint8_t status, int32_t note, int32_t velocity, int32_t offset) {
         if (midiOutList.numEvents >= kMaxMidiOut)
             return;
         VstMidiEvent& e = midiOutEvents[size_t(midiOutList.numEvents++)];
@@ -282,7 +281,7 @@ void Brakmor::applyPitchBend(int32_t d1, int32_t d2)
 
 void Brakmor::applyMidiCC(int32_t controller, int32_t value)
 {
-    if (engine->param[kMidiAssign] == 0.0f)
+    if (engine->getParameter(kMidiAssign) == 0.0f)
         return;
     int32_t id = -1;
     if (controller >= 20 && controller <= 27)
@@ -361,9 +360,9 @@ void Brakmor::getProgramName(char* name)
 {
     *name = 0;
     const BrakmorSynth& synth = owner.readable();
-    const Pattern* p = synth.bank ? synth.bank->getPattern(synth.currentIndex) : nullptr;
+    const Pattern* p = synth.patterns().getPattern(synth.currentPatternIndex());
     if (!p)
-        p = synth.currentPattern;
+        p = synth.playingPattern();
     if (p)
         copyText(cutUtf8(p->name, size_t(kVstMaxProgNameLen)), name, size_t(kVstMaxProgNameLen));
 }

@@ -296,7 +296,7 @@ TEST_F(SettingsPageTest, SetAsDefaultStoresTypedValuesThatANewEngineAndControlle
     const std::unique_ptr<BrakmorSynth> engine = makeEngine();
     for (size_t i = 0; i < kStoredSettings.size(); ++i)
         EXPECT_FLOAT_EQ(engine->getParameter(kStoredSettings[i].id), float(stored[i])) << kStoredSettings[i].name;
-    EXPECT_EQ(engine->randomFlags.load(), 0x1ff);
+    EXPECT_EQ(engine->getRandomFlags(), 0x1ff);
     HiddenParams hidden;
     loadHiddenDefaults(hidden);
     EXPECT_EQ(hidden.values[kViewSize], 2.0 / 3.0);

@@ -6,6 +6,7 @@
 
 #include "EngineRig.h"
 #include "SignalAnalysis.h"
+#include "EngineProbe.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_P(BassVoicePitch, SoundsTheNoteTimesTheTuning)
             SCOPED_TRACE(note);
             SCOPED_TRACE(tuning);
             VoiceRig v(c.rate);
-            v.rig.synth.wavetableFlag = c.wavetable ? 1.0f : 0.0f;
+            v.rig.synth.setWavetableOscillator(c.wavetable);
             holdNote(v.pattern(), note);
             openSound(v);
             v.set(kWaveform, c.square ? 1.0 : 0.0);
@@ -114,8 +115,8 @@ TEST(BassVoiceRender, WavetableSawAtTheTopNoteIsFreeOfAliasing)
 {
     for (bool wavetable : {true, false}) {
         VoiceRig v(44100.0);
-        v.rig.synth.numChannels = 1; // the pan declick of every glide would modulate the level
-        v.rig.synth.wavetableFlag = wavetable ? 1.0f : 0.0f;
+        v.rig.synth.setOutputChannels(1); // the pan declick of every glide would modulate the level
+        v.rig.synth.setWavetableOscillator(wavetable);
         holdNote(v.pattern(), 60);
         openSound(v);
         v.set(kTuning, 1.0);
@@ -142,9 +143,9 @@ TEST(BassVoiceRender, GlideReachesItsTargetWithoutADip)
     v.start();
     // Step 1 starts at sample 5513 (position 0.25 beat); the glide takes int(5512.5) samples.
     v.render(5513);
-    EXPECT_NEAR(v.rig.synth.frequency / BrakmorSynth::noteFrequency[13], 1.0, 1e-6);
+    EXPECT_NEAR(probe(v.rig.synth).frequency / BrakmorSynth::noteFrequency[13], 1.0, 1e-6);
     v.render(5512, 8);
-    EXPECT_NEAR(v.rig.synth.frequency / BrakmorSynth::noteFrequency[25], 1.0, 1e-6);
+    EXPECT_NEAR(probe(v.rig.synth).frequency / BrakmorSynth::noteFrequency[25], 1.0, 1e-6);
     // No retrigger and no closed gate across the step boundary: the level holds.
     const double before = v.rmsOf(3000, 5500);
     for (int64_t w = 5000; w < 5513 + 2000; w += 250)
@@ -222,7 +223,7 @@ TEST(BassVoiceRender, RestsSilenceTheOscillator)
     v.start();
     v.render(44100);
     EXPECT_EQ(signal_analysis::peakAbs(v.left.data(), v.left.size()), 0.0);
-    EXPECT_EQ(v.rig.synth.frequency, 0.0);
+    EXPECT_EQ(probe(v.rig.synth).frequency, 0.0);
 }
 
 TEST(BassVoiceRender, EveryRateRendersWithoutAllocating)
@@ -241,7 +242,7 @@ TEST(BassVoiceRender, EveryRateRendersWithoutAllocating)
             v.render(int64_t(rate * 0.7), 500);
             v.set(kWaveform, square ? 0.0 : 1.0); // rebinds the oscillator inside a block
             v.set(kTuning, 1.0);
-            v.rig.synth.pitchBendFactor = 2.0;
+            probe(v.rig.synth).pitchBendFactor = 2.0;
             v.render(int64_t(rate * 0.3), 77);
             EXPECT_EQ(v.rig.allocations, 0);
             bool finite = true;
@@ -265,10 +266,10 @@ TEST(BassVoiceRender, GlideOvershootStaysInsideTheTable)
     p.setNote(1, 60);
     p.setSlide(1, true);
     v.set(kTuning, 1.0);
-    v.rig.synth.pitchBendFactor = 2.0;
+    probe(v.rig.synth).pitchBendFactor = 2.0;
     v.start();
     v.render(22050 * 3);
-    const int64_t pos = v.rig.synth.voice.wavetables->getResampler().getPlaybackPos() >> 32;
+    const int64_t pos = probe(v.rig.synth).wavetables->getResampler().getPlaybackPos() >> 32;
     EXPECT_GE(pos, 0);
     EXPECT_LT(pos, Wavetables::kTableLen);
     for (float x : v.left)

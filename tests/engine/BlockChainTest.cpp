@@ -6,6 +6,7 @@
 
 #include "EngineRig.h"
 #include "SignalAnalysis.h"
+#include "EngineProbe.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(BlockChain, VolumeSmootherStepsTwicePerStereoFrame)
     Capture mono, stereo;
     for (int channels : {1, 2}) {
         EngineRig rig(44100.0, 256);
-        rig.synth.numChannels = channels;
+        rig.synth.setOutputChannels(channels);
         plainNotes(*rig.synth.editPattern());
         startInternal(rig);
         renderInto(rig, channels == 1 ? mono : stereo, 1024, 256);
@@ -102,7 +103,7 @@ TEST(BlockChain, PanFollowsTheStepsInStereoOnly)
         SCOPED_TRACE(c.pan);
         SCOPED_TRACE(c.channels);
         EngineRig rig(44100.0, 256);
-        rig.synth.numChannels = c.channels;
+        rig.synth.setOutputChannels(c.channels);
         plainNotes(*rig.synth.editPattern(), c.pan);
         startInternal(rig);
         Capture out;
@@ -142,7 +143,7 @@ TEST(BlockChain, DistortionSwitchCrossfadesFromTheLastOutput)
         rig.synth.setParameter(kDistoParam1, 0.8);
         rig.synth.setParameter(kDisto, 1.0);
         if (!declick)
-            rig.synth.distoSwitchFlag = 0;
+            probe(rig.synth).distoSwitchFlag = 0;
         renderInto(rig, c, 256 * 4, 256);
     }
     const size_t at = 2560;
@@ -164,14 +165,14 @@ TEST(BlockChain, LowRatesRenderAt44kAndReadItBack)
     for (double rate : {11025.0, 16000.0}) {
         SCOPED_TRACE(rate);
         EngineRig rig(rate, 64);
-        rig.synth.numChannels = 1;
+        rig.synth.setOutputChannels(1);
         plainNotes(*rig.synth.editPattern());
         startInternal(rig);
         rig.render(640, 64);
         const auto g = volumeSteps(64 * 12);
-        std::vector<float> work(rig.synth.workBuffer);
+        std::vector<float> work(probe(rig.synth).workBuffer);
         rig.renderBlock(64);
-        work = rig.synth.workBuffer;
+        work = probe(rig.synth).workBuffer;
         const double c = 44100.0 / rate;
         const int m = int(std::ceil(64 * c));
         EXPECT_EQ(m, rate == 16000.0 ? 177 : 256);
@@ -217,5 +218,5 @@ TEST(BlockChain, LowRateArpeggioStopsWithTheHost)
     rig.render(int64_t(rate), 64);
     for (const auto& on : rig.noteOns())
         EXPECT_LT(on.sample, stopAt + 200) << on.sample;
-    EXPECT_EQ(rig.synth.stopped, 1);
+    EXPECT_TRUE(rig.synth.voiceStopped());
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "BrakmorSynth.h"
+#include "EngineProbe.h"
 
 namespace {
 
@@ -32,20 +33,20 @@ TEST(BrakmorSynthDefaults, EveryParameterStartsAtItsDocumentedValue)
     };
     for (const auto& d : table)
         EXPECT_FLOAT_EQ(s.getParameter(d.id), d.value) << "id " << d.id;
-    EXPECT_EQ(s.syncType, kHostSync);
-    EXPECT_EQ(s.patternSync, kSyncAuto);
-    EXPECT_DOUBLE_EQ(s.quantum, 1.0);
-    EXPECT_EQ(s.glideLength, 5512);
-    EXPECT_EQ(s.randomFlags, 7);
-    EXPECT_EQ(s.stopped, 1);
-    EXPECT_EQ(s.lastMidiOutNote, -1);
+    EXPECT_EQ(probe(s).syncType, kHostSync);
+    EXPECT_EQ(probe(s).patternSync, kSyncAuto);
+    EXPECT_DOUBLE_EQ(probe(s).quantum, 1.0);
+    EXPECT_EQ(probe(s).glideLength, 5512);
+    EXPECT_EQ(s.getRandomFlags(), 7);
+    EXPECT_TRUE(s.voiceStopped());
+    EXPECT_EQ(s.lastMidiOutNote(), -1);
 }
 
 TEST(BrakmorSynthDefaults, FactoryPatternIsInPatternZero)
 {
     BrakmorSynth s;
     const int notes[16] = {13, 15, 15, 14, 12, 16, 15, 14, 16, 13, 8, 16, 12, 16, 18, 12};
-    const Pattern* p = s.bank->getPattern(0);
+    const Pattern* p = s.patterns().getPattern(0);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->length, 16);
     for (int i = 0; i < 16; ++i) {
@@ -54,7 +55,7 @@ TEST(BrakmorSynthDefaults, FactoryPatternIsInPatternZero)
         EXPECT_EQ(p->steps[i].slide, i == 1 || i == 4 || i == 9 || i == 14) << i;
         EXPECT_EQ(p->steps[i].accent, i == 1 || i == 3 || i == 10 || i == 11 || i == 15) << i;
     }
-    EXPECT_EQ(s.bank->getPattern(1)->steps[0].note, 25);
+    EXPECT_EQ(s.patterns().getPattern(1)->steps[0].note, 25);
 }
 
 TEST(BrakmorSynthParams, StoredValuesRoundTrip)
@@ -98,13 +99,13 @@ TEST(BrakmorSynthParams, PatternTriggerIndexIsComputedInSinglePrecision)
     for (int k = 0; k < 32; ++k) {
         BrakmorSynth s;
         s.setParameter(kPatternTrigger, double(float(k) / 31.0f));
-        EXPECT_EQ(s.currentIndex, k);
+        EXPECT_EQ(s.currentPatternIndex(), k);
     }
     BrakmorSynth s;
     s.setParameter(kPatternTrigger, 33.0 / 31.0);
-    EXPECT_EQ(s.currentIndex, 0);
+    EXPECT_EQ(s.currentPatternIndex(), 0);
     s.setParameter(kPatternTrigger, std::nan(""));
-    EXPECT_EQ(s.currentIndex, 0);
+    EXPECT_EQ(s.currentPatternIndex(), 0);
 }
 
 TEST(BrakmorSynthParams, OutOfRangeValuesNeverIndexOutside)
@@ -114,16 +115,16 @@ TEST(BrakmorSynthParams, OutOfRangeValuesNeverIndexOutside)
     for (double v : odd)
         for (uint32_t id = 0; id < 45; ++id)
             s.setParameter(id, v);
-    EXPECT_GE(s.distoType, 0);
-    EXPECT_LE(s.distoType, kBitReducer);
-    EXPECT_GE(s.syncType, 0);
-    EXPECT_LE(s.syncType, kArp);
+    EXPECT_GE(probe(s).distoType, 0);
+    EXPECT_LE(probe(s).distoType, kBitReducer);
+    EXPECT_GE(probe(s).syncType, 0);
+    EXPECT_LE(probe(s).syncType, kArp);
     const Pattern* p = s.editPattern();
     ASSERT_NE(p, nullptr);
     EXPECT_GE(p->length, 1);
     EXPECT_LE(p->length, 64);
-    EXPECT_TRUE(std::isfinite(double(s.internalTempo)));
-    EXPECT_GT(double(s.internalTempo), 0.0);
+    EXPECT_TRUE(std::isfinite(double(probe(s).internalTempo)));
+    EXPECT_GT(double(probe(s).internalTempo), 0.0);
 }
 
 TEST(BrakmorSynthParams, DistoSelectMapsToFiveUnits)
@@ -135,7 +136,7 @@ TEST(BrakmorSynthParams, DistoSelectMapsToFiveUnits)
     } cases[] = {{0.0, kOverdrive}, {0.25, kClipInferno}, {0.5, kHotValve}, {0.75, kUltracrunch}, {1.0, kBitReducer}};
     for (const auto& c : cases) {
         s.setParameter(kDistoSelect, c.x);
-        EXPECT_EQ(s.distoType, c.type);
+        EXPECT_EQ(probe(s).distoType, c.type);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "EngineRig.h"
+#include "EngineProbe.h"
 
 namespace {
 
@@ -54,15 +55,15 @@ TEST(ClockFaults, InvalidTempoKeepsTheLastValidOne)
         rig.useSync(kHostSync);
         rig.hostPlaying = true;
         rig.render(44100, 64);
-        rig.synth.transport.tempo = bad;
+        rig.synth.hostTransport().tempo = bad;
         // The rig rewrites the tempo before each block; render by hand with the bad one.
         for (int b = 0; b < 100; ++b) {
-            rig.synth.transport.projectTime += 64;
-            rig.synth.transport.musicalPosition = double(rig.synth.transport.projectTime) / 22050.0;
+            rig.synth.hostTransport().projectTime += 64;
+            rig.synth.hostTransport().musicalPosition = double(rig.synth.hostTransport().projectTime) / 22050.0;
             rig.synth.processBlock(rig.left.data(), rig.right.data(), 64);
         }
-        EXPECT_DOUBLE_EQ(rig.synth.lastHostTempo, 120.0) << bad;
-        EXPECT_DOUBLE_EQ(rig.synth.samplesPerBeat, 22050.0) << bad;
+        EXPECT_DOUBLE_EQ(rig.synth.hostTempo(), 120.0) << bad;
+        EXPECT_DOUBLE_EQ(probe(rig.synth).samplesPerBeat, 22050.0) << bad;
     }
 }
 
@@ -77,7 +78,7 @@ TEST(ClockFaults, TinyPatternQuantumDoesNotDivideByZero)
     rig.render(256, 64);
     rig.synth.setParameter(kPatternTrigger, 1.0 / 31.0);
     rig.render(256, 64);
-    EXPECT_EQ(rig.synth.currentIndex, 1);
+    EXPECT_EQ(rig.synth.currentPatternIndex(), 1);
 }
 
 TEST(ClockFaults, SyncTypeWithinTheSameModeChangesNothing)
@@ -89,8 +90,8 @@ TEST(ClockFaults, SyncTypeWithinTheSameModeChangesNothing)
     rig.render(4096, 64);
     rig.synth.setParameter(kSyncType, 0.5);
     rig.synth.setParameter(kSyncType, 0.6);
-    EXPECT_EQ(rig.synth.internalPlaying, 1);
-    EXPECT_EQ(rig.synth.stopping, 0);
+    EXPECT_TRUE(rig.synth.internalClockPlaying());
+    EXPECT_FALSE(rig.synth.voiceStopping());
     rig.render(44100, 64);
     EXPECT_EQ(rig.noteOns().size(), 9u);
     EXPECT_FLOAT_EQ(rig.synth.getParameter(kSyncType), 0.6f);
@@ -102,12 +103,12 @@ TEST(ClockFaults, TransposedNoteOffReachesThePitchTheNoteWentOutWith)
     EngineRig rig;
     rig.synth.setParameter(kMidiOutTranspose, 1.0);
     rig.renderBlock(64);
-    rig.synth.midiOut.noteIsOn[120] = 1;
-    rig.synth.midiOut.noteIsOn[5] = 1;
+    probe(rig.synth).midiOut.noteIsOn[120] = 1;
+    probe(rig.synth).midiOut.noteIsOn[5] = 1;
     rig.synth.setParameter(kMidiOutTranspose, 0.0);
     rig.renderBlock(64);
-    EXPECT_EQ(rig.synth.midiOut.noteIsOn[120], 0);
-    EXPECT_EQ(rig.synth.midiOut.noteIsOn[5], 0);
+    EXPECT_EQ(rig.synth.midiOutput().noteIsOn[120], 0);
+    EXPECT_EQ(rig.synth.midiOutput().noteIsOn[5], 0);
     const std::vector<MidiEventAt> expected = {{64, false, 5 + 48 - 24, 0}, {64, false, 127, 0}};
     EXPECT_EQ(toString(rig.midi), toString(expected));
 }
@@ -155,7 +156,7 @@ TEST(ClockAt44k, ArpStopsAfterItsRamp)
     rig.render(4000, 64);
     rig.synth.stopTransport();
     rig.render(4000, 64);
-    EXPECT_EQ(rig.synth.stopped, 1);
+    EXPECT_TRUE(rig.synth.voiceStopped());
     const size_t before = rig.midi.size();
     rig.render(32000, 64);
     EXPECT_EQ(rig.midi.size(), before);
@@ -170,7 +171,7 @@ TEST(SequencerClockHost, PreSonusFlagRealignsAtTheNextStepAfterATempoChange)
     for (bool presonus : {false, true}) {
         EngineRig rig;
         fillRising(*rig.synth.editPattern());
-        rig.synth.presonus = presonus;
+        rig.synth.setPresonus(presonus);
         rig.useSync(kHostSync);
         rig.hostPlaying = true;
         rig.render(30016, 64);
@@ -218,7 +219,7 @@ TEST(ClockFaults, AbsurdTransportsKeepTheClockArithmeticInRange)
             rig.hostPlaying = true;
             rig.render(4096, 256);
             for (int b = 0; b < 8; ++b) {
-                TransportInfo& t = rig.synth.transport;
+                TransportInfo& t = rig.synth.hostTransport();
                 t.playing = true;
                 t.tempo = c.tempo;
                 t.musicalPosition = c.beats + b;
@@ -231,8 +232,8 @@ TEST(ClockFaults, AbsurdTransportsKeepTheClockArithmeticInRange)
                 for (float v : l)
                     ASSERT_TRUE(std::isfinite(v)) << c.tempo << " " << c.beats;
             }
-            EXPECT_GE(double(rig.synth.lastHostTempo), BrakmorSynth::kLowestTempo);
-            EXPECT_LE(double(rig.synth.lastHostTempo), BrakmorSynth::kHighestTempo);
+            EXPECT_GE(double(rig.synth.hostTempo()), BrakmorSynth::kLowestTempo);
+            EXPECT_LE(double(rig.synth.hostTempo()), BrakmorSynth::kHighestTempo);
         }
     }
 }
@@ -261,7 +262,7 @@ TEST(ClockFaults, TranspositionMovedDuringASlideEndsEveryNote)
         for (int b = 0; b < 2000 && !moved; ++b) {
             rig.render(16, 16);
             int on = 0;
-            for (uint8_t k : rig.synth.midiOut.noteIsOn)
+            for (uint8_t k : probe(rig.synth).midiOut.noteIsOn)
                 on += k;
             if (on == 2) {
                 // transposeOf(v) = ceil(v * 48) - 24

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "BrakmorSynth.h"
+#include "EngineProbe.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <numbers>
@@ -41,14 +42,14 @@ TEST(ProcessDistortion, SplitsBlocksIntoChunksOf64AndTheRest)
         ASSERT_EQ(left[i], x[i]) << i;
         ASSERT_EQ(right[i], left[i]) << i; // right is a copy; its own input is not used
     }
-    EXPECT_EQ(s.lastDistortedSample, left[149]);
+    EXPECT_EQ(probe(s).lastDistortedSample, left[149]);
 }
 
 TEST(ProcessDistortion, MonoLeavesTheSecondPointerAlone)
 {
     BrakmorSynth s;
     s.prepare(44100, 256);
-    s.numChannels = 1;
+    s.setOutputChannels(1);
     select(s, kBitReducer);
     s.setParameter(kDistoParam1, 1.0);
     auto left = tone(100);
@@ -65,18 +66,18 @@ TEST(ProcessDistortion, SelectsEachUnitAndItsParameters)
                          Case{0.75, kUltracrunch}, Case{1.0, kBitReducer}}) {
         BrakmorSynth s;
         s.setParameter(kDistoSelect, c.select);
-        EXPECT_EQ(s.distoType, c.type) << c.select;
+        EXPECT_EQ(probe(s).distoType, c.type) << c.select;
     }
     BrakmorSynth s;
     s.setParameter(kDistoParam1, 1.0);
     s.setParameter(kDistoParam2, 0.25);
-    EXPECT_FLOAT_EQ(s.ultracrunch.gainBase(), 0.41f);
-    EXPECT_FLOAT_EQ(s.ultracrunch.threshold(), 0.3f);
-    EXPECT_EQ(s.bitReducer.holdLength(), 25);
+    EXPECT_FLOAT_EQ(probe(s).ultracrunch.gainBase(), 0.41f);
+    EXPECT_FLOAT_EQ(probe(s).ultracrunch.threshold(), 0.3f);
+    EXPECT_EQ(probe(s).bitReducer.holdLength(), 25);
     s.setParameter(kDistoParam1, std::nan("")); // not a value: nothing changes
-    EXPECT_EQ(s.bitReducer.holdLength(), 25);
+    EXPECT_EQ(probe(s).bitReducer.holdLength(), 25);
     s.setParameter(kDistoParam1, -3.0);
-    EXPECT_FLOAT_EQ(s.ultracrunch.gainBase(), 0.11f);
+    EXPECT_FLOAT_EQ(probe(s).ultracrunch.gainBase(), 0.11f);
 }
 
 TEST(ProcessDistortion, HotValveIgnoresParam2)

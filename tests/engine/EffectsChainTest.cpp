@@ -12,7 +12,7 @@ std::vector<float> renderChain(bool disto, bool delayOn, int channels, std::vect
 {
     FixedRandom fixed(1000);
     auto rig = std::make_unique<EngineRig>(44100, 512);
-    rig->synth.numChannels = channels;
+    rig->synth.setOutputChannels(channels);
     rig->useSync(kInternal);
     rig->setInternalTempo(120);
     rig->synth.setParameter(kDistoSelect, distoSelect);

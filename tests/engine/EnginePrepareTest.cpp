@@ -8,6 +8,7 @@
 
 #include "EngineRig.h"
 #include "SignalAnalysis.h"
+#include "EngineProbe.h"
 
 namespace {
 
@@ -59,15 +60,15 @@ TEST(EnginePrepare, ANewSetUpPlaysAsAFreshEngineEvenAfterNonFiniteState)
             begin(used);
             playFrom(used, 3.0, 200);
             BrakmorSynth& s = used.synth;
-            s.voice.voiceFilter.s0 = nan;
-            s.voice.voiceFilter.s1 = inf;
-            s.voice.slewState = nan;
-            s.voice.legacyStage.y[2] = -inf;
-            s.voice.voiceEnv.ampLevel = nan;
-            s.voice.oscPhase = inf;
-            s.frequency = nan;
-            s.outputGain = std::numeric_limits<float>::quiet_NaN();
-            s.lastOutLeft = nan;
+            probe(s).voiceFilter.s0 = nan;
+            probe(s).voiceFilter.s1 = inf;
+            probe(s).slewState = nan;
+            probe(s).legacyStage.y[2] = -inf;
+            probe(s).voiceEnv.ampLevel = nan;
+            probe(s).oscPhase = inf;
+            probe(s).frequency = nan;
+            probe(s).outputGain = std::numeric_limits<float>::quiet_NaN();
+            probe(s).lastOutLeft = nan;
             s.prepare(rate, 256);
             const std::vector<float> got = playFrom(used, 32.0, 200);
             EXPECT_EQ(signal_analysis::differingSamples(got, expected), 0u);
@@ -82,9 +83,9 @@ TEST(EnginePrepare, RatesNoInterfaceRunsAtAreRefused)
     for (double rate : {0.0, -1.0, 999.0, 1.0e6 + 1.0, 1.0e30, std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::infinity()}) {
         s.prepare(rate, 64);
-        EXPECT_EQ(s.sampleRate, 48000.0) << rate;
-        EXPECT_EQ(s.maxBlock, 128) << rate;
+        EXPECT_EQ(s.preparedRate(), 48000.0) << rate;
+        EXPECT_EQ(s.preparedBlock(), 128) << rate;
     }
     s.prepare(1000.0, 128);
-    EXPECT_EQ(s.sampleRate, 1000.0);
+    EXPECT_EQ(s.preparedRate(), 1000.0);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "EngineRig.h"
+#include "EngineProbe.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ struct NoteCase {
 
 NoteEffect effectOf(BrakmorSynth& s)
 {
-    return {s.midiIn.count, s.patternTriggerNote, s.arpTranspose, s.internalPlaying != 0, s.recordKeys.held};
+    return {probe(s).midiIn.count, probe(s).patternTriggerNote, probe(s).arpTranspose, s.internalClockPlaying(), probe(s).recordKeys.held};
 }
 
 TEST(HostNotes, WhatANoteOnDoesInEachSyncType)
@@ -67,9 +68,9 @@ TEST(HostNotes, MidiInQueuesBothEdgesWithOffsetAndShowsThemOnTheKeyboard)
     rig.useSync(kMidiIn);
     rig.synth.noteOn(60, 100, 17);
     rig.synth.noteOff(60, 33, 90);
-    ASSERT_EQ(rig.synth.midiIn.count, 2);
-    const MidiInEvent& on = rig.synth.midiIn.events[0];
-    const MidiInEvent& off = rig.synth.midiIn.events[1];
+    ASSERT_EQ(probe(rig.synth).midiIn.count, 2);
+    const MidiInEvent& on = probe(rig.synth).midiIn.events[0];
+    const MidiInEvent& off = probe(rig.synth).midiIn.events[1];
     EXPECT_EQ(on.type, MidiInEvent::kNoteOn);
     EXPECT_EQ(on.note, 60);
     EXPECT_EQ(on.offset, 17);
@@ -78,7 +79,7 @@ TEST(HostNotes, MidiInQueuesBothEdgesWithOffsetAndShowsThemOnTheKeyboard)
     EXPECT_EQ(off.offset, 90);
     EXPECT_EQ(off.velocity, 33);
 
-    EXPECT_EQ(rig.synth.keyboardNotes, 1);
+    EXPECT_EQ(probe(rig.synth).keyboardNotes, 1);
     MidiInEvent shown[8];
     ASSERT_EQ(rig.synth.takeKeyboardNotes(shown, 8), 2);
     EXPECT_EQ(shown[0].note, 60);
@@ -92,17 +93,17 @@ TEST(HostNotes, ArpFollowsTheNewestHeldKeyAndStopsOnTheLastRelease)
     rig.useSync(kArp);
     BrakmorSynth& s = rig.synth;
     s.noteOn(48, 100, 0);
-    EXPECT_EQ(s.arpTranspose, -12);
-    EXPECT_EQ(s.internalPlaying, 1);
+    EXPECT_EQ(probe(s).arpTranspose, -12);
+    EXPECT_TRUE(s.internalClockPlaying());
     s.noteOn(55, 100, 0);
-    EXPECT_EQ(s.arpTranspose, -5);
+    EXPECT_EQ(probe(s).arpTranspose, -5);
     s.noteOff(55, 0, 0);
-    EXPECT_EQ(s.arpTranspose, -12);
-    EXPECT_EQ(s.internalPlaying, 1);
-    EXPECT_EQ(s.stopping, 0);
+    EXPECT_EQ(probe(s).arpTranspose, -12);
+    EXPECT_TRUE(s.internalClockPlaying());
+    EXPECT_FALSE(s.voiceStopping());
     s.noteOff(48, 0, 0);
-    EXPECT_EQ(s.internalPlaying, 0);
-    EXPECT_EQ(s.stopping, 1);
+    EXPECT_FALSE(s.internalClockPlaying());
+    EXPECT_TRUE(s.voiceStopping());
 }
 
 TEST(HostNotes, ArpOrderSurvivesEveryKeyHeldAndRepeatedPresses)
@@ -116,16 +117,16 @@ TEST(HostNotes, ArpOrderSurvivesEveryKeyHeldAndRepeatedPresses)
         s.noteOn(key, 100, 0);
     for (int key = 95; key > 36; --key) {
         s.noteOff(key, 0, 0);
-        ASSERT_EQ(s.arpTranspose, key - 1 - 60) << "after releasing " << key;
+        ASSERT_EQ(probe(s).arpTranspose, key - 1 - 60) << "after releasing " << key;
     }
     // A held key pressed again becomes the newest.
     s.noteOn(50, 100, 0);
     s.noteOn(36, 100, 0);
-    EXPECT_EQ(s.arpTranspose, -24);
+    EXPECT_EQ(probe(s).arpTranspose, -24);
     s.noteOff(50, 0, 0);
-    EXPECT_EQ(s.arpTranspose, -24);
+    EXPECT_EQ(probe(s).arpTranspose, -24);
     s.noteOff(36, 0, 0);
-    EXPECT_EQ(s.internalPlaying, 0);
+    EXPECT_FALSE(s.internalClockPlaying());
 }
 
 // Pattern 0 as plain notes 1..16 so the MIDI output shows the transposition.
@@ -163,7 +164,7 @@ TEST(HostNotes, ArpPlaysThePatternTransposedWhileKeysAreHeld)
     EXPECT_EQ(ons[0].sample, step * 3); // the first key restarts the pattern at once
     EXPECT_EQ(ons[1].note, 48);
     EXPECT_EQ(ons[2].note, 48 - 5);
-    EXPECT_EQ(rig.synth.stopped, 1);
+    EXPECT_TRUE(rig.synth.voiceStopped());
 }
 
 // Host playing, Record Pattern on, keys held: the steps played are written.
@@ -210,9 +211,9 @@ TEST(PatternRecording, VelocityAccentsAndReleasesRenumberTheKeys)
     s.noteOn(50, 90, 0);
     s.noteOn(45, 82, 0); // the last velocity decides: 82 is not an accent
     s.noteOff(50, 0, 0); // 45 moves up to the second place
-    EXPECT_EQ(s.recordKeys.order[40], 1);
-    EXPECT_EQ(s.recordKeys.order[45], 2);
-    EXPECT_EQ(s.recordKeys.order[50], 0);
+    EXPECT_EQ(probe(s).recordKeys.order[40], 1);
+    EXPECT_EQ(probe(s).recordKeys.order[45], 2);
+    EXPECT_EQ(probe(s).recordKeys.order[50], 0);
     r.playSteps(3);
     EXPECT_EQ(r.at(0).note, 5);
     EXPECT_EQ(r.at(1).note, 10);
@@ -251,7 +252,7 @@ TEST(PatternRecording, BendSetsAndClearsSlidesAndReleasingKeepsTheRest)
     s.applyPitchBend(0.0); // down
     s.noteOff(60, 0, 0);   // no key: notes stay, the slide is still written
     r.playSteps(2);
-    EXPECT_DOUBLE_EQ(s.pitchBendFactor, 1.0);
+    EXPECT_DOUBLE_EQ(probe(s).pitchBendFactor, 1.0);
 
     const bool slides[6] = {true, true, false, true, false, false};
     const int notes[6] = {25, 25, 25, 25, 13, 13};
@@ -259,7 +260,7 @@ TEST(PatternRecording, BendSetsAndClearsSlidesAndReleasingKeepsTheRest)
         EXPECT_EQ(r.at(i).slide, slides[i]) << i;
         EXPECT_EQ(r.at(i).note, notes[i]) << i;
     }
-    EXPECT_EQ(s.recordKeys.stepCounter, 0);
+    EXPECT_EQ(probe(s).recordKeys.stepCounter, 0);
 }
 
 TEST(PitchBend, SetsThePitchFactorOutsideRecording)
@@ -287,7 +288,7 @@ TEST(PitchBend, SetsThePitchFactorOutsideRecording)
         rig.synth.setParameter(kRecordPattern, c.record);
         rig.synth.setParameter(kPitchbendRange, c.range);
         rig.synth.applyPitchBend(c.bend);
-        EXPECT_NEAR(rig.synth.pitchBendFactor, c.factor, 1e-12) << c.sync << " " << c.bend;
+        EXPECT_NEAR(probe(rig.synth).pitchBendFactor, c.factor, 1e-12) << c.sync << " " << c.bend;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "AllocationCounter.h"
 #include "EngineRig.h"
 #include "SignalAnalysis.h"
+#include "EngineProbe.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ struct MidiRig {
         rig.useSync(kMidiIn);
     }
     BrakmorSynth& synth() { return rig.synth; }
-    MidiInVoice& voice() { return rig.synth.midiVoice; }
+    MidiInVoice& voice() { return probe(rig.synth).midiVoice; }
 
     void renderBlocks(int count)
     {
@@ -81,31 +82,31 @@ TEST(MidiInVoice, SoundsAQuarterOfTheNoteTableFrequency)
 TEST(MidiInVoice, LegatoGlidesToTheNewKeyAndBackToTheNewestHeld)
 {
     MidiRig m(44100.0, 100);
-    const int glide = m.synth().glideLength;
+    const int glide = probe(m.synth()).glideLength;
     ASSERT_EQ(glide, 5512);
     m.synth().noteOn(48, 100, 0);
     m.renderBlocks(10);
-    EXPECT_DOUBLE_EQ(m.synth().frequency, hzOfKey(48));
-    const double decayBefore = m.synth().voice.voiceEnv.decayEnv;
+    EXPECT_DOUBLE_EQ(probe(m.synth()).frequency, hzOfKey(48));
+    const double decayBefore = probe(m.synth()).voiceEnv.decayEnv;
 
     m.synth().noteOn(52, 100, 0);
     m.renderBlocks(1);
     // No retrigger: the decay envelope runs on; the pitch moves towards 52.
-    EXPECT_LT(m.synth().voice.voiceEnv.decayEnv, decayBefore);
-    EXPECT_GT(m.synth().frequency, hzOfKey(48));
-    EXPECT_LT(m.synth().frequency, hzOfKey(52));
+    EXPECT_LT(probe(m.synth()).voiceEnv.decayEnv, decayBefore);
+    EXPECT_GT(probe(m.synth()).frequency, hzOfKey(48));
+    EXPECT_LT(probe(m.synth()).frequency, hzOfKey(52));
     m.renderBlocks(glide / 100 + 5);
-    EXPECT_NEAR(m.synth().frequency, hzOfKey(52), hzOfKey(52) * 1e-6);
-    EXPECT_DOUBLE_EQ(m.synth().voice.glideFactor, 1.0);
+    EXPECT_NEAR(probe(m.synth()).frequency, hzOfKey(52), hzOfKey(52) * 1e-6);
+    EXPECT_DOUBLE_EQ(probe(m.synth()).glideFactor, 1.0);
 
     m.synth().noteOn(55, 100, 0);
     m.synth().noteOff(55, 0, 50); // released before it arrives: back to 52
     m.renderBlocks(glide / 100 + 5);
-    EXPECT_NEAR(m.synth().frequency, hzOfKey(52), hzOfKey(52) * 1e-6);
+    EXPECT_NEAR(probe(m.synth()).frequency, hzOfKey(52), hzOfKey(52) * 1e-6);
 
     m.synth().noteOff(52, 0, 0);
     m.renderBlocks(glide / 100 + 5);
-    EXPECT_NEAR(m.synth().frequency, hzOfKey(48), hzOfKey(48) * 1e-6);
+    EXPECT_NEAR(probe(m.synth()).frequency, hzOfKey(48), hzOfKey(48) * 1e-6);
     EXPECT_EQ(m.voice().playing, 1);
     EXPECT_EQ(m.voice().releasing, 0);
 }
@@ -162,7 +163,7 @@ TEST(MidiInVoice, VelocityAboveTheThresholdAccents)
         m.synth().setParameter(kVelocityThreshold, c.threshold);
         m.synth().noteOn(48, c.velocity, 0);
         m.renderBlocks(1);
-        EXPECT_EQ(m.synth().voice.accentEnv.boost > 0.5, c.accented) << c.threshold << " " << c.velocity;
+        EXPECT_EQ(probe(m.synth()).accentEnv.boost > 0.5, c.accented) << c.threshold << " " << c.velocity;
     }
 }
 
@@ -175,7 +176,7 @@ TEST(MidiInVoice, CutoffRaiseBuildsTheAccentPeakOverNewNotes)
         for (int k = 0; k < 4; ++k) {
             m.synth().noteOn(48, 127, 0);
             m.renderBlocks(1);
-            peak = std::max(peak, m.synth().voice.accentEnv.peak);
+            peak = std::max(peak, probe(m.synth()).accentEnv.peak);
             m.synth().noteOff(48, 0, 0);
             m.renderBlocks(1);
         }
@@ -192,8 +193,8 @@ TEST(MidiInVoice, CutoffRaiseBuildsTheAccentPeakOverNewNotes)
     m.renderBlocks(2);
     m.synth().noteOn(50, 127, 0);
     m.renderBlocks(1);
-    EXPECT_LT(m.synth().voice.accentEnv.peak, 2.0);
-    EXPECT_GT(m.synth().voice.accentEnv.peak, 1.5);
+    EXPECT_LT(probe(m.synth()).accentEnv.peak, 2.0);
+    EXPECT_GT(probe(m.synth()).accentEnv.peak, 1.5);
 }
 
 // Each script is one block of host events; after it, which keys the voice holds and
@@ -251,7 +252,7 @@ TEST(MidiInQueue, NoEventIsStuckOrLostWhateverTheScript)
         m.renderBlocks(1);
         EXPECT_EQ(m.voice().held.newest(), c.newestKey) << c.name;
         EXPECT_EQ(m.voice().releasing != 0 || m.voice().playing == 0, c.releasing) << c.name;
-        EXPECT_EQ(m.synth().midiIn.count, 0) << c.name;
+        EXPECT_EQ(probe(m.synth()).midiIn.count, 0) << c.name;
         // Nothing is left behind for the next block.
         m.renderBlocks(1);
         EXPECT_EQ(m.voice().held.newest(), c.newestKey) << c.name;
@@ -263,9 +264,9 @@ TEST(MidiInQueue, OnlyTheFirst64EventsOfABlockAreKept)
     MidiRig m;
     for (int k = 0; k < 70; ++k)
         m.synth().noteOn(36 + k % 60, 100, k);
-    EXPECT_EQ(m.synth().midiIn.count, 64);
-    EXPECT_EQ(m.synth().midiIn.events[0].note, 36);
-    EXPECT_EQ(m.synth().midiIn.events[0].offset, 0);
+    EXPECT_EQ(probe(m.synth()).midiIn.count, 64);
+    EXPECT_EQ(probe(m.synth()).midiIn.events[0].note, 36);
+    EXPECT_EQ(probe(m.synth()).midiIn.events[0].offset, 0);
 }
 
 TEST(MidiInVoice, PlaysWhileTheHostPositionIsNegative)
@@ -278,7 +279,7 @@ TEST(MidiInVoice, PlaysWhileTheHostPositionIsNegative)
     EXPECT_EQ(m.firstSound(), 64);
     m.synth().noteOff(48, 0, 0);
     m.renderBlocks(2);
-    EXPECT_LT(m.synth().transport.musicalPosition, 0.0);
+    EXPECT_LT(m.synth().hostTransport().musicalPosition, 0.0);
     EXPECT_EQ(m.voice().playing, 0);
     EXPECT_EQ(m.voice().held.anyHeld(), false);
 }
@@ -296,7 +297,7 @@ TEST(MidiInVoice, NotesOutsideThePlayableKeysAreSilentAndUnstamped)
     m.synth().noteOn(100, 100, 100);
     m.renderBlocks(2);
     EXPECT_EQ(m.voice().held.newest(), 48);
-    EXPECT_DOUBLE_EQ(m.synth().frequency, hzOfKey(48));
+    EXPECT_DOUBLE_EQ(probe(m.synth()).frequency, hzOfKey(48));
 }
 
 TEST(MidiInVoice, ReturningToMidiInForgetsTheHeldKeys)
@@ -325,17 +326,17 @@ TEST(MidiInVoice, KeyboardNotesPlayAtTheNextBlockOnlyInMidiIn)
     // The keyboard's own velocity counts on release: above 82 it accents the key glided to.
     m.synth().midiInNoteOn(52, 100);
     m.renderBlocks(1);
-    m.synth().voice.accentEnv.boost = 0.0;
+    probe(m.synth()).accentEnv.boost = 0.0;
     m.synth().midiInNoteOff(52, 100);
     m.renderBlocks(1);
-    EXPECT_GT(m.synth().voice.accentEnv.boost, 0.5);
+    EXPECT_GT(probe(m.synth()).accentEnv.boost, 0.5);
     // A queued host note-off never accents.
     m.synth().noteOn(52, 100, 0);
     m.renderBlocks(1);
-    m.synth().voice.accentEnv.boost = 0.0;
+    probe(m.synth()).accentEnv.boost = 0.0;
     m.synth().noteOff(52, 127, 0);
     m.renderBlocks(1);
-    EXPECT_LT(m.synth().voice.accentEnv.boost, 0.5);
+    EXPECT_LT(probe(m.synth()).accentEnv.boost, 0.5);
 
     m.rig.useSync(kHostSync);
     EXPECT_FALSE(m.synth().midiInNoteOn(60, 100));
@@ -350,10 +351,10 @@ TEST(MidiInVoice, KeyboardNotesPressedDuringTheStopRampAreDropped)
     rig.useSync(kMidiIn); // the sequencer voice ramps out first
     EXPECT_TRUE(rig.synth.midiInNoteOn(48, 100));
     rig.renderBlock(64);
-    EXPECT_EQ(rig.synth.stopped, 0);
+    EXPECT_FALSE(rig.synth.voiceStopped());
     rig.render(2048, 512);
-    EXPECT_FALSE(rig.synth.midiVoice.held.anyHeld());
-    EXPECT_TRUE(rig.synth.uiNotes.empty());
+    EXPECT_FALSE(probe(rig.synth).midiVoice.held.anyHeld());
+    EXPECT_TRUE(probe(rig.synth).uiNotes.empty());
 }
 
 TEST(MidiInVoice, RenderingNotesAllocatesNothing)

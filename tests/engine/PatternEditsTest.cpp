@@ -6,6 +6,7 @@
 
 #include "EngineRig.h"
 #include "WinRand.h"
+#include "EngineProbe.h"
 
 namespace {
 
@@ -211,19 +212,19 @@ TEST(EngineEdits, ClearPatternRenamesOnlyTheCurrentOne)
     BrakmorSynth s;
     s.setParameter(kPatternTrigger, 2.0 / 31.0);
     s.editPattern()->setName("mine");
-    s.patternChanged = 0;
+    s.takePatternChanged();
     s.clearPattern();
     EXPECT_EQ(s.editPattern()->name, "pattern 3");
-    EXPECT_EQ(s.patternChanged, 1);
-    s.bank->getPattern(5)->setName("other");
-    s.bank->getPattern(5)->clear();
-    EXPECT_EQ(s.bank->getPattern(5)->name, "other");
+    EXPECT_EQ(probe(s).patternChanged, 1);
+    s.patterns().getPattern(5)->setName("other");
+    s.patterns().getPattern(5)->clear();
+    EXPECT_EQ(s.patterns().getPattern(5)->name, "other");
 
-    s.bank->changed = false;
+    s.patterns().changed = false;
     s.clearAllPatterns();
-    EXPECT_TRUE(s.bank->changed);
-    EXPECT_EQ(s.bank->getPattern(5)->name, "pattern 6");
-    EXPECT_EQ(s.bank->getPattern(0)->steps[0].note, 25);
+    EXPECT_TRUE(s.patterns().changed);
+    EXPECT_EQ(s.patterns().getPattern(5)->name, "pattern 6");
+    EXPECT_EQ(s.patterns().getPattern(0)->steps[0].note, 25);
 }
 
 TEST(EngineEdits, CopyAndPasteCarryLengthAndStepsBelowIt)
@@ -232,22 +233,22 @@ TEST(EngineEdits, CopyAndPasteCarryLengthAndStepsBelowIt)
     s.pastePattern(-1);
     EXPECT_EQ(s.editPattern()->steps[0].note, 13) << "paste before any copy does nothing";
 
-    Pattern* src = s.bank->getPattern(3);
+    Pattern* src = s.patterns().getPattern(3);
     *src = mixedPattern(12);
     src->steps[4].fineTune = 0.1234567890123;
-    Pattern* dst = s.bank->getPattern(4);
+    Pattern* dst = s.patterns().getPattern(4);
     dst->setLength(32);
     for (int i = 0; i < 32; ++i)
         dst->setNote(i, 44);
     const Pattern dstBefore = *dst;
 
     s.copyPattern(3);
-    ASSERT_NE(s.clipboard, nullptr);
-    EXPECT_EQ(s.clipboard->length, 12);
-    EXPECT_EQ(s.clipboard->name, "Default");
-    s.clearPlayingStepRequest = 0;
+    ASSERT_NE(probe(s).clipboard, nullptr);
+    EXPECT_EQ(probe(s).clipboard->length, 12);
+    EXPECT_EQ(probe(s).clipboard->name, "Default");
+    probe(s).clearPlayingStepRequest = 0;
     s.pastePattern(4);
-    EXPECT_EQ(s.clearPlayingStepRequest, 0);
+    EXPECT_EQ(probe(s).clearPlayingStepRequest, 0);
     EXPECT_EQ(dst->length, 12);
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(dst->steps[i].note, src->steps[i].note);
@@ -260,9 +261,9 @@ TEST(EngineEdits, CopyAndPasteCarryLengthAndStepsBelowIt)
         EXPECT_EQ(dst->steps[i].note, dstBefore.steps[i].note) << i;
 
     s.pastePattern(-1);
-    EXPECT_EQ(s.clearPlayingStepRequest, 1);
+    EXPECT_EQ(probe(s).clearPlayingStepRequest, 1);
     s.copyPattern(99);
-    EXPECT_EQ(s.clipboard->length, 12);
+    EXPECT_EQ(probe(s).clipboard->length, 12);
 }
 
 TEST(EngineEdits, ShiftRotatesStepValuesButNotPositions)
@@ -298,7 +299,7 @@ TEST(EngineEdits, RandomizePatternSeedsOnceFromTheClockAndHonoursTheFlags)
     BrakmorSynth s;
     Pattern& p = *s.editPattern();
     p.clearSteps();
-    s.randomFlags = kRandomNotes;
+    s.setRandomFlags(kRandomNotes);
     s.randomizePattern(-1);
     RefRand r(1001);
     for (int i = 0; i < 16; ++i) {
@@ -308,9 +309,9 @@ TEST(EngineEdits, RandomizePatternSeedsOnceFromTheClockAndHonoursTheFlags)
     }
     // The second call continues the sequence without seeding again.
     FixedRandom::now = 5000;
-    s.randomFlags = kRandomNotes | kRandomAccents | kRandomSlides | kRandomPan;
+    s.setRandomFlags(kRandomNotes | kRandomAccents | kRandomSlides | kRandomPan);
     s.randomizePattern(7);
-    const Pattern& q = *s.bank->getPattern(7);
+    const Pattern& q = *s.patterns().getPattern(7);
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(q.steps[i].note, 15 + int(r.unit() * 15.0f)) << i;
         EXPECT_EQ(q.steps[i].accent, int(r.unit() * 100.0f) > 75) << i;
@@ -325,7 +326,7 @@ TEST(EngineEdits, RandomizePartSeedsFromTimePlusItsCounter)
     FixedRandom fixed(2000);
     BrakmorSynth s;
     for (int call = 1; call <= 3; ++call) {
-        s.clearPlayingStepRequest = 0;
+        probe(s).clearPlayingStepRequest = 0;
         s.randomizePatternPart(call == 3 ? 2 : 0);
         RefRand r(uint32_t(2000 + call));
         const Pattern& p = *s.editPattern();
@@ -335,7 +336,7 @@ TEST(EngineEdits, RandomizePartSeedsFromTimePlusItsCounter)
             else
                 EXPECT_EQ(p.steps[i].note, 15 + int(r.unit() * 15.0f));
         }
-        EXPECT_EQ(s.clearPlayingStepRequest, 1);
+        EXPECT_EQ(probe(s).clearPlayingStepRequest, 1);
     }
 }
 
@@ -343,13 +344,13 @@ TEST(EngineEdits, RandomCustomRunsOnTheNextBlockOrAtOnce)
 {
     FixedRandom fixed(3000);
     EngineRig rig;
-    rig.synth.randomFlags = kRandomNotes;
+    rig.synth.setRandomFlags(kRandomNotes);
     rig.synth.setParameter(kRandomCustom, 0.0);
     EXPECT_EQ(rig.synth.editPattern()->steps[0].note, 13);
     rig.renderBlock(64);
     RefRand r(3001);
     EXPECT_EQ(rig.synth.editPattern()->steps[0].note, 15 + int(r.unit() * 15.0f));
-    EXPECT_EQ(rig.synth.randomizeRequest, 0);
+    EXPECT_FALSE(rig.synth.randomizePending());
 
     rig.synth.editPattern()->clearSlides();
     rig.synth.setParameter(kRandomCustom, 0.5); // 2: slides
@@ -380,14 +381,14 @@ TEST(EngineEdits, InstallPatternDataBuildsAFreshPattern)
 {
     BrakmorSynth s;
     s.setParameter(kGroove, 1.0);
-    s.stepPositionsDirty = 0;
-    s.bank->changed = false;
+    probe(s).stepPositionsDirty = 0;
+    s.patterns().changed = false;
     s.installPatternData(messageOf(-1, 20, ""));
     const Pattern& p = *s.editPattern();
     EXPECT_EQ(p.name, "Default");
     EXPECT_EQ(p.length, 20);
-    EXPECT_TRUE(s.bank->changed);
-    EXPECT_EQ(s.stepPositionsDirty, 1);
+    EXPECT_TRUE(s.patterns().changed);
+    EXPECT_EQ(probe(s).stepPositionsDirty, 1);
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(p.steps[i].position, i * 0.25);
         EXPECT_EQ(p.steps[i].note, 1 + i);
@@ -399,7 +400,7 @@ TEST(EngineEdits, InstallPatternDataBuildsAFreshPattern)
     EXPECT_EQ(p.steps[20].note, 25);
 
     s.installPatternData(messageOf(9, 4, "nine"));
-    EXPECT_EQ(s.bank->getPattern(9)->name, "nine");
+    EXPECT_EQ(s.patterns().getPattern(9)->name, "nine");
     s.installPatternData(messageOf(64, 4, "nowhere"));
     for (int len : {0, 65, -3, 1 << 30}) {
         s.installPatternData(messageOf(-1, len, "bad"));
@@ -442,7 +443,7 @@ TEST(EngineEdits, ReplacedPatternsOutliveBlocksThatMayReadThem)
     done = true;
     audio.join();
     synth.freeRetiredPatterns();
-    EXPECT_EQ(synth.blocksStarted.load(), synth.blocksFinished.load());
+    EXPECT_EQ(probe(synth).blocksStarted.load(), probe(synth).blocksFinished.load());
 }
 
 } // namespace

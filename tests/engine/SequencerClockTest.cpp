@@ -5,6 +5,7 @@
 
 #include "AllocationCounter.h"
 #include "EngineRig.h"
+#include "EngineProbe.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ TEST(SequencerClock, OutputAndArpeggioTransposition)
         fillRising(*rig.synth.editPattern());
         rig.synth.setParameter(kMidiOutTranspose, c.outTranspose);
         startClock(rig, kArp);
-        rig.synth.arpTranspose = c.arp;
+        probe(rig.synth).arpTranspose = c.arp;
         rig.render(256, 64);
         ASSERT_FALSE(rig.noteOns().empty());
         EXPECT_EQ(rig.noteOns()[0].note, c.firstKey) << c.outTranspose << " " << c.arp;
@@ -294,12 +295,12 @@ TEST(SequencerClock, PatternRequestsSwitchByPatternSync)
             EngineRig rig;
             fillRising(*rig.synth.editPattern(), c.length);
             for (int i = 0; i < 16; ++i)
-                rig.synth.bank->getPattern(1)->setNote(i, 60);
+                rig.synth.patterns().getPattern(1)->setNote(i, 60);
             rig.synth.setParameter(kPatternSync, c.syncValue);
             startClock(rig, sync);
             rig.render(30016, 64);
             rig.synth.setParameter(kPatternTrigger, 1.0 / 31.0);
-            EXPECT_EQ(rig.synth.currentIndex, 0);
+            EXPECT_EQ(rig.synth.currentPatternIndex(), 0);
             rig.render(100000, 64);
             int64_t first = -1;
             for (const auto& e : rig.noteOns())
@@ -308,7 +309,7 @@ TEST(SequencerClock, PatternRequestsSwitchByPatternSync)
                     break;
                 }
             EXPECT_EQ(first, c.switchAt) << "sync " << c.syncValue << " length " << c.length << " mode " << sync;
-            EXPECT_EQ(rig.synth.currentIndex, 1);
+            EXPECT_EQ(rig.synth.currentPatternIndex(), 1);
         }
     }
 }
@@ -317,9 +318,9 @@ TEST(SequencerClock, PatternTriggerWhileStoppedSwitchesAtOnce)
 {
     EngineRig rig;
     rig.synth.setParameter(kPatternTrigger, 5.0 / 31.0);
-    EXPECT_EQ(rig.synth.currentIndex, 5);
-    EXPECT_EQ(rig.synth.patternChanged, 1);
-    EXPECT_EQ(rig.synth.requestPending.load(), 0);
+    EXPECT_EQ(rig.synth.currentPatternIndex(), 5);
+    EXPECT_EQ(probe(rig.synth).patternChanged, 1);
+    EXPECT_EQ(probe(rig.synth).requestPending.load(), 0);
 }
 
 TEST(SequencerClock, HostJumpsRealignUnlessSmallOrDisabled)
@@ -335,7 +336,7 @@ TEST(SequencerClock, HostJumpsRealignUnlessSmallOrDisabled)
     for (const auto& c : cases) {
         EngineRig rig;
         fillRising(*rig.synth.editPattern());
-        rig.synth.nobypassdetect = c.nobypass;
+        rig.synth.setNoBypassDetect(c.nobypass);
         startClock(rig, kHostSync);
         const int block = 64;
         rig.render(88200 + 29952, block);
@@ -410,7 +411,7 @@ TEST(SequencerClock, StopRampThenAllNotesOff)
         else
             rig.synth.stopTransport();
         rig.render(64 * 8, 64);
-        EXPECT_EQ(rig.synth.stopped, 1) << sync;
+        EXPECT_TRUE(rig.synth.voiceStopped()) << sync;
         EXPECT_EQ(rig.synth.getParameter(kInternalPlaying), 0.0f);
         const auto offs = rig.noteOffs();
         ASSERT_FALSE(offs.empty());
@@ -461,7 +462,7 @@ TEST(SequencerClock, AudioPathDoesNotAllocate)
         rig.cycleEnd = 8.0;
         rig.render(3 * 88200, 333);
         rig.synth.setParameter(kPatternTrigger, 2.0 / 31.0);
-        rig.synth.randomizeRequest = 1;
+        rig.synth.requestRandomize();
         rig.render(88200, 512);
         rig.jumpTo(1.0);
         rig.render(4096, 64);

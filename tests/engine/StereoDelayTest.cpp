@@ -3,6 +3,7 @@
 #include "LadderLowpass4.h"
 #include "StereoDelay.h"
 #include "WinRand.h"
+#include "EngineProbe.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <numbers>
@@ -302,30 +303,30 @@ TEST(StereoDelayInEngine, ParametersAndTempoReachTheDelay)
 {
     BrakmorSynth s;
     s.prepare(44100, 256);
-    EXPECT_FALSE(s.delay.enabled());
-    EXPECT_EQ(s.delay.length(), 11025); // synced, time 0.5, 120 BPM
+    EXPECT_FALSE(probe(s).delay.enabled());
+    EXPECT_EQ(probe(s).delay.length(), 11025); // synced, time 0.5, 120 BPM
     s.setParameter(kDelayTime, 1.0);
-    EXPECT_EQ(s.delay.length(), 44100);
+    EXPECT_EQ(probe(s).delay.length(), 44100);
     s.setParameter(kDelaySync, 0.0);
     s.setParameter(kDelayTime, 0.0);
-    EXPECT_EQ(s.delay.length(), 176);
+    EXPECT_EQ(probe(s).delay.length(), 176);
     s.setParameter(kDelay, 1.0);
-    EXPECT_TRUE(s.delay.enabled());
+    EXPECT_TRUE(probe(s).delay.enabled());
     s.setParameter(kDelayTune, 0.9);
-    EXPECT_EQ(s.delay.toneMode(), 2);
+    EXPECT_EQ(probe(s).delay.toneMode(), 2);
 
     // In the internal mode the delay follows Internal Tempo.
     s.setParameter(kDelaySync, 1.0);
     s.setParameter(kDelayTime, 0.5);
     s.setParameter(kSyncType, 1.0 / 3.0);
     s.setParameter(kInternalTempo, (60.0 - 40.0) / 260.0);
-    EXPECT_NEAR(s.delay.samplesPerBeat(), 44100.0, 1e-6);
-    EXPECT_EQ(s.delay.length(), 22050);
+    EXPECT_NEAR(probe(s).delay.samplesPerBeat(), 44100.0, 1e-6);
+    EXPECT_EQ(probe(s).delay.length(), 22050);
     s.prepare(96000, 256);
-    EXPECT_EQ(s.delay.length(), 48000);
+    EXPECT_EQ(probe(s).delay.length(), 48000);
 
     s.setParameter(kDelayTime, std::nan("")); // not a value: nothing changes
-    EXPECT_EQ(s.delay.length(), 48000);
+    EXPECT_EQ(probe(s).delay.length(), 48000);
     s.setParameter(kDelayFeedback, 1e9);
-    EXPECT_LE(s.delay.feedbackTarget(), 1.0f);
+    EXPECT_LE(probe(s).delay.feedbackTarget(), 1.0f);
 }

@@ -46,7 +46,7 @@ TEST(BankFile, ExportReadBackByImportRestoresTheBank)
     BrakmorSynth c;
     ASSERT_TRUE(loadComponentState(c, streamOf(bytesOf(stream))));
     EXPECT_TRUE(snapshot(b) == snapshot(c));
-    EXPECT_EQ(b.bank->getPattern(63)->length, 64);
+    EXPECT_EQ(b.patterns().getPattern(63)->length, 64);
 }
 
 TEST(BankFile, ImportChoosesTheReaderByTheFirstByte)
@@ -60,8 +60,8 @@ TEST(BankFile, ImportChoosesTheReaderByTheFirstByte)
     writeFile(path, legacy.b);
     BrakmorSynth s;
     ASSERT_TRUE(loadBankFile(path, s));
-    EXPECT_EQ(s.bank->getPattern(12)->name, "bass");
-    EXPECT_EQ(s.bank->getPattern(12)->steps[1].note, 31);
+    EXPECT_EQ(s.patterns().getPattern(12)->name, "bass");
+    EXPECT_EQ(s.patterns().getPattern(12)->steps[1].note, 31);
     EXPECT_EQ(s.getParameter(kVolume), 0.25f);
     EXPECT_EQ(s.getParameter(kLegacy), 0.0f); // an old bank leaves "Legacy" alone
 

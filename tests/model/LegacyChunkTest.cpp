@@ -87,7 +87,7 @@ TEST(LegacyChunk, VstStateWithFifteenValuesSetsTheSameIdsOnBothSides)
 
     BrakmorSynth s;
     ASSERT_TRUE(load(s, data, 11));
-    const Pattern* p = s.bank->getPattern(3);
+    const Pattern* p = s.patterns().getPattern(3);
     EXPECT_EQ(p->length, 4);
     EXPECT_EQ(p->name, "old one");
     EXPECT_EQ(p->steps[0].note, 0);
@@ -98,7 +98,7 @@ TEST(LegacyChunk, VstStateWithFifteenValuesSetsTheSameIdsOnBothSides)
     EXPECT_FLOAT_EQ(s.getParameter(kCutOff), spec.values[kCutOff]);
     EXPECT_EQ(s.getParameter(kLegacy), 1.0f);
     // 0.5 x 32/31 picks pattern int(0.516 x 31) = 16.
-    EXPECT_EQ(s.currentIndex, 16);
+    EXPECT_EQ(s.currentPatternIndex(), 16);
 
     const auto controller = controllerSide(data);
     std::vector<uint32_t> ids;
@@ -120,9 +120,9 @@ TEST(LegacyChunk, FullChunkNeverRandomisesAndKeepsOutputsAlone)
     BrakmorSynth s;
     const EngineSnapshot before = snapshot(s);
     ASSERT_TRUE(load(s, vstState(spec.build())));
-    EXPECT_EQ(s.randomizeRequest, 0);
+    EXPECT_FALSE(s.randomizePending());
     EXPECT_EQ(s.getParameter(kLegacy), 1.0f);
-    EXPECT_EQ(s.currentIndex, 31);
+    EXPECT_EQ(s.currentPatternIndex(), 31);
     for (const auto& v : controllerSide(vstState(spec.build()))) {
         EXPECT_NE(v.id, uint32_t(kRandomCustom));
         EXPECT_FALSE(v.id >= kHostPlaying && v.id <= kPitchBend) << v.id;
@@ -144,7 +144,7 @@ TEST(LegacyChunk, VersionOneHasNoExtraByte)
     BrakmorSynth s;
     ASSERT_TRUE(load(s, vstState(chunk)));
     EXPECT_FLOAT_EQ(s.getParameter(kTuning), spec.values[2]);
-    EXPECT_EQ(s.bank->getPattern(20)->name, "two");
+    EXPECT_EQ(s.patterns().getPattern(20)->name, "two");
 }
 
 TEST(LegacyChunk, RefusedChunksAndHeadersChangeNothing)
@@ -210,8 +210,8 @@ TEST(LegacyChunk, NamesAreBoundedByTheirField)
     spec.patterns = {{0, 1, std::string(127, 'q'), 200}, {1, 1, "abc", 5}};
     BrakmorSynth s;
     ASSERT_TRUE(load(s, vstState(spec.build())));
-    EXPECT_EQ(s.bank->getPattern(0)->name, std::string(127, 'q'));
-    EXPECT_EQ(s.bank->getPattern(1)->name, "abc");
+    EXPECT_EQ(s.patterns().getPattern(0)->name, std::string(127, 'q'));
+    EXPECT_EQ(s.patterns().getPattern(1)->name, "abc");
 }
 
 TEST(LegacyChunk, TruncationBeforeTheLastNameFieldIsRefused)
@@ -227,5 +227,5 @@ TEST(LegacyChunk, TruncationBeforeTheLastNameFieldIsRefused)
     EXPECT_TRUE(snapshot(s) == before);
     // Old files may end inside the last name field: what is there is the name.
     ASSERT_TRUE(load(s, Bytes(data.begin(), data.begin() + long(lastField + 2))));
-    EXPECT_EQ(s.bank->getPattern(20)->name, "tw");
+    EXPECT_EQ(s.patterns().getPattern(20)->name, "tw");
 }

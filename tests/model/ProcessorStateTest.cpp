@@ -77,11 +77,11 @@ TEST(ProcessorState, ChangedEngineRoundTripsEveryParameterAndAllPatterns)
     ASSERT_TRUE(load(b, data));
     for (uint32_t id = 0; id < kNumParams; ++id)
         EXPECT_FLOAT_EQ(b.getParameter(id), a.getParameter(id)) << "id " << id;
-    EXPECT_EQ(b.randomFlags, a.randomFlags);
-    EXPECT_EQ(b.currentIndex, 7);
+    EXPECT_EQ(b.getRandomFlags(), a.getRandomFlags());
+    EXPECT_EQ(b.currentPatternIndex(), 7);
     for (int i = 0; i < PatternBank::kCount; ++i) {
-        const Pattern& pa = *a.bank->getPattern(i);
-        const Pattern& pb = *b.bank->getPattern(i);
+        const Pattern& pa = *a.patterns().getPattern(i);
+        const Pattern& pb = *b.patterns().getPattern(i);
         ASSERT_EQ(pb.length, pa.length) << i;
         EXPECT_EQ(pb.name, pa.name) << i;
         for (int j = 0; j < pa.length; ++j) {
@@ -149,19 +149,19 @@ TEST(ProcessorState, StoredNbStepIsNotAppliedSoPatternsKeepTheirLengths)
     std::memcpy(b.data() + 8 + 10 * 8, &sixtyFourSteps, 8);
     BrakmorSynth s;
     ASSERT_TRUE(load(s, b));
-    EXPECT_EQ(s.bank->getPattern(0)->length, 16);
-    EXPECT_EQ(s.bank->getPattern(2)->length, 2);
-    EXPECT_EQ(s.bank->getPattern(40)->length, 3);
-    EXPECT_EQ(s.bank->getPattern(40)->name, "");
-    EXPECT_EQ(s.bank->getPattern(9)->name, "acid");
+    EXPECT_EQ(s.patterns().getPattern(0)->length, 16);
+    EXPECT_EQ(s.patterns().getPattern(2)->length, 2);
+    EXPECT_EQ(s.patterns().getPattern(40)->length, 3);
+    EXPECT_EQ(s.patterns().getPattern(40)->name, "");
+    EXPECT_EQ(s.patterns().getPattern(9)->name, "acid");
     EXPECT_FLOAT_EQ(s.getParameter(kCutOff), 0.25f);
-    EXPECT_EQ(s.randomFlags, 5);
+    EXPECT_EQ(s.getRandomFlags(), 5);
 }
 
 TEST(ProcessorState, StepsBeyondAShorterStoredLengthKeepTheirValues)
 {
     BrakmorSynth s;
-    Pattern* p = s.bank->getPattern(2);
+    Pattern* p = s.patterns().getPattern(2);
     p->setLength(8);
     p->steps[5].writeNote(44);
     ASSERT_TRUE(load(s, SmallState{}.build()));
@@ -196,8 +196,8 @@ TEST(ProcessorState, RefusedStatesChangeNothing)
         SmallState st;
         c.spoil(st);
         BrakmorSynth s;
-        s.bank->getPattern(2)->setName("keep");
-        s.randomFlags = 99;
+        s.patterns().getPattern(2)->setName("keep");
+        s.setRandomFlags(99);
         const EngineSnapshot before = snapshot(s);
         EXPECT_FALSE(load(s, st.build())) << c.what;
         EXPECT_TRUE(snapshot(s) == before) << c.what;
@@ -215,15 +215,15 @@ TEST(ProcessorState, OutOfRangeValuesAreBoundedNotTrusted)
         {"note 1000 becomes a rest, its remembered note stays",
          [](SmallState& s) { s.firstNote = 1000; },
          [](BrakmorSynth& e) {
-             EXPECT_EQ(e.bank->getPattern(2)->steps[0].note, 0);
-             EXPECT_EQ(e.bank->getPattern(2)->steps[0].lastNote, 25);
+             EXPECT_EQ(e.patterns().getPattern(2)->steps[0].note, 0);
+             EXPECT_EQ(e.patterns().getPattern(2)->steps[0].lastNote, 25);
          }},
         {"note -3 becomes a rest", [](SmallState& s) { s.firstNote = -3; },
-         [](BrakmorSynth& e) { EXPECT_EQ(e.bank->getPattern(2)->steps[0].note, 0); }},
+         [](BrakmorSynth& e) { EXPECT_EQ(e.patterns().getPattern(2)->steps[0].note, 0); }},
         {"fine tune 7 is clamped", [](SmallState& s) { s.firstFineTune = 7.0; },
-         [](BrakmorSynth& e) { EXPECT_EQ(e.bank->getPattern(2)->steps[0].fineTune, 1.0); }},
+         [](BrakmorSynth& e) { EXPECT_EQ(e.patterns().getPattern(2)->steps[0].fineTune, 1.0); }},
         {"fine tune NaN is the centre", [](SmallState& s) { s.firstFineTune = std::nan(""); },
-         [](BrakmorSynth& e) { EXPECT_EQ(e.bank->getPattern(2)->steps[0].fineTune, 0.5); }},
+         [](BrakmorSynth& e) { EXPECT_EQ(e.patterns().getPattern(2)->steps[0].fineTune, 0.5); }},
         {"parameter NaN is skipped", [](SmallState& s) { s.cutoff = std::nan(""); },
          [](BrakmorSynth& e) { EXPECT_FLOAT_EQ(e.getParameter(kCutOff), 0.09375f); }},
         {"parameter infinity is skipped", [](SmallState& s) { s.cutoff = INFINITY; },
@@ -232,10 +232,10 @@ TEST(ProcessorState, OutOfRangeValuesAreBoundedNotTrusted)
          [](BrakmorSynth& e) { EXPECT_FLOAT_EQ(e.getParameter(kCutOff), 0.09375f); }},
         {"a long name keeps 127 bytes",
          [](SmallState& s) { s.thirdName = std::string(300, 'n'); },
-         [](BrakmorSynth& e) { EXPECT_EQ(e.bank->getPattern(9)->name, std::string(127, 'n')); }},
+         [](BrakmorSynth& e) { EXPECT_EQ(e.patterns().getPattern(9)->name, std::string(127, 'n')); }},
         {"a name ends at its first zero byte",
          [](SmallState& s) { s.thirdName = std::string("ab\0cd", 5); },
-         [](BrakmorSynth& e) { EXPECT_EQ(e.bank->getPattern(9)->name, "ab"); }},
+         [](BrakmorSynth& e) { EXPECT_EQ(e.patterns().getPattern(9)->name, "ab"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -244,7 +244,7 @@ TEST(ProcessorState, OutOfRangeValuesAreBoundedNotTrusted)
         BrakmorSynth s;
         ASSERT_TRUE(load(s, st.build()));
         c.check(s);
-        EXPECT_EQ(s.bank->getPattern(40)->length, 3); // the rest of the state still applies
+        EXPECT_EQ(s.patterns().getPattern(40)->length, 3); // the rest of the state still applies
     }
 }
 
@@ -274,7 +274,7 @@ TEST(ProcessorState, StreamsNeedNotStartAtZeroNorSeek)
 
     BrakmorSynth b;
     ASSERT_TRUE(load(b, data, 37));
-    EXPECT_EQ(b.bank->getPattern(63)->length, 64);
+    EXPECT_EQ(b.patterns().getPattern(63)->length, 64);
 
     ForwardOnlyStream forward(data.data(), TSize(data.size()));
     BrakmorSynth c;

@@ -1,6 +1,7 @@
 // The version-3 byte chunk: its size, a round trip, and refused chunks.
 #include "ProgramChunk.h"
 #include "StateTestSupport.h"
+#include "EngineProbe.h"
 
 namespace {
 
@@ -51,20 +52,20 @@ TEST(ProgramChunk, RoundTripRestoresEverythingButRandomCustom)
     const Bytes chunk = writeProgramChunk(a, kHidden);
 
     BrakmorSynth b;
-    b.stepPositionsDirty = 0;
+    probe(b).stepPositionsDirty = 0;
     ControllerParamsMessage message;
     ASSERT_TRUE(applyChunk(b, chunk, &message));
-    EXPECT_EQ(b.randomizeRequest, 0);
-    EXPECT_EQ(b.stepPositionsDirty, 1);
-    EXPECT_EQ(b.randomFlags, a.randomFlags);
+    EXPECT_FALSE(b.randomizePending());
+    EXPECT_EQ(probe(b).stepPositionsDirty, 1);
+    EXPECT_EQ(b.getRandomFlags(), a.getRandomFlags());
     for (uint32_t id = 0; id < kNumParams; ++id) {
         EXPECT_FLOAT_EQ(b.getParameter(id), a.getParameter(id)) << id;
         EXPECT_EQ(message.parameters[id], double(b.getParameter(id))) << id;
     }
     EXPECT_EQ(message.hidden, kHidden);
     for (int i = 0; i < PatternBank::kCount; ++i) {
-        const Pattern& pa = *a.bank->getPattern(i);
-        const Pattern& pb = *b.bank->getPattern(i);
+        const Pattern& pa = *a.patterns().getPattern(i);
+        const Pattern& pb = *b.patterns().getPattern(i);
         ASSERT_EQ(pb.length, pa.length);
         EXPECT_EQ(pb.name, pa.name.substr(0, 127));
         for (int j = 0; j < pa.length; ++j) {
@@ -135,12 +136,12 @@ TEST(ProgramChunk, FewerHiddenSettingsCountAsZeroAndBadValuesAreBounded)
     EXPECT_EQ(s.getParameter(kWaveform), 0.0f); // NaN skipped
     EXPECT_FLOAT_EQ(s.getParameter(kTuning), 0.5f); // 2.0 skipped
     EXPECT_FLOAT_EQ(s.getParameter(kCutOff), 0.75f);
-    const PatternStep& st = s.bank->getPattern(7)->steps[0];
-    EXPECT_EQ(s.bank->getPattern(7)->length, 1);
+    const PatternStep& st = s.patterns().getPattern(7)->steps[0];
+    EXPECT_EQ(s.patterns().getPattern(7)->length, 1);
     EXPECT_EQ(st.note, 0);
     EXPECT_EQ(st.fineTune, 0.0);
     EXPECT_EQ(st.fineTime, 0.5);
-    EXPECT_EQ(s.bank->getPattern(7)->name, "abc");
-    EXPECT_EQ(s.randomFlags, 0x40);
+    EXPECT_EQ(s.patterns().getPattern(7)->name, "abc");
+    EXPECT_EQ(s.getRandomFlags(), 0x40);
     EXPECT_EQ(m.hidden, (std::array<double, 3>{0.5, 0.0, 0.0}));
 }

@@ -86,7 +86,7 @@ Bytes smallValidState()
 {
     BrakmorSynth s;
     for (int i = 0; i < PatternBank::kCount; ++i)
-        s.bank->getPattern(i)->setLength(1 + i % 3);
+        s.patterns().getPattern(i)->setLength(1 + i % 3);
     MemoryStream m;
     saveComponentState(s, &m);
     return bytesOf(m);
@@ -147,7 +147,7 @@ TEST(StateFuzz, ComponentStateReadersSurviveMutations)
     }
     EXPECT_GT(accepted, 0); // the mutations are not all fatal
     for (int i = 0; i < PatternBank::kCount; ++i) {
-        const Pattern* p = target.bank->getPattern(i);
+        const Pattern* p = target.patterns().getPattern(i);
         ASSERT_TRUE(p->length >= 1 && p->length <= 64);
         ASSERT_LE(p->name.size(), 127u);
         for (const PatternStep& st : p->steps)
@@ -159,7 +159,7 @@ TEST(StateFuzz, ProgramChunkAndNksReadersSurviveMutations)
 {
     BrakmorSynth source;
     for (int i = 0; i < PatternBank::kCount; ++i)
-        source.bank->getPattern(i)->setLength(1 + i % 2);
+        source.patterns().getPattern(i)->setLength(1 + i % 2);
     const Bytes program = writeProgramChunk(source, {0.5, 0.5, 0.5});
     Mutator m(0xC0FFEE);
     BrakmorSynth target;

@@ -157,10 +157,10 @@ inline EngineSnapshot snapshot(BrakmorSynth& s)
     EngineSnapshot snap;
     for (uint32_t id = 0; id < kNumParams; ++id)
         snap.params.push_back(s.getParameter(id));
-    snap.randomFlags = s.randomFlags;
-    snap.currentIndex = s.currentIndex;
+    snap.randomFlags = s.getRandomFlags();
+    snap.currentIndex = s.currentPatternIndex();
     for (int i = 0; i < PatternBank::kCount; ++i) {
-        const Pattern* p = s.bank->getPattern(i);
+        const Pattern* p = s.patterns().getPattern(i);
         snap.lengths.push_back(p->length);
         snap.names.push_back(p->name);
         snap.steps.insert(snap.steps.end(), p->steps.begin(), p->steps.end());
@@ -186,7 +186,7 @@ inline double changedParameter(uint32_t id)
 inline void changeEngine(BrakmorSynth& s)
 {
     for (int i = 0; i < PatternBank::kCount; ++i) {
-        Pattern* p = s.bank->getPattern(i);
+        Pattern* p = s.patterns().getPattern(i);
         p->setLength(i + 1);
         p->setName(i % 5 == 0 ? std::string() : "p" + std::to_string(i) + std::string(size_t(i), 'x'));
         for (int j = 0; j <= i; ++j) {
@@ -199,7 +199,7 @@ inline void changeEngine(BrakmorSynth& s)
             st.pan = (j % 7) / 6.0;
         }
     }
-    s.randomFlags = 0x1A5;
+    s.setRandomFlags(0x1A5);
     for (uint32_t id = 0; id < kNumParams; ++id) {
         if (id == 13 || id == kNbStep || (id >= kRandomCustom && id <= kPitchBend))
             continue;

@@ -5,6 +5,7 @@
 #include "EngineMaker.h"
 #include "TempFolder.h"
 #include "WinRegistry.h"
+#include "EngineProbe.h"
 
 using namespace win;
 
@@ -56,10 +57,10 @@ TEST_F(UserSettings, ActiveSettingsReplaceTheDefaults)
     };
     for (const auto& [id, v] : expected)
         EXPECT_FLOAT_EQ(s->getParameter(id), v) << id;
-    EXPECT_EQ(s->randomFlags, 0x3F);
-    EXPECT_EQ(s->glideLength, int32_t(0.125f * 60000.0f + 5512.5));
-    EXPECT_EQ(s->midiOut.write, 0) << "the stored transposition sends no note-offs";
-    EXPECT_EQ(s->nobypassdetect, 0);
+    EXPECT_EQ(s->getRandomFlags(), 0x3F);
+    EXPECT_EQ(probe(*s).glideLength, int32_t(0.125f * 60000.0f + 5512.5));
+    EXPECT_EQ(s->midiOutput().write, 0) << "the stored transposition sends no note-offs";
+    EXPECT_FALSE(s->noBypassDetect());
 }
 
 TEST_F(UserSettings, InactiveSettingsKeepDefaultsButStillApplyNoBypassDetect)
@@ -69,7 +70,7 @@ TEST_F(UserSettings, InactiveSettingsKeepDefaultsButStillApplyNoBypassDetect)
     setDouble("nobypassdetect", 1.0);
     const auto s = makeEngine();
     EXPECT_FLOAT_EQ(s->getParameter(kVelocityThreshold), 0.6725f);
-    EXPECT_EQ(s->nobypassdetect, 1);
+    EXPECT_TRUE(s->noBypassDetect());
 }
 
 TEST_F(UserSettings, MissingOrMalformedValuesKeepTheirDefaults)
@@ -81,7 +82,7 @@ TEST_F(UserSettings, MissingOrMalformedValuesKeepTheirDefaults)
     EXPECT_FLOAT_EQ(s->getParameter(kVelocityThreshold), 0.6725f);
     EXPECT_FLOAT_EQ(s->getParameter(kMidiOutTranspose), 0.5f);
     EXPECT_FLOAT_EQ(s->getParameter(kPitchbendRange), 1.0f);
-    EXPECT_EQ(s->randomFlags, 7);
+    EXPECT_EQ(s->getRandomFlags(), 7);
 }
 
 // Values a float cannot hold would become infinities and then undefined conversions.
@@ -97,7 +98,7 @@ TEST_F(UserSettings, ValuesBeyondAFloatAreMissing)
     EXPECT_EQ(s->getParameter(kMidiOutTranspose), 0.5f);
     EXPECT_FLOAT_EQ(s->getParameter(kVelocityThreshold), 0.6725f);
     EXPECT_EQ(s->getParameter(kVelocityAccent), 1.0f);
-    EXPECT_EQ(int32_t(s->glideLength), int32_t(s->samplesPerStep));
+    EXPECT_EQ(int32_t(probe(*s).glideLength), int32_t(probe(*s).samplesPerStep));
 
     setDouble("active", 1e300); // not even the switch counts
     setDouble("slidetime", 0.5);
@@ -112,8 +113,8 @@ TEST(UserSettingsAbsent, NoKeyGivesFactoryValues)
     EXPECT_FLOAT_EQ(s->getParameter(kVelocityThreshold), 0.6725f);
     EXPECT_FLOAT_EQ(s->getParameter(kMidiOutTranspose), 0.5f);
     EXPECT_FLOAT_EQ(s->getParameter(kPitchbendRange), 1.0f);
-    EXPECT_EQ(s->randomFlags, 7);
-    EXPECT_EQ(s->nobypassdetect, 0);
+    EXPECT_EQ(s->getRandomFlags(), 7);
+    EXPECT_FALSE(s->noBypassDetect());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "PatternFile.h"
 #include "PhoscyonPatternReader.h"
 #include "UserPatternFolder.h"
+#include "EngineProbe.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(EngineFiles, OwnFileOfA16StepPatternNamedBass)
     ASSERT_EQ(bytes.size(), 568u);
     EXPECT_EQ(std::string(bytes.begin() + 58, bytes.begin() + 63), std::string("\x04" "Bass"));
     EXPECT_EQ(e.editPattern()->name, "Bass");
-    EXPECT_EQ(e.patternChanged, 1);
+    EXPECT_EQ(probe(e).patternChanged, 1);
     EXPECT_NE(factoryName, "Bass");
     expectGolden("Bass.303", bytes);
 
@@ -97,16 +98,16 @@ TEST_F(EngineFiles, OwnFileDelaySyncUserDefaultAndUnwritablePath)
     }
 
     e.editPattern()->setName("My own line");
-    e.patternChanged = 0;
+    e.takePatternChanged();
     savePatternFile(e, tmp.path("userdefault.303"));
     EXPECT_EQ(PatternFile::read(tmp.path("userdefault.303"))->name, "My own line");
     EXPECT_EQ(e.editPattern()->name, "My own line");
-    EXPECT_EQ(e.patternChanged, 0);
+    EXPECT_EQ(probe(e).patternChanged, 0);
 
     savePatternFile(e, tmp.path("no/such/folder/Other.303"));
     savePatternFile(e, "");
     EXPECT_EQ(e.editPattern()->name, "My own line");
-    EXPECT_EQ(e.patternChanged, 0);
+    EXPECT_EQ(probe(e).patternChanged, 0);
 }
 
 TEST_F(EngineFiles, OwnFileRoundTrip)
@@ -155,11 +156,11 @@ TEST_F(EngineFiles, SavedUserDefaultIsWhatANewEnginePlays)
     }
     const auto made = withDefaultPattern();
     BrakmorSynth& second = *made;
-    EXPECT_EQ(second.bank->changed, true);
+    EXPECT_EQ(second.patterns().changed, true);
     second.prepare(44100.0, 64);
     float left[64], right[64];
     second.processBlock(left, right, 64);
-    const Pattern* p = second.currentPattern;
+    const Pattern* p = second.playingPattern();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->length, 12);
     EXPECT_EQ(p->name, "Night line");

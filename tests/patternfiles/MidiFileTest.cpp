@@ -7,6 +7,7 @@
 #include "EngineFiles.h"
 #include "FileTestSupport.h"
 #include "MidiFileWriter.h"
+#include "EngineProbe.h"
 
 namespace {
 
@@ -314,7 +315,7 @@ TEST_F(MidiExport, EdgeCasesOfThePatternExport)
 TEST_F(MidiExport, TempoKeysAndUnwritablePaths)
 {
     setSteps({{-128, false, false}, {127, false, false}, {1, false, false}});
-    engine.transport.tempo = 0.0;
+    engine.hostTransport().tempo = 0.0;
     ParsedMidi midi = exportAndParse();
     ASSERT_TRUE(midi.ok);
     EXPECT_EQ(midi.tempo, 500000u);
@@ -322,7 +323,7 @@ TEST_F(MidiExport, TempoKeysAndUnwritablePaths)
     EXPECT_EQ(midi.notes[0].key, 0);
     EXPECT_EQ(midi.notes[2].key, 127);
     EXPECT_EQ(midi.notes[4].key, 36);
-    engine.transport.tempo = 140.0;
+    engine.hostTransport().tempo = 140.0;
     EXPECT_EQ(exportAndParse().tempo, 428571u);
 
     exportMidiFile(engine, tmp.path("no/such/folder/x.mid"));
@@ -371,7 +372,7 @@ TEST_F(MidiExport, RandomPatternsMatchTheModel)
         const ParsedMidi midi = exportAndParse();
         ASSERT_TRUE(midi.ok) << round;
         const auto want = expectedEvents(steps, float(gate), int(std::ceil(double(accent) * 127)),
-                                         int(std::ceil(double(normal) * 127)), engine.grooveOffset);
+                                         int(std::ceil(double(normal) * 127)), probe(engine).grooveOffset);
         SCOPED_TRACE(round);
         expectWithinOneTick(midi.notes, ticksOf(want));
     }
@@ -387,7 +388,7 @@ TEST_F(MidiExport, AnIndependentReaderAcceptsTheFile)
         for (StepSpec& s : steps)
             s = {rng.next() % 5 == 0 ? 0 : int(1 + rng.next() % 60), rng.next() % 3 == 0, rng.next() % 2 == 0};
         setSteps(steps);
-        engine.transport.tempo = 90.0 + 10 * round;
+        engine.hostTransport().tempo = 90.0 + 10 * round;
         exportMidiFile(engine, tmp.path("mido.mid"));
         const std::string script = (std::filesystem::path(__FILE__).parent_path() / "check_midi_file.py").string();
         const std::string command = "/usr/bin/python3 '" + script + "' '" + tmp.path("mido.mid") + "' > '" +
@@ -413,7 +414,7 @@ TEST_F(MidiExport, AnIndependentReaderAcceptsTheFile)
             }
         }
         EXPECT_EQ(ticks, 15360);
-        EXPECT_EQ(tempo, static_cast<unsigned>(60000000.0 / engine.transport.tempo));
+        EXPECT_EQ(tempo, static_cast<unsigned>(60000000.0 / engine.hostTransport().tempo));
         const auto want = expectedEvents(steps, 0.5, 127, 64);
         expectWithinOneTick(notes, ticksOf(want));
     }

@@ -4,6 +4,7 @@
 #include "Identity.h"
 #include "ModuleRunLoop.h"
 #include "ProcessorTestHost.h"
+#include "EngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -140,8 +141,8 @@ TEST_F(Processor, SixtyFourBitIsRefusedButTheRestOfTheSetupIsKept)
     EXPECT_EQ(processor->getProcessSetup().symbolicSampleSize, kSample32);
     EXPECT_EQ(processor->canProcessSampleSize(kSample64), kResultFalse);
     processor->setActive(1);
-    EXPECT_EQ(engine().sampleRate, 96000.0);
-    EXPECT_EQ(engine().maxBlock, 256);
+    EXPECT_EQ(engine().preparedRate(), 96000.0);
+    EXPECT_EQ(engine().preparedBlock(), 256);
 
     Block block(64);
     block.data.symbolicSampleSize = kSample64;
@@ -167,7 +168,7 @@ TEST_F(Processor, TransportFromTheContext)
     c.cycleStartMusic = 4.0;
     c.cycleEndMusic = 8.0;
     processor->process(block.data);
-    const TransportInfo& t = engine().transport;
+    const TransportInfo& t = engine().hostTransport();
     EXPECT_TRUE(t.playing && t.transportSeen && t.cycleActive && t.musicalPositionValid && t.barPositionValid &&
                 t.tempoValid);
     EXPECT_EQ(t.tempo, 140.0);
@@ -179,7 +180,7 @@ TEST_F(Processor, TransportFromTheContext)
     EXPECT_EQ(t.musicalPosition, 3.5);
     EXPECT_EQ(t.barPosition, 3.0);
     // The context's rate is not the one the block is rendered at: the set-up's is kept.
-    const double rate = engine().sampleRate;
+    const double rate = engine().preparedRate();
     ASSERT_NE(rate, 48000.0);
     EXPECT_EQ(t.sampleRate, rate);
     EXPECT_DOUBLE_EQ(t.samplesPerBeat, rate * 60.0 / 140.0);
@@ -189,8 +190,8 @@ TEST_F(Processor, TransportFromTheContext)
     // Without a context the last values stay.
     block.data.processContext = nullptr;
     processor->process(block.data);
-    EXPECT_EQ(engine().transport.tempo, 140.0);
-    EXPECT_EQ(engine().transport.projectTime, 4800);
+    EXPECT_EQ(engine().hostTransport().tempo, 140.0);
+    EXPECT_EQ(engine().hostTransport().projectTime, 4800);
 
     // Positions without their flags read 0; tempo without its flag is 120.
     block.data.processContext = &block.context;
@@ -220,9 +221,9 @@ TEST_F(Processor, BadTempoFallsBackAndTheRateIsTheSetUps)
         block.context.tempo = k.tempo;
         block.context.sampleRate = k.rate;
         processor->process(block.data);
-        const TransportInfo& t = engine().transport;
+        const TransportInfo& t = engine().hostTransport();
         EXPECT_EQ(t.tempo, k.expectTempo) << k.tempo;
-        EXPECT_EQ(t.sampleRate, engine().sampleRate) << k.rate;
+        EXPECT_EQ(t.sampleRate, engine().preparedRate()) << k.rate;
         EXPECT_TRUE(std::isfinite(t.samplesPerBeat) && t.samplesPerBeat > 0.0);
     }
 }
@@ -255,29 +256,29 @@ TEST_F(Processor, PitchBend)
     for (const Case& c : cases) {
         engine().setParameter(kPitchbendRange, c.range);
         bend(c.value);
-        EXPECT_NEAR(engine().pitchBendFactor, c.factor, 1e-12) << c.range << " " << c.value;
+        EXPECT_NEAR(probe(engine()).pitchBendFactor, c.factor, 1e-12) << c.range << " " << c.value;
     }
 
     // Recording in HostSync: the bend sets or clears the slide bytes and leaves the factor.
     engine().setParameter(kSyncType, 0.0);
     engine().setParameter(kRecordPattern, 1.0);
-    engine().pitchBendFactor = 1.0;
+    probe(engine()).pitchBendFactor = 1.0;
     bend(0.7);
-    EXPECT_EQ(engine().recordKeys.bendUp, 1);
-    EXPECT_EQ(engine().recordKeys.bendDown, 0);
+    EXPECT_EQ(probe(engine()).recordKeys.bendUp, 1);
+    EXPECT_EQ(probe(engine()).recordKeys.bendDown, 0);
     bend(0.2);
-    EXPECT_EQ(engine().recordKeys.bendUp, 0);
-    EXPECT_EQ(engine().recordKeys.bendDown, 1);
+    EXPECT_EQ(probe(engine()).recordKeys.bendUp, 0);
+    EXPECT_EQ(probe(engine()).recordKeys.bendDown, 1);
     bend(0.45);
-    EXPECT_EQ(engine().recordKeys.bendUp, 0);
-    EXPECT_EQ(engine().recordKeys.bendDown, 0);
-    EXPECT_EQ(engine().pitchBendFactor, 1.0);
+    EXPECT_EQ(probe(engine()).recordKeys.bendUp, 0);
+    EXPECT_EQ(probe(engine()).recordKeys.bendDown, 0);
+    EXPECT_EQ(probe(engine()).pitchBendFactor, 1.0);
 }
 
 TEST_F(Processor, NoteEventsReachTheEngineWithMidiVelocities)
 {
     engine().setParameter(kSyncType, 0.7); // MIDI In
-    ASSERT_EQ(engine().syncType, kMidiIn);
+    ASSERT_EQ(probe(engine()).syncType, kMidiIn);
     Block block(64);
     block.inEvents->noteOn(60, 0.5f, 3);
     block.inEvents->noteOn(62, 0.0f, 4); // stays a note-on
@@ -298,7 +299,7 @@ TEST_F(Processor, NoteEventsReachTheEngineWithMidiVelocities)
     EXPECT_EQ(d[1].velocity, 0);
     EXPECT_EQ(d[2].type, MidiInEvent::kNoteOff);
     EXPECT_EQ(d[2].velocity, 127);
-    EXPECT_EQ(engine().keyboardNotes, 1);
+    EXPECT_EQ(probe(engine()).keyboardNotes, 1);
 }
 
 TEST_F(Processor, OutputParameters)
@@ -312,7 +313,7 @@ TEST_F(Processor, OutputParameters)
     ASSERT_NE(block.outChanges->find(kHostTempo), nullptr);
     EXPECT_EQ(block.outChanges->find(kHostPlaying)->points.at(0), (std::pair<int32, double>{0, 0.0}));
     EXPECT_EQ(block.outChanges->find(kInternalPlaying)->points.at(0).second, 0.0);
-    EXPECT_DOUBLE_EQ(block.outChanges->find(kHostTempo)->points.at(0).second, double(engine().lastHostTempo) / 2000.0);
+    EXPECT_DOUBLE_EQ(block.outChanges->find(kHostTempo)->points.at(0).second, double(engine().hostTempo()) / 2000.0);
 
     Block refused(32);
     refused.outChanges->refuseAdds = true;
@@ -328,9 +329,9 @@ TEST_F(Processor, MidiOutWithTransposition)
     } cases[] = {{0.5, 40, 40}, {1.0, 40, 64}, {0.0, 40, 16}, {1.0, 120, 127}, {0.0, 10, 0}};
     for (const Case& c : cases) {
         engine().setParameter(kMidiOutTranspose, c.transpose);
-        engine().midiOut.clear();
-        engine().midiOut.noteOn(c.note, 100, 17);
-        engine().midiOut.noteOff(c.note, 20);
+        probe(engine()).midiOut.clear();
+        probe(engine()).midiOut.noteOn(c.note, 100, 17);
+        probe(engine()).midiOut.noteOff(c.note, 20);
         Block block(32);
         processor->process(block.data);
         ASSERT_EQ(block.outEvents->events.size(), 2u) << c.transpose;
@@ -346,17 +347,17 @@ TEST_F(Processor, MidiOutWithTransposition)
         EXPECT_EQ(off.type, Event::kNoteOffEvent);
         EXPECT_EQ(off.noteOff.pitch, c.expect);
         EXPECT_EQ(off.noteOff.velocity, 0.0f);
-        EXPECT_EQ(engine().midiOut.write, 0);
+        EXPECT_EQ(engine().midiOutput().write, 0);
     }
 }
 
 TEST_F(Processor, AllNotesOffSendsOneNoteOffPerSoundingNote)
 {
     engine().setParameter(kMidiOutTranspose, 0.5);
-    engine().midiOut.clear();
+    probe(engine()).midiOut.clear();
     for (int k = 0; k < 12; ++k)
-        engine().midiOut.noteIsOn[30 + k * 3] = 1;
-    engine().midiOut.allNotesOff = 1;
+        probe(engine()).midiOut.noteIsOn[30 + k * 3] = 1;
+    probe(engine()).midiOut.allNotesOff = 1;
     Block block(32);
     block.data.numSamples = 0; // a flush still ends the notes
     processor->process(block.data);
@@ -365,14 +366,14 @@ TEST_F(Processor, AllNotesOffSendsOneNoteOffPerSoundingNote)
         EXPECT_EQ(e.type, Event::kNoteOffEvent);
         EXPECT_EQ(e.noteOff.velocity, 0.0f);
     }
-    EXPECT_EQ(engine().midiOut.allNotesOff, 0);
-    EXPECT_EQ(engine().midiOut.noteIsOn[30], 0);
+    EXPECT_EQ(engine().midiOutput().allNotesOff, 0);
+    EXPECT_EQ(engine().midiOutput().noteIsOn[30], 0);
 }
 
 TEST_F(Processor, WithoutOutputBusesNothingIsRenderedOrSentUntilLater)
 {
-    engine().midiOut.clear();
-    engine().midiOut.noteOn(50, 90, 0);
+    probe(engine()).midiOut.clear();
+    probe(engine()).midiOut.noteOn(50, 90, 0);
     Block block(32);
     block.data.numOutputs = 0;
     block.inChanges->add(kCutOff, {0.25});
@@ -391,12 +392,12 @@ TEST_F(Processor, WithoutOutputBusesNothingIsRenderedOrSentUntilLater)
 
 TEST_F(Processor, WithoutAnOutputListTheQueueIsEmptiedAllTheSame)
 {
-    engine().midiOut.clear();
-    engine().midiOut.noteOn(50, 90, 0);
+    probe(engine()).midiOut.clear();
+    probe(engine()).midiOut.noteOn(50, 90, 0);
     Block block(32);
     block.data.outputEvents = nullptr;
     processor->process(block.data);
-    EXPECT_EQ(engine().midiOut.write, 0);
+    EXPECT_EQ(engine().midiOutput().write, 0);
     Block next(32);
     processor->process(next.data);
     EXPECT_TRUE(next.outEvents->events.empty()); // no stale burst
@@ -407,12 +408,12 @@ TEST_F(Processor, RendersIntoTheBusAndClearsTheSilenceFlags)
     Block block(128);
     processor->process(block.data);
     EXPECT_EQ(block.bus.silenceFlags, 0u);
-    EXPECT_EQ(engine().numChannels, 2);
+    EXPECT_EQ(engine().outputChannels(), 2);
     EXPECT_NE(block.samples[0][0], 9.0f); // the engine wrote the block
 
     Block mono(128, 1);
     processor->process(mono.data);
-    EXPECT_EQ(engine().numChannels, 1);
+    EXPECT_EQ(engine().outputChannels(), 1);
     EXPECT_NE(mono.samples[0][5], 9.0f);
 }
 

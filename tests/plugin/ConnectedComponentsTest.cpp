@@ -7,6 +7,7 @@
 #include "MessagePayloads.h"
 #include "MessageTestHost.h"
 #include "TempFolder.h"
+#include "EngineProbe.h"
 
 using namespace msgtest;
 
@@ -89,14 +90,14 @@ TEST_P(ConnectedTest, EveryTriggerRoundTripSelectsItsPattern)
     engine().setParameter(kSyncType, 0.0); // HostSync, stopped: the pattern is selected at once
     for (int k = 0; k < 32; ++k) {
         handler->calls.clear();
-        engine().patternTriggerNote = k;
+        probe(engine()).patternTriggerNote = k;
         processor->onTimer(nullptr);
         ASSERT_EQ(handler->calls.size(), 1u) << k;
         EXPECT_EQ(handler->calls[0].what, "perform");
         EXPECT_EQ(handler->calls[0].id, kPatternTrigger);
         // The host hands the edit to the processor as a parameter change.
         engine().setParameter(kPatternTrigger, handler->calls[0].value);
-        EXPECT_EQ(engine().currentIndex, k) << k;
+        EXPECT_EQ(engine().currentPatternIndex(), k) << k;
     }
 }
 
@@ -108,7 +109,7 @@ TEST_P(ConnectedTest, PreSonusFlagIsSetOnlyInAPreSonusHost)
             toController->alwaysOk = true; // a proxy that answers ok must not make it ask again
         for (int i = 0; i < 3; ++i)
             processor->onTimer(nullptr);
-        EXPECT_EQ(engine().presonus != 0, name != u"Ardour");
+        EXPECT_EQ(engine().presonusHost(), name != u"Ardour");
         if (GetParam()) {
             int asked = 0;
             for (auto& m : toController->forwarded) {

@@ -11,6 +11,7 @@
 #include "SpinBox.h"
 #include "TempFolder.h"
 #include "UserPatternFolder.h"
+#include "EngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST_F(WithoutHandOver, TheControllerAndTheEditorStartAtTheValuesTheSoundUses)
             EXPECT_NEAR(c->getValueNormalized(), sound, 1e-6) << spec.title << " on screen";
         }
     }
-    EXPECT_EQ(engine.pitchBendFactor, 1.0) << "the wheel at rest is its centre";
+    EXPECT_EQ(probe(engine).pitchBendFactor, 1.0) << "the wheel at rest is its centre";
     // The host's reset value is still the table's.
     Parameter* resonance = instance->controller->getParameterObject(kResonance);
     ASSERT_NE(resonance, nullptr);
@@ -123,7 +124,7 @@ TEST_F(WithoutHandOver, AStateTheHostHandsOverOutweighsTheStartValues)
 
 TEST_F(WithoutHandOver, TheHostsTempoAndPlayStateReachTheEditorThroughTheTimer)
 {
-    ASSERT_EQ(instance->engine().syncType, kHostSync);
+    ASSERT_EQ(probe(instance->engine()).syncType, kHostSync);
     play(133.0, true);
     EXPECT_DOUBLE_EQ(controllerValue(kHostTempo), 133.0 / 2000.0);
     EXPECT_EQ(controllerValue(kHostPlaying), 1.0);

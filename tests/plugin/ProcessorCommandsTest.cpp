@@ -122,7 +122,7 @@ TEST(ProcessorCommands, ReadsSeeEveryChangeAskedBefore)
     p->setActive(1);
     p->notify(binaryMessage("SetNote", encodeStepEditMessage({4, 44})));
     EXPECT_NE(p->getEngine().editPattern()->steps[4].note, 44); // not yet: queued
-    EXPECT_EQ(p->readable().bank->getPattern(0)->steps[4].note, 44);
+    EXPECT_EQ(p->readable().patterns().getPattern(0)->steps[4].note, 44);
     IPtr<MemoryStream> s = owned(new MemoryStream);
     EXPECT_EQ(p->getState(s), kResultOk);
     p->setActive(0);

@@ -6,6 +6,7 @@
 #include "MessagePayloads.h"
 #include "MessageTestHost.h"
 #include "TempFolder.h"
+#include "EngineProbe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,10 +141,10 @@ TEST_F(ProcessorTest, StepEditsChangeTheCurrentPattern)
          [](const PatternStep* s) { return s[10].note == 25; }, false},
     };
     for (const Case& c : cases) {
-        engine().patternChanged = 0;
+        engine().takePatternChanged();
         EXPECT_EQ(c.send(), c.result) << c.what;
         EXPECT_TRUE(c.effect(current().steps.data())) << c.what;
-        EXPECT_EQ(engine().patternChanged != 0, c.raisesChanged) << c.what;
+        EXPECT_EQ(probe(engine()).patternChanged != 0, c.raisesChanged) << c.what;
     }
 }
 
@@ -161,37 +162,39 @@ TEST_F(ProcessorTest, LaneCommandsTransportAndPreSonus)
     EXPECT_EQ(tick().front(), "BinaryMessage/PatternData:" + std::to_string(Payload::kPatternHeaderSize + current().name.size()));
 
     EXPECT_EQ(send(floatMessage("FloatMessage", "RandomNote", 1.0)), kResultOk);
-    EXPECT_TRUE(engine().patternChanged);
-    engine().patternChanged = 0;
+    EXPECT_TRUE(probe(engine()).patternChanged);
+    engine().takePatternChanged();
     EXPECT_EQ(send(floatMessage("FloatMessage", "NoSuchLane", 1.0)), kResultFalse);
-    EXPECT_TRUE(engine().patternChanged); // the display is refreshed all the same
+    EXPECT_TRUE(probe(engine()).patternChanged); // the display is refreshed all the same
 
     // "stop" in HostSync changes nothing; in Internal it stops the clock.
-    engine().setParameter(kSyncType, 0.0);
-    engine().internalPlaying = 1;
-    EXPECT_EQ(send(floatMessage("FloatMessage", "stop", 1.0)), kResultOk);
-    EXPECT_TRUE(engine().internalPlaying);
+    // (The clock started in Internal stays marked playing when HostSync is chosen.)
     engine().setParameter(kSyncType, 1.0 / 3);
-    engine().internalPlaying = 0;
     EXPECT_EQ(send(floatMessage("FloatMessage", "play", 1.0)), kResultOk);
-    EXPECT_TRUE(engine().internalPlaying);
+    engine().setParameter(kSyncType, 0.0);
     EXPECT_EQ(send(floatMessage("FloatMessage", "stop", 1.0)), kResultOk);
-    EXPECT_FALSE(engine().internalPlaying);
+    EXPECT_TRUE(engine().internalClockPlaying());
+    engine().setParameter(kSyncType, 1.0 / 3);
+    EXPECT_FALSE(engine().internalClockPlaying());
+    EXPECT_EQ(send(floatMessage("FloatMessage", "play", 1.0)), kResultOk);
+    EXPECT_TRUE(engine().internalClockPlaying());
+    EXPECT_EQ(send(floatMessage("FloatMessage", "stop", 1.0)), kResultOk);
+    EXPECT_FALSE(engine().internalClockPlaying());
 
-    EXPECT_FALSE(engine().presonus);
+    EXPECT_FALSE(engine().presonusHost());
     EXPECT_EQ(send(floatMessage("FloatMessage", "setpresonus", 0.0)), kResultOk);
-    EXPECT_TRUE(engine().presonus);
+    EXPECT_TRUE(engine().presonusHost());
 }
 
 TEST_F(ProcessorTest, PatternCommandsByIndex)
 {
     BrakmorSynth& e = engine();
-    e.bank->getPattern(5)->steps[0].writeNote(40);
-    const std::string name5 = e.bank->getPattern(5)->name;
+    e.patterns().getPattern(5)->steps[0].writeNote(40);
+    const std::string name5 = e.patterns().getPattern(5)->name;
 
     EXPECT_EQ(send(intMessage("clear", 5)), kResultOk);
-    EXPECT_EQ(e.bank->getPattern(5)->steps[0].note, 25);
-    EXPECT_EQ(e.bank->getPattern(5)->name, name5);
+    EXPECT_EQ(e.patterns().getPattern(5)->steps[0].note, 25);
+    EXPECT_EQ(e.patterns().getPattern(5)->name, name5);
 
     current().setName("renamed");
     EXPECT_EQ(send(intMessage("clear", -1)), kResultOk);
@@ -199,38 +202,38 @@ TEST_F(ProcessorTest, PatternCommandsByIndex)
 
     // Indexes outside -1..63, also those that only fit after narrowing, change nothing.
     for (int64 bad : {int64(64), int64(-2), (int64(1) << 32) + 5, (int64(1) << 32) - 1}) {
-        e.bank->getPattern(5)->steps[0].writeNote(41);
+        e.patterns().getPattern(5)->steps[0].writeNote(41);
         EXPECT_EQ(send(intMessage("clear", bad)), kResultOk) << bad;
-        EXPECT_EQ(e.bank->getPattern(5)->steps[0].note, 41) << bad;
+        EXPECT_EQ(e.patterns().getPattern(5)->steps[0].note, 41) << bad;
     }
 
-    e.bank->getPattern(7)->steps[2].writeNote(50);
+    e.patterns().getPattern(7)->steps[2].writeNote(50);
     EXPECT_EQ(send(intMessage("copy", 7)), kResultOk);
     EXPECT_EQ(send(intMessage("paste", 8)), kResultOk);
-    EXPECT_EQ(e.bank->getPattern(8)->steps[2].note, 50);
+    EXPECT_EQ(e.patterns().getPattern(8)->steps[2].note, 50);
 
-    e.randomFlags = kRandomNotes;
-    e.randomizeRequest = 1;
-    e.bank->getPattern(40)->clear();
+    e.setRandomFlags(kRandomNotes);
+    e.requestRandomize();
+    e.patterns().getPattern(40)->clear();
     EXPECT_EQ(send(intMessage("random", 40)), kResultOk);
     int notes = 0;
-    for (const auto& s : e.bank->getPattern(40)->steps)
+    for (const auto& s : e.patterns().getPattern(40)->steps)
         notes += s.note != 25;
     EXPECT_EQ(notes, 0) << "a pending request holds the randomiser";
-    e.randomizeRequest = 0;
+    e.cancelRandomize();
     EXPECT_EQ(send(intMessage("random", 40)), kResultOk);
-    for (int i = 0; i < e.bank->getPattern(40)->length; ++i)
-        notes += e.bank->getPattern(40)->steps[i].note != 25;
+    for (int i = 0; i < e.patterns().getPattern(40)->length; ++i)
+        notes += e.patterns().getPattern(40)->steps[i].note != 25;
     EXPECT_GT(notes, 0);
     EXPECT_EQ(send(intMessage("random", -1)), kResultOk);
-    EXPECT_TRUE(e.randomizeRequest);
+    EXPECT_TRUE(e.randomizePending());
 
-    e.bank->changed = false;
+    e.patterns().changed = false;
     EXPECT_EQ(send(intMessage("randomall", 1)), kResultOk);
-    EXPECT_TRUE(e.bank->changed);
+    EXPECT_TRUE(e.patterns().changed);
 
     EXPECT_EQ(send(intMessage("SetRandomFlags", kRandomPan | kRandomDelay)), kResultOk);
-    EXPECT_EQ(e.randomFlags, kRandomPan | kRandomDelay);
+    EXPECT_EQ(e.getRandomFlags(), kRandomPan | kRandomDelay);
     peer->received.clear();
     EXPECT_EQ(send(intMessage("GetRandomFlags", 1)), kResultOk);
     ASSERT_EQ(peer->received.size(), 1u);
@@ -238,10 +241,10 @@ TEST_F(ProcessorTest, PatternCommandsByIndex)
 
     current().clear();
     current().steps[0].writeNote(10);
-    e.patternChanged = 0;
+    e.takePatternChanged();
     EXPECT_EQ(send(intMessage("transposeup", -1)), kResultOk);
     EXPECT_EQ(current().steps[0].note, 11);
-    EXPECT_TRUE(e.patternChanged);
+    EXPECT_TRUE(probe(e).patternChanged);
     EXPECT_EQ(send(intMessage("transposedown", -1)), kResultOk);
     EXPECT_EQ(current().steps[0].note, 10);
     EXPECT_EQ(send(intMessage("shiftright", -1)), kResultOk);
@@ -250,7 +253,7 @@ TEST_F(ProcessorTest, PatternCommandsByIndex)
     EXPECT_EQ(current().steps[0].note, 10);
 
     EXPECT_EQ(send(intMessage("clearall", 1)), kResultOk);
-    EXPECT_EQ(e.bank->getPattern(8)->steps[2].note, 25);
+    EXPECT_EQ(e.patterns().getPattern(8)->steps[2].note, 25);
     EXPECT_EQ(send(intMessage("nosuchcommand", 1)), kResultFalse);
 }
 
@@ -291,7 +294,7 @@ TEST_F(ProcessorTest, PatternImportWithInlineName)
 
     // Into another bank slot.
     EXPECT_EQ(send(binaryMessage("PatternImport", withLength(3, 20))), kResultOk);
-    EXPECT_EQ(engine().bank->getPattern(20)->length, 3);
+    EXPECT_EQ(engine().patterns().getPattern(20)->length, 3);
 }
 
 TEST_F(ProcessorTest, TimerSendsEachChangeOnceInOrder)
@@ -303,14 +306,14 @@ TEST_F(ProcessorTest, TimerSendsEachChangeOnceInOrder)
 
     BrakmorSynth& e = engine();
     e.setParameter(kDistoSelect, 0.5);
-    e.patternChanged = 1;
-    e.playFlag = 1;
-    e.stopFlag = 1;
+    e.markPatternChanged();
+    probe(e).playFlag = 1;
+    probe(e).stopFlag = 1;
     e.noteOn(60, 100, 0);
     e.noteOff(60, 0, 10);
-    ASSERT_TRUE(e.keyboardNotes);
-    e.patternTriggerNote = 31;
-    e.distortionChanged = 1;
+    ASSERT_TRUE(probe(e).keyboardNotes);
+    probe(e).patternTriggerNote = 31;
+    probe(e).distortionChanged = 1;
     const std::vector<std::string> expected = {
         "BinaryMessage/PatternData:" + std::to_string(Payload::kPatternHeaderSize + current().name.size()),
         "IntMessage/PlayStop=1",
@@ -328,7 +331,7 @@ TEST_F(ProcessorTest, TimerSendsEachChangeOnceInOrder)
     EXPECT_EQ(records[0].velocity, 100);
     EXPECT_EQ(records[1].type, MidiInEvent::kNoteOff);
     EXPECT_EQ(records[1].sampleOffset, 10);
-    EXPECT_EQ(e.patternTriggerNote, -1);
+    EXPECT_EQ(probe(e).patternTriggerNote, -1);
     EXPECT_TRUE(tick().empty());
 }
 
@@ -345,7 +348,7 @@ TEST_F(ProcessorTest, PatternDataCarriesTheCurrentPattern)
     const auto bytes = binaryOf(peer->received[0], "PatternData");
     const auto m = decodePatternMessage(bytes.data(), static_cast<uint32>(bytes.size()));
     ASSERT_TRUE(m);
-    EXPECT_EQ(m->index, engine().currentIndex);
+    EXPECT_EQ(m->index, engine().currentPatternIndex());
     EXPECT_EQ(m->length, 12);
     EXPECT_EQ(m->name, "Line");
     EXPECT_EQ(m->steps[11].note, 33);
@@ -426,11 +429,11 @@ TEST_F(ProcessorTest, KeyboardNotesQueueForTheMidiInVoice)
     EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0x90, 128, 100, 0}))), kResultOk);
     EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0xB0, 60, 100, 0}))), kResultOk);
     MidiInEvent e;
-    ASSERT_TRUE(engine().uiNotes.pop(e));
+    ASSERT_TRUE(probe(engine()).uiNotes.pop(e));
     EXPECT_EQ(e.type, MidiInEvent::kNoteOn);
     EXPECT_EQ(e.note, 60);
     EXPECT_EQ(e.velocity, 100);
-    EXPECT_FALSE(engine().uiNotes.pop(e));
+    EXPECT_FALSE(probe(engine()).uiNotes.pop(e));
 }
 
 TEST_F(ProcessorTest, CommandsWithoutAReaderInThisModuleAreRefusedNotFaked)

@@ -64,7 +64,7 @@ TEST_F(SettingsDefaultsTest, StoredDefaultsAreWhatTheNextInstanceStartsWith)
     EXPECT_EQ(hidden.values[kAlwaysImportWithParam], 1.0);
     for (size_t i = 0; i < kStoredSettings.size(); ++i)
         EXPECT_FLOAT_EQ(next.engine().getParameter(kStoredSettings[i].id), float(kMine[i])) << kStoredSettings[i].name;
-    EXPECT_EQ(next.engine().randomFlags.load(), kRandomNotes | kRandomDelay);
+    EXPECT_EQ(next.engine().getRandomFlags(), kRandomNotes | kRandomDelay);
     // The new editor shows them: the hidden settings on opening, the flags once the processor answers.
     EXPECT_FLOAT_EQ(next.editor->hiddenControls[kViewSize]->getValue(), 1.f / 3.f);
     EXPECT_TRUE(next.editor->alwaysImportBox->isChecked());
@@ -84,7 +84,7 @@ TEST_F(SettingsDefaultsTest, FactoryResetShowsTheFactoryValuesAndTheNextInstance
         first.editor->resetToFactorySettings();
         EXPECT_EQ(first.controller->hiddenParams().values[kDarkMode], 0.0);
         EXPECT_TRUE(first.editor->darkModeDirty);
-        EXPECT_EQ(first.engine().randomFlags.load(), 7);
+        EXPECT_EQ(first.engine().getRandomFlags(), 7);
         first.editor->onRefreshTimer();
         struct Shown {
             int32_t id;

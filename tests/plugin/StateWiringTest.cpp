@@ -68,7 +68,7 @@ TEST_F(StateCalls, ProcessorRoundTripAndControllerReadTheSameBytes)
 
     IPtr<Brakmor> fresh = owned(new Brakmor);
     ASSERT_EQ(fresh->setState(streamOf(saved, 3)), kResultOk);
-    EXPECT_EQ(fresh->getEngine().bank->getPattern(40)->length, 41);
+    EXPECT_EQ(fresh->getEngine().patterns().getPattern(40)->length, 41);
     ASSERT_EQ(controller->setComponentState(streamOf(saved)), kResultOk);
     for (uint32_t id : {0u, 3u, 9u, 14u, 16u, 23u, 26u, 28u, 34u, 35u, 41u})
         EXPECT_NEAR(controller->getParamNormalized(id), fresh->getEngine().getParameter(id), 1e-6) << id;
@@ -117,8 +117,8 @@ TEST_F(StateCalls, VstStateGivesTheSameIdsAndLegacyOnBothSides)
             continue; // the engine keeps a length or a switch, the controller the value
         EXPECT_NEAR(controller->getParamNormalized(id), engine().getParameter(id), 1e-6) << id;
     }
-    EXPECT_EQ(engine().randomizeRequest, 0);
-    EXPECT_EQ(engine().bank->getPattern(6)->name, "vst");
+    EXPECT_FALSE(engine().randomizePending());
+    EXPECT_EQ(engine().patterns().getPattern(6)->name, "vst");
 }
 
 TEST_F(StateCalls, ControllerStateKeepsOnlyValuesWithinRange)
@@ -192,7 +192,7 @@ TEST_F(StateCalls, BankExportAndImportThroughTheProcessor)
     legacy.u8(1).u8(0).u8(1).u8(5).u8(1).u8(12).u8(0).u8(0).u8(2).text("ok").zeros(125);
     auto stream = streamOf(legacy.b);
     EXPECT_EQ(processor->loadLegacyChunk(stream), kResultOk);
-    EXPECT_EQ(engine().bank->getPattern(5)->name, "ok");
+    EXPECT_EQ(engine().patterns().getPattern(5)->name, "ok");
     EXPECT_EQ(processor->loadLegacyChunk(nullptr), kResultFalse);
 }
 

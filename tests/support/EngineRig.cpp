@@ -40,7 +40,7 @@ void EngineRig::setInternalTempo(double bpm)
 
 void EngineRig::renderBlock(int n)
 {
-    TransportInfo& t = synth.transport;
+    TransportInfo& t = synth.hostTransport();
     t.playing = hostPlaying;
     t.transportSeen = true;
     t.tempo = tempo;
@@ -63,7 +63,7 @@ void EngineRig::renderBlock(int n)
     }
 
     const int64_t base = renderedSamples;
-    synth.midiOut.flush(synth.param[kMidiOutTranspose], [&](uint8_t status, int note, int velocity, int offset) {
+    synth.flushMidiOut([&](uint8_t status, int note, int velocity, int offset) {
         midi.push_back({base + offset, status == MidiOutEvent::kNoteOn, note, velocity});
     });
 

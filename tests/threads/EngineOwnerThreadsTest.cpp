@@ -45,7 +45,7 @@ TEST(EngineOwnerThreads, TakeOversWhileTheAudioThreadPausesLoseAndReorderNothing
         if (i % 7 == 0)
             owner.collect();
         if (i % 500 == 250) {
-            EXPECT_EQ(owner.readable().sampleRate, 44100.0);
+            EXPECT_EQ(owner.readable().preparedRate(), 44100.0);
         }
         if (i % 500 == 0)
             owner.settle();

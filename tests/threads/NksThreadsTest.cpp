@@ -3,6 +3,7 @@
 #include "BrakmorVst2.h"
 #include "TempFolder.h"
 #include "Vst2TestHost.h"
+#include "EngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST(NksThreads, TheHostsThreadAndTheSetUpShareTheFlagAndTheThreshold)
     object->setParameter(kDelay, 0.1f);
     // Resumed, the object hands the value to the engine at the next block; none comes here.
     object->getOwner().settle();
-    EXPECT_TRUE(object->getEngine().delay.enabled());
+    EXPECT_TRUE(probe(object->getEngine()).delay.enabled());
     host.close();
 }
 

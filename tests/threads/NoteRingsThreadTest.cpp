@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BrakmorSynth.h"
+#include "EngineProbe.h"
 
 // Built with ThreadSanitizer: a data race between the threads fails the run.
 namespace {
@@ -47,7 +48,7 @@ struct AudioThread {
     }
     void block()
     {
-        synth.transport.sampleRate = 44100.0;
+        synth.hostTransport().sampleRate = 44100.0;
         synth.processBlock(left.data(), right.data(), 256);
     }
 };
@@ -72,11 +73,11 @@ TEST(KeyboardNotes, ReachTheVoiceFromTheUserInterfaceThread)
         audio.block();
     ui.join();
     audio.block();
-    EXPECT_EQ(audio.synth.midiVoice.held.newest(), 70);
-    EXPECT_EQ(audio.synth.midiVoice.playing, 1);
-    EXPECT_DOUBLE_EQ(audio.synth.frequency, BrakmorSynth::noteFrequency[70 - 35]);
+    EXPECT_EQ(probe(audio.synth).midiVoice.held.newest(), 70);
+    EXPECT_EQ(probe(audio.synth).midiVoice.playing, 1);
+    EXPECT_DOUBLE_EQ(probe(audio.synth).frequency, BrakmorSynth::noteFrequency[70 - 35]);
     int held = 0;
-    for (int s : audio.synth.midiVoice.held.stamp)
+    for (int s : probe(audio.synth).midiVoice.held.stamp)
         held += s != 0;
     EXPECT_EQ(held, 1);
 }
@@ -91,7 +92,7 @@ TEST(KeyboardNotes, HostNotesReachTheKeyboardDisplayOnTheUserInterfaceThread)
         int expectedNote = 36;
         MidiInEvent shown[64];
         while (!done.load(std::memory_order_acquire) || seen < kBlocks) {
-            if (!audio.synth.keyboardNotes.exchange(0)) {
+            if (!audio.synth.takeKeyboardNotes()) {
                 std::this_thread::yield();
                 continue;
             }
@@ -106,7 +107,7 @@ TEST(KeyboardNotes, HostNotesReachTheKeyboardDisplayOnTheUserInterfaceThread)
     int note = 36;
     for (int b = 0; b < kBlocks; ++b) {
         // Paced by the display so that none is dropped for a full ring.
-        while (!audio.synth.midiInDisplay.empty())
+        while (!probe(audio.synth).midiInDisplay.empty())
             std::this_thread::yield();
         audio.synth.noteOn(note, 100, 0);
         note = 36 + (note - 35) % 60;

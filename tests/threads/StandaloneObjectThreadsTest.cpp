@@ -111,7 +111,7 @@ TEST(StandaloneObjectThreads, EditorCommandsAndParametersMeetTheAudioThread)
     link.refreshEditor();
     EXPECT_FLOAT_EQ(object->getEngine().getParameter(kVolume), 0.3f);
     EXPECT_FLOAT_EQ(object->getEngine().getParameter(kDelayFeedback), lastFeedback.load());
-    EXPECT_EQ(object->getEngine().bank->getPattern(3)->name, "from the window");
+    EXPECT_EQ(object->getEngine().patterns().getPattern(3)->name, "from the window");
     EXPECT_GT(editor.parameters, 0);
     EXPECT_GT(editor.patterns, 0);
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);

@@ -1,6 +1,7 @@
 // An NKS host's vendor-specific calls to the standalone program's object.
 #include "BrakmorNksMap.h"
 #include "StandaloneRig.h"
+#include "EngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ TEST(NksVendorCalls, AnObjectAskedNothingIsNoNksHostAndSetsNothingUp)
     rig.object->runDeferredNksInit();
     EXPECT_FALSE(rig.object->isNksHost());
     EXPECT_TRUE(rig.host.vendorCalls.empty());
-    EXPECT_EQ(double(rig.engine().onThreshold), 0.5);
+    EXPECT_EQ(double(probe(rig.engine()).onThreshold), 0.5);
 }
 
 TEST(NksControllerMapBytes, IsOneKnownSizeAndBeginsWithTheNi8Map)

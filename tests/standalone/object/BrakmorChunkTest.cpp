@@ -4,6 +4,7 @@
 
 #include "MessagePayloads.h"
 #include "StandaloneRig.h"
+#include "EngineProbe.h"
 
 #include <filesystem>
 #include <random>
@@ -78,14 +79,14 @@ void changeEverything(StandaloneRig& rig)
         rig.object->setParameter(id, 0.6f);
     rig.object->setParameter(kDelaySync, 0.3f);
     for (int i = 0; i < PatternBank::kCount; i += 7) {
-        Pattern* p = e.bank->getPattern(i);
+        Pattern* p = e.patterns().getPattern(i);
         p->setLength(5 + i % 11);
         p->steps[1].writeNote(7 + i % 50);
         p->steps[2].accent = true;
         p->steps[3].fineTime = 0.125;
         p->setName("pattern " + std::to_string(i));
     }
-    e.randomFlags = 0x55;
+    e.setRandomFlags(0x55);
     rig.object->setHiddenParam(kViewSize, 0.5);
     rig.object->setHiddenParam(kAlwaysImportWithParam, 1.0);
 }
@@ -110,11 +111,11 @@ TEST(StandaloneChunk, RoundTripRestoresParametersPatternsFlagsAndSettings)
     ASSERT_NE(b.chunk(), saved);
     ASSERT_EQ(b.setChunk(saved), 1);
     EXPECT_EQ(b.chunk(), saved);
-    EXPECT_EQ(b.engine().randomFlags, 0x55);
+    EXPECT_EQ(b.engine().getRandomFlags(), 0x55);
     EXPECT_EQ(b.editor.randomRefreshes, 1);
     EXPECT_EQ(b.object->getHiddenParam(kViewSize), 0.5);
-    EXPECT_EQ(b.engine().stepPositionsDirty, 1);
-    EXPECT_EQ(b.engine().bank->getPattern(14)->name, "pattern 14");
+    EXPECT_EQ(probe(b.engine()).stepPositionsDirty, 1);
+    EXPECT_EQ(b.engine().patterns().getPattern(14)->name, "pattern 14");
 }
 
 TEST(StandaloneChunk, VersionsAndCountsItCannotReadChangeNothing)
@@ -138,17 +139,17 @@ TEST(StandaloneChunk, ProgramChunkFixtureIsApplied)
 {
     StandaloneRig rig;
     ASSERT_EQ(rig.setChunk(smallProgramChunk()), 1);
-    const Pattern* p = rig.engine().bank->getPattern(3);
+    const Pattern* p = rig.engine().patterns().getPattern(3);
     EXPECT_EQ(p->length, 4);
     EXPECT_EQ(p->name, "Three");
     EXPECT_EQ(p->steps[0].note, 13);
     EXPECT_TRUE(p->steps[0].slide);
     EXPECT_TRUE(p->steps[1].accent);
     EXPECT_EQ(p->steps[3].fineTime, 0.75);
-    EXPECT_EQ(rig.engine().bank->getPattern(10)->length, 2);
+    EXPECT_EQ(rig.engine().patterns().getPattern(10)->length, 2);
     EXPECT_EQ(rig.object->getParameter(kCutOff), 0.25f);
-    EXPECT_EQ(rig.engine().syncType, kInternal);
-    EXPECT_EQ(rig.engine().randomFlags, 0x1FF);
+    EXPECT_EQ(probe(rig.engine()).syncType, kInternal);
+    EXPECT_EQ(rig.engine().getRandomFlags(), 0x1FF);
     EXPECT_EQ(rig.object->getHiddenParam(kAlwaysImportWithParam), 0.75);
 }
 
@@ -160,11 +161,11 @@ TEST(StandaloneChunk, LegacyChunksScaleSyncTypeAndTurnLegacyOn)
         const float trigger = rig.object->getParameter(kPatternTrigger);
         ASSERT_EQ(rig.setChunk(legacyChunk(version, legacyValues(27))), 1) << version;
         EXPECT_FLOAT_EQ(rig.object->getParameter(kSyncType), 0.75f);
-        EXPECT_EQ(rig.engine().syncType, kMidiIn);
+        EXPECT_EQ(probe(rig.engine()).syncType, kMidiIn);
         EXPECT_EQ(rig.object->getParameter(kLegacy), 1.0f);
         EXPECT_EQ(rig.object->getParameter(kPatternTrigger), trigger) << "not taken from the chunk";
         EXPECT_FLOAT_EQ(rig.object->getParameter(kCutOff), 0.4f);
-        const Pattern* p = rig.engine().bank->getPattern(5);
+        const Pattern* p = rig.engine().patterns().getPattern(5);
         EXPECT_EQ(p->length, 3);
         EXPECT_EQ(p->name, "Old");
         EXPECT_EQ(p->steps[0].note, 30);
@@ -218,8 +219,8 @@ TEST(StandaloneChunk, LongNamesAreCutOnACharacterBoundary)
 {
     StandaloneRig rig;
     // 126 bytes, then a two-byte character across the 127-byte limit.
-    rig.engine().bank->getPattern(0)->setName(std::string(126, 'a') + "\xC3\xA9" + "tail");
-    rig.engine().bank->getPattern(1)->setName(std::string(125, 'b') + "\xE2\x82\xAC");
+    rig.engine().patterns().getPattern(0)->setName(std::string(126, 'a') + "\xC3\xA9" + "tail");
+    rig.engine().patterns().getPattern(1)->setName(std::string(125, 'b') + "\xE2\x82\xAC");
     const auto c = rig.chunk();
     ASSERT_EQ(c.size(), 36172u);
     const size_t name0 = 172 + 2 + 27 * 16;
@@ -231,7 +232,7 @@ TEST(StandaloneChunk, LongNamesAreCutOnACharacterBoundary)
 
     StandaloneRig other;
     ASSERT_EQ(other.setChunk(c), 1);
-    EXPECT_EQ(other.engine().bank->getPattern(0)->name, std::string(126, 'a'));
+    EXPECT_EQ(other.engine().patterns().getPattern(0)->name, std::string(126, 'a'));
 }
 
 // Bank files.
@@ -299,14 +300,14 @@ TEST(StandaloneBank, FixturesAreAppliedAndDamagedOnesChangeNothing)
         StandaloneRig rig;
         writeFile(path, bank);
         rig.object->readBankFile(path);
-        const Pattern* p = rig.engine().bank->getPattern(40);
+        const Pattern* p = rig.engine().patterns().getPattern(40);
         EXPECT_EQ(p->length, 3);
         EXPECT_EQ(p->name, "Bank");
         EXPECT_EQ(p->steps[2].note, 12);
         EXPECT_TRUE(p->steps[1].slide);
-        EXPECT_EQ(rig.engine().randomFlags, 3);
+        EXPECT_EQ(rig.engine().getRandomFlags(), 3);
         EXPECT_EQ(rig.object->getParameter(kCutOff), 0.375f);
-        EXPECT_EQ(rig.engine().bank->getPattern(0)->length, 16) << "Nb Step comes with the patterns only";
+        EXPECT_EQ(rig.engine().patterns().getPattern(0)->length, 16) << "Nb Step comes with the patterns only";
     }
     StandaloneRig rig;
     changeEverything(rig);
@@ -330,7 +331,7 @@ TEST(StandaloneBank, FixturesAreAppliedAndDamagedOnesChangeNothing)
     // An old bank file is an old chunk.
     writeFile(path, legacyChunk(2, legacyValues(42)));
     rig.object->readBankFile(path);
-    EXPECT_EQ(rig.engine().bank->getPattern(5)->name, "Old");
+    EXPECT_EQ(rig.engine().patterns().getPattern(5)->name, "Old");
     EXPECT_FLOAT_EQ(rig.object->getParameter(kSyncType), 1.0f) << "a bank's sync type is not rescaled";
     EXPECT_NE(rig.object->getParameter(kLegacy), 1.0f);
 }

@@ -4,6 +4,7 @@
 
 #include "MessagePayloads.h"
 #include "StandaloneRig.h"
+#include "EngineProbe.h"
 
 #include <filesystem>
 
@@ -56,12 +57,12 @@ TEST(StandaloneEditorCommands, StepEdits)
     Pattern& p = current(rig);
     ASSERT_EQ(p.length, 16);
     p.steps[3].writeNote(33);
-    rig.engine().patternChanged = 0;
+    rig.engine().takePatternChanged();
 
     cmd.bytes("SetNote", encodeStepEditMessage({3, 0}));
     EXPECT_EQ(p.steps[3].note, 0);
     EXPECT_EQ(p.steps[3].lastNote, 33);
-    EXPECT_EQ(rig.engine().patternChanged, 1);
+    EXPECT_EQ(probe(rig.engine()).patternChanged, 1);
     cmd.bytes("SetStep", encodeStepEditMessage({4, 48}));
     EXPECT_EQ(p.steps[4].note, 48);
     cmd.bytes("SetNote", encodeStepEditMessage({16, 20})); // beyond the length
@@ -95,8 +96,8 @@ TEST(StandaloneEditorCommands, PatternImportExportAndDisplay)
     m.name = "Imported";
     m.steps[1].note = 44;
     cmd.bytes("PatternImport", encodePatternMessage(m));
-    EXPECT_EQ(rig.engine().bank->getPattern(7)->name, "Imported");
-    EXPECT_EQ(rig.engine().bank->getPattern(7)->steps[1].note, 44);
+    EXPECT_EQ(rig.engine().patterns().getPattern(7)->name, "Imported");
+    EXPECT_EQ(rig.engine().patterns().getPattern(7)->steps[1].note, 44);
     EXPECT_EQ(rig.host.displayUpdates, 1);
 
     for (const char* ext : {"303", "pat", "phptr", "mid", "b303", "xyz"}) {
@@ -136,22 +137,22 @@ TEST(StandaloneEditorCommands, LaneAndTransportCommands)
     Commands cmd{rig};
     Pattern& p = current(rig);
     p.steps[0].fineTune = 0.9;
-    rig.engine().patternChanged = 0;
+    rig.engine().takePatternChanged();
     cmd.real("ClearFineTune");
     EXPECT_EQ(p.steps[0].fineTune, 0.5);
-    EXPECT_EQ(rig.engine().patternChanged, 1);
+    EXPECT_EQ(probe(rig.engine()).patternChanged, 1);
 
-    rig.engine().patternChanged = 0;
+    rig.engine().takePatternChanged();
     cmd.real("unknown");
-    EXPECT_EQ(rig.engine().patternChanged, 1);
+    EXPECT_EQ(probe(rig.engine()).patternChanged, 1);
 
     rig.object->setParameter(kSyncType, 1.0f / 3.0f); // Internal
     cmd.real("play");
-    EXPECT_EQ(rig.engine().restartRequest, 1);
-    EXPECT_EQ(rig.engine().internalPlaying, 1);
+    EXPECT_TRUE(rig.engine().restartPending());
+    EXPECT_TRUE(rig.engine().internalClockPlaying());
     cmd.real("stop");
-    EXPECT_EQ(rig.engine().restartRequest, 0);
-    EXPECT_EQ(rig.engine().internalPlaying, 0);
+    EXPECT_FALSE(rig.engine().restartPending());
+    EXPECT_FALSE(rig.engine().internalClockPlaying());
 }
 
 TEST(StandaloneEditorCommands, PatternOperationsAndRandomFlags)
@@ -161,29 +162,29 @@ TEST(StandaloneEditorCommands, PatternOperationsAndRandomFlags)
     BrakmorSynth& e = rig.engine();
 
     cmd.number("SetRandomFlags", 0x1F);
-    EXPECT_EQ(e.randomFlags, 0x1F);
+    EXPECT_EQ(e.getRandomFlags(), 0x1F);
     cmd.number("GetRandomFlags", 1);
     EXPECT_EQ(rig.editor.randomFlags, std::vector<int32_t>{0x1F});
 
-    e.bank->getPattern(9)->steps[0].writeNote(50);
-    e.bank->getPattern(9)->setName("Keep");
+    e.patterns().getPattern(9)->steps[0].writeNote(50);
+    e.patterns().getPattern(9)->setName("Keep");
     cmd.number("clear", 9);
-    EXPECT_NE(e.bank->getPattern(9)->steps[0].note, 50);
-    EXPECT_EQ(e.bank->getPattern(9)->name, "Keep");
+    EXPECT_NE(e.patterns().getPattern(9)->steps[0].note, 50);
+    EXPECT_EQ(e.patterns().getPattern(9)->name, "Keep");
 
     current(rig).steps[1].writeNote(37);
     cmd.number("copy", -1);
     cmd.number("paste", 12);
-    EXPECT_EQ(e.bank->getPattern(12)->steps[1].note, 37);
+    EXPECT_EQ(e.patterns().getPattern(12)->steps[1].note, 37);
 
-    const auto before40 = notesOf(e.bank->getPattern(40));
+    const auto before40 = notesOf(e.patterns().getPattern(40));
     cmd.number("random", 40);
-    EXPECT_NE(notesOf(e.bank->getPattern(40)), before40);
+    EXPECT_NE(notesOf(e.patterns().getPattern(40)), before40);
     cmd.number("random", -1);
-    EXPECT_EQ(e.randomizeRequest, 1);
-    const auto before5 = notesOf(e.bank->getPattern(5));
+    EXPECT_TRUE(e.randomizePending());
+    const auto before5 = notesOf(e.patterns().getPattern(5));
     cmd.number("random", 5); // a request is pending
-    EXPECT_EQ(notesOf(e.bank->getPattern(5)), before5);
+    EXPECT_EQ(notesOf(e.patterns().getPattern(5)), before5);
     cmd.number("random", 99); // no such pattern
 
     current(rig).steps[0].writeNote(20);
@@ -198,18 +199,18 @@ TEST(StandaloneEditorCommands, PatternOperationsAndRandomFlags)
     cmd.number("shiftright", -1);
     EXPECT_EQ(current(rig).steps[1].note, 21);
 
-    const auto before30 = notesOf(e.bank->getPattern(30));
+    const auto before30 = notesOf(e.patterns().getPattern(30));
     cmd.number("randomall", 1);
-    EXPECT_NE(notesOf(e.bank->getPattern(30)), before30);
+    EXPECT_NE(notesOf(e.patterns().getPattern(30)), before30);
     cmd.number("clearall", 1);
-    EXPECT_EQ(e.bank->getPattern(30)->steps[0].note, Pattern(16).steps[0].note);
+    EXPECT_EQ(e.patterns().getPattern(30)->steps[0].note, Pattern(16).steps[0].note);
 }
 
 TEST(StandaloneEditorCommands, FileImportsByName)
 {
     TempFolder folder;
     StandaloneRig source;
-    source.engine().bank->getPattern(3)->setName("From a file");
+    source.engine().patterns().getPattern(3)->setName("From a file");
     source.object->setParameter(kCutOff, 0.7f);
     const auto chunk = source.chunk();
     Bytes fxb;
@@ -233,9 +234,9 @@ TEST(StandaloneEditorCommands, FileImportsByName)
         const std::string ext = std::string(command) == "importfxb" ? "fxb" : command[6] == 'n' ? "nksf" : "b303";
         const std::string path = folder.path() + "/a." + ext;
         cmd.text(command, path, -1); // a negative length is ignored
-        EXPECT_NE(rig.engine().bank->getPattern(3)->name, "From a file") << command;
+        EXPECT_NE(rig.engine().patterns().getPattern(3)->name, "From a file") << command;
         cmd.text(command, path);
-        EXPECT_EQ(rig.engine().bank->getPattern(3)->name, "From a file") << command;
+        EXPECT_EQ(rig.engine().patterns().getPattern(3)->name, "From a file") << command;
         EXPECT_FLOAT_EQ(rig.object->getParameter(kCutOff), 0.7f) << command;
     }
 }
@@ -258,19 +259,19 @@ TEST(StandaloneEditorCommands, IdleHandsTheEnginesNewsToTheEditor)
     EXPECT_EQ(rig.editor.keyboard[0][0].type, MidiInEvent::kNoteOn);
     EXPECT_EQ(rig.editor.keyboard[0][1].note, 50);
 
-    e.patternTriggerNote = 31;
+    probe(e).patternTriggerNote = 31;
     rig.object->refreshEditorFromEngine();
     EXPECT_EQ(rig.object->getParameter(kPatternTrigger), 1.0f);
-    EXPECT_EQ(e.patternTriggerNote, -1);
+    EXPECT_EQ(probe(e).patternTriggerNote, -1);
     ASSERT_FALSE(rig.host.automated.empty());
     EXPECT_EQ(rig.host.automated.back(), std::make_pair(int32_t(kPatternTrigger), 1.0f));
 
     rig.object->setParameter(kDistoSelect, 0.75f);
-    e.distortionChanged = 1;
-    e.patternChanged = 1;
+    probe(e).distortionChanged = 1;
+    e.markPatternChanged();
     rig.object->refreshEditorFromEngine();
     EXPECT_EQ(rig.editor.labels, std::vector<int32_t>{3});
-    EXPECT_EQ(e.patternChanged, 0);
+    EXPECT_EQ(probe(e).patternChanged, 0);
     // While the audio runs, its thread copies the pattern; the next idle shows it.
     EXPECT_TRUE(rig.editor.patterns.empty());
     rig.host.process(256);
@@ -279,9 +280,9 @@ TEST(StandaloneEditorCommands, IdleHandsTheEnginesNewsToTheEditor)
 
     // Without an editor the flags wait.
     StandaloneRig bare(false);
-    bare.engine().patternChanged = 1;
+    bare.engine().markPatternChanged();
     bare.object->refreshEditorFromEngine();
-    EXPECT_EQ(bare.engine().patternChanged, 1);
+    EXPECT_EQ(probe(bare.engine()).patternChanged, 1);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "StandaloneRig.h"
 #include "Vst2MidiList.h"
 #include "WinRegistry.h"
+#include "EngineProbe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +91,7 @@ TEST(StandaloneObject, IdentityAndAnswers)
         {ascii.substr(0, 20) + "\xF0\x9F\x8E\xB8!", ascii.substr(0, 20) + "\xF0\x9F\x8E\xB8"},
     };
     for (const auto& n : names) {
-        rig.engine().bank->getPattern(0)->setName(n.name);
+        rig.engine().patterns().getPattern(0)->setName(n.name);
         EXPECT_EQ(rig.host.text(effGetProgramName), n.shown) << n.name;
         char indexed[256] = {};
         EXPECT_EQ(rig.host.dispatch(effGetProgramNameIndexed, 0, 0, indexed), 1);
@@ -208,7 +209,7 @@ TEST(StandaloneObject, StepsWhileActiveFollowTheCurrentPatternAfterEachBlock)
     EXPECT_EQ(fx->getParameter(fx, kNbStep), 11.0f / 63.0f);
 
     PatternMessage m;
-    m.index = rig.engine().currentIndex;
+    m.index = rig.engine().currentPatternIndex();
     m.length = 20;
     const auto bytes = encodePatternMessage(m);
     rig.object->handleEditorMessage(Brakmor::kByteCommand, "PatternImport", 0.0f, int64_t(bytes.size()), bytes.data());
@@ -239,10 +240,10 @@ TEST(StandaloneObject, PitchBendReachesTheEngine)
     rig.host.start();
     rig.host.sendEvents({{0, 0xE0, 0, 96}});
     rig.host.process(64);
-    EXPECT_NE(rig.engine().pitchBendFactor, 1.0);
+    EXPECT_NE(probe(rig.engine()).pitchBendFactor, 1.0);
     rig.host.sendEvents({{0, 0xE0, 0, 64}});
     rig.host.process(64);
-    EXPECT_NEAR(rig.engine().pitchBendFactor, 1.0, 1e-9);
+    EXPECT_NEAR(probe(rig.engine()).pitchBendFactor, 1.0, 1e-9);
 }
 
 TEST(StandaloneObject, MidiOutIsTransposedAndClamped)
@@ -259,7 +260,7 @@ TEST(StandaloneObject, MidiOutIsTransposedAndClamped)
         fx->setParameter(fx, kMidiOutTranspose, c.transpose);
         rig.host.process(64);
         rig.host.received.clear();
-        rig.engine().midiOut.noteOn(c.note, 100, 17);
+        probe(rig.engine()).midiOut.noteOn(c.note, 100, 17);
         rig.host.process(64);
         ASSERT_FALSE(rig.host.received.empty()) << c.transpose;
         const Vst2TestHost::Midi& on = rig.host.received[0];
@@ -267,7 +268,7 @@ TEST(StandaloneObject, MidiOutIsTransposedAndClamped)
         EXPECT_EQ(on.data1, c.sent) << c.transpose;
         EXPECT_EQ(on.data2, 100);
         EXPECT_EQ(on.offset, 17);
-        rig.engine().midiOut.clear();
+        probe(rig.engine()).midiOut.clear();
     }
 }
 
@@ -306,23 +307,23 @@ TEST(StandaloneObject, HostTimeOrItsFallBacks)
     rig.host.start(44100.0f, 256);
     rig.host.setTransport(true, 140.0);
     rig.host.process(256);
-    EXPECT_DOUBLE_EQ(rig.engine().transport.tempo, 140.0);
-    EXPECT_TRUE(rig.engine().transport.playing);
+    EXPECT_DOUBLE_EQ(rig.engine().hostTransport().tempo, 140.0);
+    EXPECT_TRUE(rig.engine().hostTransport().playing);
 
     // No tempo, no sample rate: 120 BPM at 44.1 kHz.
     rig.host.time.flags = kVstTransportPlaying;
     rig.host.time.sampleRate = 0.0;
     rig.host.process(256);
-    EXPECT_DOUBLE_EQ(rig.engine().transport.tempo, 120.0);
-    EXPECT_DOUBLE_EQ(rig.engine().transport.samplesPerBeat, 22050.0);
-    EXPECT_FALSE(rig.engine().transport.tempoValid);
+    EXPECT_DOUBLE_EQ(rig.engine().hostTransport().tempo, 120.0);
+    EXPECT_DOUBLE_EQ(rig.engine().hostTransport().samplesPerBeat, 22050.0);
+    EXPECT_FALSE(rig.engine().hostTransport().tempoValid);
 
     // Without an answer the transport stays as it was.
     rig.host.setTransport(true, 90.0);
     rig.host.process(256);
     rig.host.timeValid = false;
     rig.host.process(256);
-    EXPECT_DOUBLE_EQ(rig.engine().transport.tempo, 90.0);
+    EXPECT_DOUBLE_EQ(rig.engine().hostTransport().tempo, 90.0);
 }
 
 // Whatever the host's time holds, nothing overflows (the sanitizer build stops at the first
@@ -377,7 +378,7 @@ TEST(StandaloneObject, CommandLinePatternReplacesPatternZero)
 
     StandaloneRig rig(false);
     rig.object->openCommandLinePattern(path);
-    const Pattern* loaded = rig.engine().bank->getPattern(0);
+    const Pattern* loaded = rig.engine().patterns().getPattern(0);
     EXPECT_EQ(loaded->name, "Acid line");
     EXPECT_EQ(loaded->length, 12);
     EXPECT_EQ(loaded->steps[2].note, 31);
@@ -420,14 +421,14 @@ TEST(StandaloneObject, ConstructionReadsUserSettingsAndHostQuirks)
     EXPECT_EQ(rig.object->getHiddenParam(kViewSize), 0.25);
     EXPECT_EQ(rig.object->getHiddenParam(kDarkMode), 1.0);
     EXPECT_EQ(rig.object->getHiddenParam(kAlwaysImportWithParam), 0.0) << "7 is no setting";
-    EXPECT_EQ(rig.engine().presonus, 1);
-    EXPECT_EQ(rig.engine().nobypassdetect, 1);
+    EXPECT_TRUE(rig.engine().presonusHost());
+    EXPECT_TRUE(rig.engine().noBypassDetect());
 
     StandaloneRig inactive(true, settings(0.0));
     EXPECT_EQ(inactive.object->getHiddenParam(kViewSize), 0.0);
     StandaloneRig plain;
-    EXPECT_EQ(plain.engine().presonus, 0);
-    EXPECT_EQ(plain.engine().nobypassdetect, 0);
+    EXPECT_FALSE(plain.engine().presonusHost());
+    EXPECT_FALSE(plain.engine().noBypassDetect());
 }
 
 TEST(StandaloneObject, InstanceTableCountsObjects)

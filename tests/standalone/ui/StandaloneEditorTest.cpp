@@ -18,6 +18,7 @@
 #include "StandaloneEditor.h"
 #include "StandaloneHost.h"
 #include "TempFolder.h"
+#include "EngineProbe.h"
 
 #include <filesystem>
 #include <functional>
@@ -124,9 +125,9 @@ TEST(StandaloneEditor, EveryCommandOfTheEditorActsOnTheObject)
         {"play and stop in the Internal mode", nothing,
          [](ProgramEditor& p) { p.window->click(centre(p.view().playButton)); },
          [](ProgramEditor& p) {
-             EXPECT_EQ(p.engine().internalPlaying, 1);
+             EXPECT_TRUE(p.engine().internalClockPlaying());
              p.window->click(centre(p.view().stopButton));
-             EXPECT_NE(p.engine().stopped + p.engine().stopping, 0);
+             EXPECT_TRUE(p.engine().voiceStopped() || p.engine().voiceStopping());
          }},
         {"a knob turned", nothing,
          [](ProgramEditor& p) {
@@ -143,8 +144,8 @@ TEST(StandaloneEditor, EveryCommandOfTheEditorActsOnTheObject)
              p.view().sendPatternImport(m);
          },
          [](ProgramEditor& p) {
-             EXPECT_EQ(p.engine().bank->getPattern(9)->name, "Imported");
-             EXPECT_EQ(p.engine().bank->getPattern(9)->length, 7);
+             EXPECT_EQ(p.engine().patterns().getPattern(9)->name, "Imported");
+             EXPECT_EQ(p.engine().patterns().getPattern(9)->length, 7);
          }},
         {"the bank exported and imported again, Delay Sync as it is",
          [](ProgramEditor& p) { p.object->setParameter(kDelaySync, 0.3f); },
@@ -154,7 +155,7 @@ TEST(StandaloneEditor, EveryCommandOfTheEditorActsOnTheObject)
              p.editor->getEditor().getControllerLink()->sendStringMessage("importbank", folder.path() + "/bank.b303");
          },
          [](ProgramEditor& p) { EXPECT_NEAR(p.object->getParameter(kDelaySync), 0.3f, 1e-6); }},
-        {"the random flags asked for arrive at once", [](ProgramEditor& p) { p.engine().randomFlags = 0x5A; },
+        {"the random flags asked for arrive at once", [](ProgramEditor& p) { p.engine().setRandomFlags(0x5A); },
          [](ProgramEditor& p) { p.view().requestRandomFlags(); },
          [](ProgramEditor& p) { EXPECT_EQ(p.view().getRandomFlags(), 0x5A); }},
         {"the pattern asked for again is shown", [](ProgramEditor& p) { p.current().setName("Asked"); },
@@ -190,12 +191,12 @@ TEST(StandaloneEditor, TheObjectsNewsReachTheControlsAtTheNextIdle)
     EXPECT_FLOAT_EQ(p.view().control(kCutOff)->getValue(), 0.2f);
     EXPECT_TRUE(p.view().keyboardPanel->isVisible());
 
-    p.engine().distortionChanged = 1;
+    probe(p.engine()).distortionChanged = 1;
     p.object->setParameter(kDistoSelect, 0.5f);
-    p.engine().patternTriggerNote = 31;
+    probe(p.engine()).patternTriggerNote = 31;
     p.idle();
     EXPECT_FLOAT_EQ(p.object->getParameter(kPatternTrigger), 1.0f);
-    EXPECT_EQ(p.engine().patternTriggerNote, -1);
+    EXPECT_EQ(probe(p.engine()).patternTriggerNote, -1);
 }
 
 TEST(StandaloneEditor, ToggleButtonsTakeTheHostsThreshold)
