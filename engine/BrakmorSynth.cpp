@@ -75,7 +75,6 @@ BrakmorSynth::BrakmorSynth()
     std::call_once(tablesFilled, fillStaticTables);
 
     voiceReset();
-    buildWavetables();
     wavetableFlag = 1.0f;
 
     effectsInit();
@@ -131,8 +130,6 @@ void BrakmorSynth::prepare(double rate, int32_t block)
     if (block > 0)
         maxBlock = block;
 
-    if (voiceBuffer.size() != size_t(maxBlock))
-        voiceBuffer.assign(size_t(maxBlock), 0.0f);
     if (sampleRate < 22050.0) {
         size_t need = size_t(std::ceil(44100.0 / sampleRate)) * size_t(maxBlock);
         if (workBuffer.size() < need)

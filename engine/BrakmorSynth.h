@@ -74,7 +74,7 @@ public:
     // The set-up prepare took (the host side sizes its blocks by it).
     double preparedRate() const { return sampleRate; }
     int32_t preparedBlock() const { return maxBlock; }
-    bool isPrepared() const { return !voiceBuffer.empty(); }
+    bool isPrepared() const { return !voice.tableBuffer().empty(); }
     // The host side, before each block: the output's channel count and the host's transport.
     void setOutputChannels(int32_t n) { numChannels = n; }
     int32_t outputChannels() const { return numChannels; }
@@ -305,7 +305,6 @@ private:
     StereoDelay delay;
 
     // 10. Buffers, sized by prepare.
-    std::vector<float> voiceBuffer;
     std::vector<float> workBuffer;
     std::vector<double> panGainLeft;
     std::vector<double> panGainRight;
