@@ -33,6 +33,7 @@ bool mappedParameter(int16 controller, ParamID& id)
         id = static_cast<ParamID>(kTuning + (controller - 20));
         return true;
     }
+    // clang-format off
     switch (controller) {
     case kCtrlVolume: id = kVolume; return true;
     case 28: id = kWaveform; return true;
@@ -49,6 +50,7 @@ bool mappedParameter(int16 controller, ParamID& id)
     case Vst::kPitchBend: id = ::kPitchBend; return true;
     default: return false;
     }
+    // clang-format on
 }
 
 } // namespace

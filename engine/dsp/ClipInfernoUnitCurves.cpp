@@ -4,6 +4,7 @@
 
 // Stored shaping curves of the Clip Inferno circuit, 100 samples each at 101.97 per unit.
 namespace {
+// clang-format off
 constexpr float symmetricSamples[100] = {
     0.000000f, -0.029709f, -0.060551f, -0.092065f, -0.123603f, -0.154513f, -0.187159f, -0.221905f,
     -0.255099f, -0.283090f, -0.302230f, -0.315056f, -0.326595f, -0.336931f, -0.346148f, -0.354330f,
@@ -49,6 +50,7 @@ constexpr float negativeSamples[100] = {
     0.667833f, 0.668534f, 0.669221f, 0.669894f, 0.670551f, 0.671193f, 0.671818f, 0.672427f,
     0.673018f, 0.673592f, 0.674146f, 0.674682f,
 };
+// clang-format on
 
 constexpr std::array<double, 100> widen(const float (&f)[100])
 {

@@ -81,6 +81,7 @@ C* FCast(FUnknown* unknown)
 } // namespace Steinberg
 
 // Run-time class name and the class test through the base chain.
+// clang-format off
 #define OBJ_METHODS(className, baseClass)                                                              \
     static ::Steinberg::FClassID getFClassID() { return #className; }                                  \
     ::Steinberg::FClassID isA() const override { return className::getFClassID(); }                     \
@@ -106,3 +107,4 @@ C* FCast(FUnknown* unknown)
 #define REFCOUNT_METHODS(BaseClass)                                          \
     ::Steinberg::uint32 addRef() override { return BaseClass::addRef(); }   \
     ::Steinberg::uint32 release() override { return BaseClass::release(); }
+// clang-format on

@@ -69,12 +69,14 @@ tresult FileStream::seek(int64 pos, int32 mode, int64* result)
     if (!file)
         return kResultFalse;
     int whence = SEEK_SET;
+    // clang-format off
     switch (mode) {
     case kIBSeekSet: whence = SEEK_SET; break;
     case kIBSeekCur: whence = SEEK_CUR; break;
     case kIBSeekEnd: whence = SEEK_END; break;
     default: return kInvalidArgument;
     }
+    // clang-format on
     if (fseeko(file, static_cast<off_t>(pos), whence) != 0)
         return kResultFalse;
     if (result)

@@ -43,6 +43,7 @@ bool IBStreamer::readValue(T& value)
     return true;
 }
 
+// clang-format off
 bool IBStreamer::writeChar8(char8 c) { return writeValue(c); }
 bool IBStreamer::readChar8(char8& c) { return readValue(c); }
 bool IBStreamer::writeInt8(int8 c) { return writeValue(c); }
@@ -65,6 +66,7 @@ bool IBStreamer::writeFloat(float v) { return writeValue(v); }
 bool IBStreamer::readFloat(float& v) { return readValue(v); }
 bool IBStreamer::writeDouble(double v) { return writeValue(v); }
 bool IBStreamer::readDouble(double& v) { return readValue(v); }
+// clang-format on
 
 bool IBStreamer::writeBool(bool v)
 {

@@ -57,12 +57,14 @@ tresult MemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWritten
 tresult MemoryStream::seek(int64 pos, int32 mode, int64* result)
 {
     int64 base = 0;
+    // clang-format off
     switch (mode) {
     case kIBSeekSet: base = 0; break;
     case kIBSeekCur: base = cursor; break;
     case kIBSeekEnd: base = static_cast<int64>(bytes.size()); break;
     default: return kInvalidArgument;
     }
+    // clang-format on
     if (pos > kMaxSize || pos < -kMaxSize || base + pos < 0 || base + pos > kMaxSize)
         return kInvalidArgument;
     cursor = base + pos;

@@ -286,6 +286,7 @@ void Brakmor::applyMidiCC(int32_t controller, int32_t value)
     int32_t id = -1;
     if (controller >= 20 && controller <= 27)
         id = kTuning + (controller - 20);
+    // clang-format off
     switch (controller) {
     case 7: id = kVolume; break;
     case 28: id = kWaveform; break;
@@ -301,6 +302,7 @@ void Brakmor::applyMidiCC(int32_t controller, int32_t value)
     case 108: id = kDelaySync; break;
     default: break;
     }
+    // clang-format on
     if (id >= 0) {
         // The audio thread holds the engine here: the value goes in at once, and the host
         // hears of it as of an edit of the plug-in's own.

@@ -54,6 +54,7 @@ uint32_t utf8Decode(const char* s, int n)
 
 uint8_t virtualKeyOf(KeySym sym)
 {
+    // clang-format off
     switch (sym) {
     case XK_BackSpace: return VKEY_BACK;
     case XK_Tab: return VKEY_TAB;
@@ -71,6 +72,7 @@ uint8_t virtualKeyOf(KeySym sym)
     case XK_Delete: return VKEY_DELETE;
     default: return 0;
     }
+    // clang-format on
 }
 
 } // namespace
