@@ -2,7 +2,8 @@
 # Sets up a fresh Debian machine, builds Brakmor and runs the main job or the tests.
 #   ./build.sh run    build, install, then start the program (with a display) or render the
 #                     factory pattern to build/brakmor-render.wav (without one)
-#   ./build.sh test   build (plain and sanitized), then run the whole test suite
+#   ./build.sh test   check the sources' layout, build (plain and sanitized), then run the
+#                     whole test suite
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
@@ -60,6 +61,8 @@ run)
     echo "To play Brakmor live, start $HOME/.local/bin/Brakmor on a desktop (DISPLAY set)."
     ;;
 test)
+    # Layout first: it takes seconds and fails before the long builds.
+    tools/format.sh --check
     configure_build build
     (cd build && ctest --output-on-failure -j "$jobs")
     configure_build build-asan -DBRAKMOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
