@@ -159,8 +159,7 @@ void importPattern(EngineOwner& owner, const PatternMessage& message)
         owner.getEngine().installPatternData(message);
         return;
     }
-    auto pattern = std::shared_ptr<std::unique_ptr<Pattern>>(
-        new std::unique_ptr<Pattern>(owner.getEngine().buildPattern(message)));
+    auto pattern = std::make_shared<std::unique_ptr<Pattern>>(owner.getEngine().buildPattern(message));
     if (!*pattern)
         return;
     owner.change([pattern, index = message.index](BrakmorSynth& synth) { synth.swapInPattern(index, *pattern); });

@@ -126,7 +126,7 @@ public:
 private:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     double uniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng); }
-    void send(IPtr<IMessage> m) { processor.notify(m); }
+    void send(const IPtr<IMessage>& m) { processor.notify(m); }
 
     void stepEdits()
     {

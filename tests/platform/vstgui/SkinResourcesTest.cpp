@@ -29,7 +29,7 @@ const std::vector<double> kAllScales{1.0, 1.5, 2.0};
 std::map<std::string, Expected> inventory()
 {
     std::map<std::string, Expected> m;
-    auto add = [&](const std::string& n, int w, int h, int frames = 1, std::vector<double> s = kAllScales) {
+    auto add = [&](const std::string& n, int w, int h, int frames = 1, const std::vector<double>& s = kAllScales) {
         m[n] = {w, h, frames, s};
     };
     for (const char* n : {"background.png", "dm_background.png"})
