@@ -9,8 +9,7 @@
 // through each step. Steps start at the first block boundary at or after their time.
 class BassVoicePhrase {
 public:
-    BassVoicePhrase(double rate, int32_t maxBlock, bool square, bool wavetable)
-        : stepSamples(int64_t(rate / 8.0))
+    BassVoicePhrase(double rate, int32_t maxBlock, bool square, bool wavetable) : stepSamples(int64_t(rate / 8.0))
     {
         voice.prepare(rate, maxBlock);
         knobs.cutOff = 0.3f;

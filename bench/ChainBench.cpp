@@ -15,7 +15,7 @@ void BM_WholeChain(benchmark::State& state)
     auto synth = std::make_unique<BrakmorSynth>();
     synth->prepare(rate, kBlock);
     synth->setParameter(kSyncType, 1.0 / 3.0); // internal clock
-    synth->setParameter(kDistoSelect, 0.5);     // Hot Valve
+    synth->setParameter(kDistoSelect, 0.5);    // Hot Valve
     synth->setParameter(kDistoParam1, 0.6);
     synth->setParameter(kDisto, effects ? 1.0 : 0.0);
     synth->setParameter(kDelay, effects ? 1.0 : 0.0);
@@ -27,8 +27,8 @@ void BM_WholeChain(benchmark::State& state)
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
     }
-    state.counters["per_sample"] = benchmark::Counter(
-        kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"] = benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate |
+                                                                  benchmark::Counter::kInvert);
     state.SetLabel(effects ? "voice + Hot Valve + delay" : "voice only");
 }
 

@@ -50,7 +50,8 @@ void BM_Distortion(benchmark::State& state)
         at = (at + kBlock) % source.size();
     }
     perSample(state, kBlock);
-    static const char* names[] = {"Overdrive", "Clip Inferno (4x)", "Hot Valve (4x)", "Ultracrunch (4x)", "Bit Reducer"};
+    static const char* names[] = {"Overdrive", "Clip Inferno (4x)", "Hot Valve (4x)", "Ultracrunch (4x)",
+                                  "Bit Reducer"};
     state.SetLabel(names[type]);
 }
 

@@ -67,4 +67,3 @@ BENCHMARK(BM_Voice)
     ->ArgsProduct({{44100, 96000, 192000}, {32, 256, 1024}, {0, 1, 2, 3}})
     ->MinTime(0.2)
     ->UseRealTime();
-

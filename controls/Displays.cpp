@@ -89,7 +89,8 @@ void LeftLabel::draw(CDrawContext* context)
     const CRect& v = getViewSize();
     context->setFillColor(backColour);
     context->drawRect(CRect(v.left, v.top, v.right - 10, v.bottom), kDrawFilled);
-    context->drawPolygon({CPoint(v.right - 10, v.top), CPoint(v.right, v.top + v.getHeight() / 2), CPoint(v.right - 10, v.bottom)},
+    context->drawPolygon({CPoint(v.right - 10, v.top), CPoint(v.right, v.top + v.getHeight() / 2),
+                          CPoint(v.right - 10, v.bottom)},
                          kDrawFilled);
     if (text.empty())
         return;
@@ -100,7 +101,8 @@ void LeftLabel::draw(CDrawContext* context)
     context->drawString(text.c_str(), textRect, kLeftText, true);
 }
 
-LedChaser::LedChaser(const CRect& size, CBitmap* image) : CView(size), stepWidth(size.getWidth() * 0.0625), bitmap(image)
+LedChaser::LedChaser(const CRect& size, CBitmap* image)
+    : CView(size), stepWidth(size.getWidth() * 0.0625), bitmap(image)
 {
     setTransparency(true);
     setDirty(true);

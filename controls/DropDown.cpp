@@ -147,7 +147,8 @@ CMouseEventResult DropDown::onMouseMoved(CPoint& where, const CButtonState& butt
     return kMouseEventHandled;
 }
 
-bool DropDown::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance, const CButtonState& buttons)
+bool DropDown::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
+                       const CButtonState& buttons)
 {
     if (axis != kMouseWheelAxisY)
         return false;

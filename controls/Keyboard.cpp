@@ -176,8 +176,9 @@ CMouseEventResult Keyboard::onMouseMoved(CPoint& where, const CButtonState&)
     const int32_t y = std::clamp(int32_t(int32_t(where.y) - getViewSize().top), 1, int32_t(getHeight()));
     const KeyHit key = keyAtOffset(x, y);
     const bool inBlackBand = y <= blackKeyHeight;
-    const bool sameKey = inBlackBand ? ((key.black && onBlackKey) || (!key.black && !onBlackKey && key.index == lastKey))
-                                     : (!onBlackKey && key.index == lastKey);
+    const bool sameKey = inBlackBand
+                             ? ((key.black && onBlackKey) || (!key.black && !onBlackKey && key.index == lastKey))
+                             : (!onBlackKey && key.index == lastKey);
     if (sameKey)
         return kMouseEventHandled;
     allKeysUp();

@@ -12,11 +12,10 @@ struct Row {
 };
 // The controller's fixed map.
 const Row kRowTable[MidiAssignContainer::kRows] = {
-    {"VOLUME", 7},         {"TUNE", 20},          {"CUTOFF", 21},        {"RESONANCE", 22},
-    {"MOD. ENV.", 23},     {"DECAY", 24},         {"ACCENT", 25},        {"GATE", 26},
-    {"GROOVE", 27},        {"WAVEFORM", 28},      {"DISTO ON/OFF", 29},  {"DISTO PARAM1", 30},
-    {"DISTO PARAM2", 31},  {"DELAY ON/OFF", 102}, {"DELAY VOL", 103},    {"DLY TIME", 104},
-    {"DLY FEEDBACK", 105}, {"DLY FILTER", 106},   {"DLY PING PONG", 107}, {"DLY SYNC", 108},
+    {"VOLUME", 7},        {"TUNE", 20},          {"CUTOFF", 21},       {"RESONANCE", 22},      {"MOD. ENV.", 23},
+    {"DECAY", 24},        {"ACCENT", 25},        {"GATE", 26},         {"GROOVE", 27},         {"WAVEFORM", 28},
+    {"DISTO ON/OFF", 29}, {"DISTO PARAM1", 30},  {"DISTO PARAM2", 31}, {"DELAY ON/OFF", 102},  {"DELAY VOL", 103},
+    {"DLY TIME", 104},    {"DLY FEEDBACK", 105}, {"DLY FILTER", 106},  {"DLY PING PONG", 107}, {"DLY SYNC", 108},
 };
 } // namespace
 

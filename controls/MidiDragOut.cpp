@@ -11,11 +11,12 @@ using namespace VSTGUI;
 
 bool movedPastDragThreshold(const CPoint& pressPoint, const CPoint& where)
 {
-    return int(std::abs(where.x - pressPoint.x)) > kDragThreshold || int(std::abs(where.y - pressPoint.y)) > kDragThreshold;
+    return int(std::abs(where.x - pressPoint.x)) > kDragThreshold ||
+           int(std::abs(where.y - pressPoint.y)) > kDragThreshold;
 }
 
 CMouseEventResult dragPatternOutOnMove(CView* view, ControlOwner* owner, const CPoint& pressPoint, const CPoint& where,
-                                      bool& armed)
+                                       bool& armed)
 {
     if (!armed || !movedPastDragThreshold(pressPoint, where) || !owner)
         return kMouseEventNotImplemented;

@@ -19,5 +19,5 @@ bool movedPastDragThreshold(const VSTGUI::CPoint& pressPoint, const VSTGUI::CPoi
 // the MIDI icon. Not handled before that, without an owner or without a file; handled once
 // the drag was started, which disarms the press.
 VSTGUI::CMouseEventResult dragPatternOutOnMove(VSTGUI::CView* view, ControlOwner* owner,
-                                             const VSTGUI::CPoint& pressPoint, const VSTGUI::CPoint& where,
-                                             bool& armed);
+                                               const VSTGUI::CPoint& pressPoint, const VSTGUI::CPoint& where,
+                                               bool& armed);

@@ -5,9 +5,8 @@
 using namespace VSTGUI;
 
 namespace {
-const char* const kTitles[RandomFlagContainer::kBoxes] = {"NOTES",      "SLIDES",     "ACCENTS",
-                                                          "FINETUNE",   "FINETIME",   "PAN",
-                                                          "PARAMETERS", "DISTORTION", "DELAY"};
+const char* const kTitles[RandomFlagContainer::kBoxes] = {"NOTES", "SLIDES",     "ACCENTS",    "FINETUNE", "FINETIME",
+                                                          "PAN",   "PARAMETERS", "DISTORTION", "DELAY"};
 }
 
 RandomFlagContainer::RandomFlagContainer(const CRect& size) : CViewContainer(size)

@@ -16,11 +16,7 @@ const std::array<std::string, 5> kOctaveLabels{"-2", "-1", "0", "+1", "+2"};
 } // namespace
 
 StepBox::StepBox(const CRect& size, int32_t boxId, int32_t maximum, std::string initialText)
-    : CView(size),
-      id(boxId),
-      maxIndex(maximum),
-      upperLimit(int32_t(size.getHeight())),
-      text(std::move(initialText))
+    : CView(size), id(boxId), maxIndex(maximum), upperLimit(int32_t(size.getHeight())), text(std::move(initialText))
 {
 }
 

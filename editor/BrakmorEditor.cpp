@@ -55,10 +55,14 @@ enum FontIndex { kTahoma12, kTahoma12Bold, kTahoma14Bold, kTahoma15Bold, kTahoma
 CFontRef font(int index)
 {
     static CFontDesc fonts[] = {
-        CFontDesc("Tahoma", 12),          CFontDesc("Tahoma", 12, kBoldFace),
-        CFontDesc("Tahoma", 14, kBoldFace), CFontDesc("Tahoma", 15, kBoldFace),
-        CFontDesc("Tahoma", 10),          CFontDesc("Impact", 14),
-        CFontDesc("Impact", 12),          CFontDesc("Tahoma", 15, kBoldFace),
+        CFontDesc("Tahoma", 12),
+        CFontDesc("Tahoma", 12, kBoldFace),
+        CFontDesc("Tahoma", 14, kBoldFace),
+        CFontDesc("Tahoma", 15, kBoldFace),
+        CFontDesc("Tahoma", 10),
+        CFontDesc("Impact", 14),
+        CFontDesc("Impact", 12),
+        CFontDesc("Tahoma", 15, kBoldFace),
     };
     return &fonts[index];
 }
@@ -265,7 +269,8 @@ void BrakmorEditor::buildHeader()
     // The pattern browser lies over the name panel.
     createPatternBrowser();
 
-    backwardButton = addPushButton(CRect(384, 14, 424, 54), 0, "backward_off.png", "backward_on.png", "backward_on.png");
+    backwardButton = addPushButton(CRect(384, 14, 424, 54), 0, "backward_off.png", "backward_on.png",
+                                   "backward_on.png");
     playButton = addPushButton(CRect(429, 14, 469, 54), 0, "play_off.png", "play_on.png", "play_on.png");
     playButton->setToggle(true);
     playButton->setExternalToggle(true);
@@ -413,13 +418,15 @@ void BrakmorEditor::buildSoundRow()
 void BrakmorEditor::buildStepGrid()
 {
     for (int32_t i = 0; i < kColumns; ++i) {
-        auto* b = addPushButton(at(83 + 45 * i, 370, 20, 20), i, "toggle.png", "toggle_blue.png", "toggle_blue_pressed.png");
+        auto* b = addPushButton(at(83 + 45 * i, 370, 20, 20), i, "toggle.png", "toggle_blue.png",
+                                "toggle_blue_pressed.png");
         b->setToggle(true);
         b->setValueCallback([this](int32_t id, float v) { onSlideToggled(id, v); });
         slideButtons[size_t(i)] = b;
     }
     for (int32_t i = 0; i < kColumns; ++i) {
-        auto* b = addPushButton(at(83 + 45 * i, 340, 20, 20), i, "toggle.png", "toggle_red.png", "toggle_red_pressed.png");
+        auto* b = addPushButton(at(83 + 45 * i, 340, 20, 20), i, "toggle.png", "toggle_red.png",
+                                "toggle_red_pressed.png");
         b->setToggle(true);
         b->setValueCallback([this](int32_t id, float v) { onAccentToggled(id, v); });
         accentButtons[size_t(i)] = b;
@@ -474,10 +481,10 @@ void BrakmorEditor::buildStepGrid()
         CCoord top, height;
         int font;
     };
-    const Row rows[8] = {{"ACCENT", 340, 20, kTahoma12Bold},    {"SLIDE", 370, 20, kTahoma12Bold},
-                         {"NOTE", 404, 20, kTahoma12Bold},      {"OCTAVE", 436, 20, kTahoma12Bold},
-                         {"ON/OFF", 477, 20, kTahoma12Bold},    {"FINE TUNE", 516, 10, kTahoma10},
-                         {"FINE TIME", 529, 10, kTahoma10},     {"PAN", 542, 10, kTahoma10}};
+    const Row rows[8] = {{"ACCENT", 340, 20, kTahoma12Bold}, {"SLIDE", 370, 20, kTahoma12Bold},
+                         {"NOTE", 404, 20, kTahoma12Bold},   {"OCTAVE", 436, 20, kTahoma12Bold},
+                         {"ON/OFF", 477, 20, kTahoma12Bold}, {"FINE TUNE", 516, 10, kTahoma10},
+                         {"FINE TIME", 529, 10, kTahoma10},  {"PAN", 542, 10, kTahoma10}};
     for (size_t r = 0; r < 8; ++r) {
         auto* l = new LeftLabel(at(0, rows[r].top, 66, rows[r].height), rows[r].text);
         l->setTransparency(true);
@@ -572,7 +579,8 @@ void BrakmorEditor::buildLaneButtons()
                                                  "ClearStep",   "ClearFineTune", "ClearFineTime", "ClearPan"};
     const CCoord tops[8] = {340, 370, 405, 436, 479, 516, 529, 541};
     auto lane = [this](CCoord left, CCoord top, bool mini, const char* name) {
-        PushButton* b = mini ? addPushButton(at(left, top, 8, 8), 0, "toggle_mini_off.png", nullptr, "toggle_mini_on.png")
+        PushButton* b = mini ? addPushButton(at(left, top, 8, 8), 0, "toggle_mini_off.png", nullptr,
+                                             "toggle_mini_on.png")
                              : addPushButton(at(left, top, 20, 20), 0, "toggle.png", "toggle_yellow.png",
                                              "toggle_yellow.png");
         b->setPressCallback([this, name] { sendFloatCommand(name); });

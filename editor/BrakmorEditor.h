@@ -339,10 +339,8 @@ private:
 
     Knob* addKnob(const VSTGUI::CRect& r, int32_t tag, const char* strip, float defaultValue);
     Button* addSwitch(const VSTGUI::CRect& r, int32_t tag, const char* off, const char* on, const char* pressed);
-    PushButton* addPushButton(const VSTGUI::CRect& r, int32_t id, const char* off, const char* on,
-                              const char* pressed);
-    VSTGUI::CTextLabel* addLabel(const VSTGUI::CRect& r, const char* text, int fontIndex,
-                                 const VSTGUI::CColor& colour);
+    PushButton* addPushButton(const VSTGUI::CRect& r, int32_t id, const char* off, const char* on, const char* pressed);
+    VSTGUI::CTextLabel* addLabel(const VSTGUI::CRect& r, const char* text, int fontIndex, const VSTGUI::CColor& colour);
     void bind(VSTGUI::CControl* control, int32_t tag, bool takeValue = true);
     int32_t stepOf(int32_t column) const { return page * kColumns + column; }
     void sendStepEdit(const char* command, int32_t step, int32_t value);

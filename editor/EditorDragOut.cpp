@@ -67,7 +67,8 @@ std::string BrakmorEditor::exportMidiForDrag()
             return {};
         dragFolder = pattern;
     }
-    const std::string path = dragFolder + "/" + fileNameOf(nameDisplay ? nameDisplay->getText() : std::string()) + ".mid";
+    const std::string path = dragFolder + "/" + fileNameOf(nameDisplay ? nameDisplay->getText() : std::string()) +
+                             ".mid";
     // The file of an earlier drag goes; the new one is made here, never through a link.
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         return {};

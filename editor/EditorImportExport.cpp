@@ -34,7 +34,7 @@ struct ExportType {
 
 // By the entry of the export menu; the EXPORT button uses the first.
 const ExportType kExportTypes[] = {
-    {"Brakmor pattern file", "303"}, {"ABL2 pattern file", "pat"},  {"ABL3 pattern file", "pat"},
+    {"Brakmor pattern file", "303"},    {"ABL2 pattern file", "pat"}, {"ABL3 pattern file", "pat"},
     {"Phoscyon pattern file", "phptr"}, {"MIDI pattern file", "mid"}, {"Brakmor pattern bank", "b303"},
 };
 constexpr int32_t kBankExport = 5;
@@ -61,8 +61,7 @@ std::string onlyFile(const CNewFileSelector* selector)
 
 void BrakmorEditor::importButtonPressed()
 {
-    requestImportDialog(importTarget,
-                        controllerLink && controllerLink->getHiddenParam(kAlwaysImportWithParam) != 0.0);
+    requestImportDialog(importTarget, controllerLink && controllerLink->getHiddenParam(kAlwaysImportWithParam) != 0.0);
 }
 
 void BrakmorEditor::requestImportDialog(int32_t target, bool withParams)
@@ -142,7 +141,8 @@ void BrakmorEditor::openExportDialog(int32_t exportType)
         }
         CNewFileSelector* selector = CNewFileSelector::create(frame, CNewFileSelector::kSelectSaveFile);
         selector->setTitle("Export acid pattern");
-        selector->addFileExtension(CFileExtension(known ? kExportTypes[type].description : "", exportExtension.c_str()));
+        selector->addFileExtension(
+            CFileExtension(known ? kExportTypes[type].description : "", exportExtension.c_str()));
         selector->setDefaultSaveName((name + "." + exportExtension).c_str());
         selector->setInitialDirectory(fileDialogFolder().c_str());
         if (selector->run(fileDialogReceiver))

@@ -135,8 +135,8 @@ void BrakmorEditor::onMenuItemSelected(Menu* menu, int32_t row)
             openExportDialog(row);
     } else if (name == "Pattern") {
         const int32_t n = menu->getData();
-        static const char* const commands[8] = {nullptr, "clear", "copy", "paste", "random", nullptr,
-                                                "randomall", "clearall"};
+        static const char* const commands[8] = {nullptr,  "clear", "copy",      "paste",
+                                                "random", nullptr, "randomall", "clearall"};
         if (row == 0) {
             if (patternSelector)
                 patternSelector->setValue(float(n) / 31.f);

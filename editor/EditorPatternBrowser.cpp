@@ -87,7 +87,8 @@ void BrakmorEditor::loadPreviousPatternFile()
     if (patternFiles.empty())
         return;
     const int32_t previous = patternFileIndex - 1;
-    patternFileIndex = previous >= 0 && previous < int32_t(patternFiles.size()) ? previous : int32_t(patternFiles.size()) - 1;
+    patternFileIndex = previous >= 0 && previous < int32_t(patternFiles.size()) ? previous
+                                                                                : int32_t(patternFiles.size()) - 1;
     loadPatternFile(patternFiles[size_t(patternFileIndex)]);
 }
 

@@ -192,8 +192,8 @@ void BrakmorEditor::applyDarkMode(float value)
             b->forget();
     };
     strip(skin.volumeKnob, {volumeKnob});
-    strip(skin.soundKnob, {soundKnobs[0], soundKnobs[1], soundKnobs[2], soundKnobs[3], soundKnobs[4],
-                           soundKnobs[5], soundKnobs[6], soundKnobs[7]});
+    strip(skin.soundKnob, {soundKnobs[0], soundKnobs[1], soundKnobs[2], soundKnobs[3], soundKnobs[4], soundKnobs[5],
+                           soundKnobs[6], soundKnobs[7]});
     strip(skin.distoKnob, {distoParam1Knob, distoParam2Knob});
     strip(skin.delayKnob, {delayKnobs[0], delayKnobs[1], delayKnobs[2], delayKnobs[3]});
 

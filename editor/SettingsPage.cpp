@@ -99,7 +99,7 @@ void BrakmorEditor::addSettingsControls()
     hiddenListener = std::make_unique<HiddenParamListener>(controllerLink.get());
     auto hidden = [this](int32_t index) { return controllerLink ? float(controllerLink->getHiddenParam(index)) : 0.f; };
     auto pushButton = [this, panel](CCoord left, CCoord top, const char* image, const char* pressed,
-                                   std::function<void()> action) {
+                                    std::function<void()> action) {
         CBitmap* off = bitmap(image);
         auto* b = new PushButton(at(left, top, off->getWidth(), off->getHeight()), 0);
         b->setOffBitmap(off);
@@ -184,8 +184,7 @@ void BrakmorEditor::addSettingsControls()
     const char* const actionTexts[3] = {"SET AS DEFAULT SETTINGS", "RESET TO FACTORY SETTINGS",
                                         "SET CURRENT PATTERN AS DEFAULT"};
     const CCoord actionWidths[3] = {186, 186, 226};
-    const std::function<void()> actions[3] = {[this] { setSettingsAsDefaut(); },
-                                              [this] { resetToFactorySettings(); },
+    const std::function<void()> actions[3] = {[this] { setSettingsAsDefaut(); }, [this] { resetToFactorySettings(); },
                                               [this] { setCurrentPatternAsDefault(); }};
     for (size_t i = 0; i < 3; ++i) {
         const CCoord top = 100 + 26 * CCoord(i);

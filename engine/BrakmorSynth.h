@@ -86,7 +86,8 @@ public:
     double grooveShift() const { return grooveOffset; }
     // After each block: the outgoing notes, handed to send(status, note, velocity, offset)
     // with the Midi Out Transpose applied, then the queue emptied.
-    template <class Send> void flushMidiOut(Send&& send)
+    template <class Send>
+    void flushMidiOut(Send&& send)
     {
         midiOut.flush(param[kMidiOutTranspose], std::forward<Send>(send));
     }

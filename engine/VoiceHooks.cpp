@@ -47,4 +47,3 @@ void BrakmorSynth::panRampStart()
     panRamp.start(float(lastPanLeft), float(lastPanRight));
     panRamp.position = 0;
 }
-

@@ -345,8 +345,8 @@ void PatternDataRequest::request(EngineOwner& owner)
         return;
     }
     pending = true;
-    std::unique_ptr<EngineCommand> command =
-        std::make_unique<PatternDataCommand>([this, &owner](const PatternMessage& message) {
+    std::unique_ptr<EngineCommand> command = std::make_unique<PatternDataCommand>(
+        [this, &owner](const PatternMessage& message) {
             pending = false;
             deliver(message);
             if (std::exchange(again, false))

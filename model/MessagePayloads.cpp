@@ -221,8 +221,8 @@ std::optional<KeyboardNoteMessage> decodeKeyboardNoteMessage(const void* data, u
 
 std::optional<std::vector<uint8_t>> encodePatternExportMessage(const PatternExportMessage& message)
 {
-    if (!plainText(message.path, Payload::kMaxExportPathBytes)
-        || !plainText(message.extension, Payload::kMaxExportExtensionBytes))
+    if (!plainText(message.path, Payload::kMaxExportPathBytes) ||
+        !plainText(message.extension, Payload::kMaxExportExtensionBytes))
         return std::nullopt;
     std::vector<uint8_t> out(Payload::kExportHeaderSize + message.path.size() + message.extension.size());
     Writer w(out.data());
@@ -247,8 +247,8 @@ std::optional<PatternExportMessage> decodePatternExportMessage(const void* data,
     r.skip(3);
     const uint32_t pathLength = r.u32();
     const uint32_t extensionLength = r.u32();
-    if (pathLength > Payload::kMaxExportPathBytes || extensionLength > Payload::kMaxExportExtensionBytes
-        || size != Payload::kExportHeaderSize + pathLength + extensionLength)
+    if (pathLength > Payload::kMaxExportPathBytes || extensionLength > Payload::kMaxExportExtensionBytes ||
+        size != Payload::kExportHeaderSize + pathLength + extensionLength)
         return std::nullopt;
     m.path = r.text(pathLength);
     m.extension = r.text(extensionLength);
@@ -257,7 +257,8 @@ std::optional<PatternExportMessage> decodePatternExportMessage(const void* data,
     return m;
 }
 
-std::array<uint8_t, Payload::kControllerParamsSize> encodeControllerParamsMessage(const ControllerParamsMessage& message)
+std::array<uint8_t, Payload::kControllerParamsSize>
+encodeControllerParamsMessage(const ControllerParamsMessage& message)
 {
     std::array<uint8_t, Payload::kControllerParamsSize> out{};
     Writer w(out.data());

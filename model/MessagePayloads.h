@@ -16,7 +16,7 @@
 namespace Payload {
 constexpr uint32_t kPatternStepSize = 40;
 constexpr uint32_t kPatternFixedSize = 16 + PatternMessage::kNumSteps * kPatternStepSize; // 2576
-constexpr uint32_t kPatternHeaderSize = kPatternFixedSize + 4;                              // + name length
+constexpr uint32_t kPatternHeaderSize = kPatternFixedSize + 4;                            // + name length
 constexpr uint32_t kMaxPatternNameBytes = 255;
 
 constexpr uint32_t kStepEditSize = 8;
@@ -96,7 +96,8 @@ std::optional<KeyboardNoteMessage> decodeKeyboardNoteMessage(const void* data, u
 std::optional<std::vector<uint8_t>> encodePatternExportMessage(const PatternExportMessage& message);
 std::optional<PatternExportMessage> decodePatternExportMessage(const void* data, uint32_t size);
 
-std::array<uint8_t, Payload::kControllerParamsSize> encodeControllerParamsMessage(const ControllerParamsMessage& message);
+std::array<uint8_t, Payload::kControllerParamsSize>
+encodeControllerParamsMessage(const ControllerParamsMessage& message);
 std::optional<ControllerParamsMessage> decodeControllerParamsMessage(const void* data, uint32_t size);
 
 std::vector<uint8_t> encodeMidiNotes(const MidiNoteRecord* notes, int count);

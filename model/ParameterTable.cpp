@@ -29,7 +29,8 @@ ParameterSpec range(uint32_t id, const char* title, double minPlain, double maxP
                     const char* units = "")
 {
     const auto steps = static_cast<int32_t>(maxPlain - minPlain);
-    return {id, title, ParamKind::Range, units, steps, (defPlain - minPlain) / steps, flags, {}, minPlain, maxPlain, defPlain};
+    return {id,    title, ParamKind::Range, units,    steps,   (defPlain - minPlain) / steps,
+            flags, {},    minPlain,         maxPlain, defPlain};
 }
 
 std::array<ParameterSpec, kNumHostParameters> makeTable()

@@ -22,8 +22,8 @@ struct ParameterSpec {
     ParamKind kind;
     const char* units;
     int32_t stepCount;
-    double defaultNormalized; // for a range: derived from defaultPlain
-    int32_t flags;            // as the .vst3 form declares them
+    double defaultNormalized;             // for a range: derived from defaultPlain
+    int32_t flags;                        // as the .vst3 form declares them
     std::span<const char* const> strings; // list entries
     double minPlain = 0.0;                // range only
     double maxPlain = 1.0;

@@ -13,8 +13,8 @@
 
 namespace StateFormat {
 constexpr int64_t kVersion = 3;
-constexpr int kLowParams = 29;        // ids 0..28
-constexpr uint32_t kHighFirst = 34;   // then ids 34..41
+constexpr int kLowParams = 29;      // ids 0..28
+constexpr uint32_t kHighFirst = 34; // then ids 34..41
 constexpr int kHighParams = 8;
 constexpr size_t kMaxNameBytes = 127; // what a name may keep
 // A stored name may be longer than what is kept (the rest is skipped); beyond this the
@@ -51,9 +51,9 @@ struct ProcessorStateData {
 };
 
 // Sanitisers shared by the readers.
-int32_t storedNote(int64_t raw);        // outside 0..60 becomes a rest
-double storedFine(double raw);          // single precision, clamped to 0..1, NaN the centre
-bool usableParameter(double value);     // finite and within 0..1
+int32_t storedNote(int64_t raw);                     // outside 0..60 becomes a rest
+double storedFine(double raw);                       // single precision, clamped to 0..1, NaN the centre
+bool usableParameter(double value);                  // finite and within 0..1
 std::string storedName(const char* bytes, size_t n); // up to the first zero, at most 127 bytes
 // A whole step as read from outside, through the sanitisers above.
 StoredStep storedStep(int64_t note, bool slide, bool accent, double fineTune, double fineTime, double pan);

@@ -98,8 +98,7 @@ std::optional<StoredPattern> readProgramPattern(ChunkReader& in)
         int8_t note = 0;
         uint8_t slide = 0, accent = 0;
         double tune = 0, time = 0, pan = 0;
-        if (!in.read(note) || !in.read(slide) || !in.read(accent) || !in.read(tune) || !in.read(time) ||
-            !in.read(pan))
+        if (!in.read(note) || !in.read(slide) || !in.read(accent) || !in.read(tune) || !in.read(time) || !in.read(pan))
             return std::nullopt;
         p.steps[size_t(i)] = storedStep(note, slide != 0, accent != 0, tune, time, pan);
     }
@@ -166,7 +165,8 @@ ControllerParamsMessage applyProgramChunk(BrakmorSynth& synth, const ProgramChun
     return message;
 }
 
-std::vector<uint8_t> writeProgramChunk(const BrakmorSynth& synth, const std::array<double, ProgramFormat::kHiddenCount>& hidden)
+std::vector<uint8_t> writeProgramChunk(const BrakmorSynth& synth,
+                                       const std::array<double, ProgramFormat::kHiddenCount>& hidden)
 {
     const PatternBank& bank = synth.patterns();
     size_t size = 3 + 4 * ProgramFormat::kMaxParams + 1;

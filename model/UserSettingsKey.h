@@ -37,7 +37,6 @@ inline constexpr std::array<StoredSetting, 9> kStoredSettings = {{
 // The editor's three hidden settings, by their index.
 inline constexpr std::array<const char*, 3> kStoredHiddenNames = {"size", "darkmode", "alwaysimportwithparam"};
 
-
 // An 8-byte binary double; nothing when missing, of another size, or no usable number.
 std::optional<double> readStoredDouble(win::HKEY key, const char* name);
 // A 4-byte binary integer; nothing when missing or of another size.

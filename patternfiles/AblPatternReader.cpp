@@ -170,8 +170,8 @@ void readAbl3Sound(const std::string& line, AblRead& read)
         double divisor;
     };
     static constexpr Keyword kKeywords[] = {
-        {"tune", kTuning, 1.0},      {"cutof", kCutOff, 2.4}, {"reso", kResonance, 1.0},  {"envmod", kEnvMod, 1.0},
-        {"decay", kDecay, 1.0},      {"accent", kAccent, 1.0}, {"waveform", kWaveform, 1.0}, {"volume", kVolume, 1.0},
+        {"tune", kTuning, 1.0}, {"cutof", kCutOff, 2.4},  {"reso", kResonance, 1.0},    {"envmod", kEnvMod, 1.0},
+        {"decay", kDecay, 1.0}, {"accent", kAccent, 1.0}, {"waveform", kWaveform, 1.0}, {"volume", kVolume, 1.0},
     };
     const std::vector<std::string> tokens = split(line, ' ');
     bool ended = false;

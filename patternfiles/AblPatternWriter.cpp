@@ -19,8 +19,8 @@ bool exportAbl3Pattern(BrakmorSynth& engine, const std::string& path)
         ParamId id;
     };
     static constexpr Field kSound[] = {
-        {"; Tune: ", kTuning},      {" Cutoff: ", kCutOff}, {" Resonance: ", kResonance}, {" Envmod: ", kEnvMod},
-        {" Decay: ", kDecay},       {" Accent: ", kAccent}, {" Waveform: ", kWaveform},   {" Volume: ", kVolume},
+        {"; Tune: ", kTuning}, {" Cutoff: ", kCutOff}, {" Resonance: ", kResonance}, {" Envmod: ", kEnvMod},
+        {" Decay: ", kDecay},  {" Accent: ", kAccent}, {" Waveform: ", kWaveform},   {" Volume: ", kVolume},
     };
     for (const Field& field : kSound)
         text += field.label + formatFixed(engine.getParameter(field.id));

@@ -29,7 +29,9 @@ bool endsWith(const std::string& s, const char* tail)
 std::string documentsFromUserDirs(const std::string& home)
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string file = config && config[0] == '/' ? std::string(config) : home.empty() ? std::string() : home + "/.config";
+    std::string file = config && config[0] == '/' ? std::string(config)
+                       : home.empty()             ? std::string()
+                                                  : home + "/.config";
     if (file.empty())
         return {};
     TextLineReader in(file + "/user-dirs.dirs");

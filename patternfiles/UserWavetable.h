@@ -12,4 +12,3 @@ using WavetablePeriod = std::array<float, kUserWavetablePeriod>;
 // frames, interleaved); values the file lacks are 0. Nothing when the file cannot be
 // opened or the reader refuses it.
 std::optional<WavetablePeriod> readWavetablePeriod(const std::string& path);
-

@@ -123,8 +123,8 @@ void BrakmorController::createParameters()
             break;
         }
         case ParamKind::Range:
-            p = new RangeParameter(title.c_str(), spec.id, unitText.c_str(), spec.minPlain, spec.maxPlain, spec.defaultPlain,
-                                   spec.stepCount, flags, kRootUnitId, u"");
+            p = new RangeParameter(title.c_str(), spec.id, unitText.c_str(), spec.minPlain, spec.maxPlain,
+                                   spec.defaultPlain, spec.stepCount, flags, kRootUnitId, u"");
             break;
         }
         if (Parameter* added = parameters.addParameter(p))
@@ -252,8 +252,8 @@ tresult BrakmorController::notify(IMessage* message)
             }
             return kResultOk;
         }
-        if (attributes->getBinary("UpdateControllerParams", data, size) == kResultOk
-            && size == Payload::kControllerParamsSize) {
+        if (attributes->getBinary("UpdateControllerParams", data, size) == kResultOk &&
+            size == Payload::kControllerParamsSize) {
             applyControllerParams(data, size);
             return kResultOk;
         }
@@ -282,8 +282,9 @@ tresult BrakmorController::notify(IMessage* message)
             return kResultOk;
         }
         // The processor's timer carries what output parameter changes carry in other hosts.
-        constexpr std::pair<const char*, ParamID> kTransport[] = {
-            {"HostPlaying", kHostPlaying}, {"InternalPlaying", kInternalPlaying}, {"HostTempo", kHostTempo}};
+        constexpr std::pair<const char*, ParamID> kTransport[] = {{"HostPlaying", kHostPlaying},
+                                                                  {"InternalPlaying", kInternalPlaying},
+                                                                  {"HostTempo", kHostTempo}};
         bool transport = false;
         for (const auto& [name, param] : kTransport) {
             if (attributes->getFloat(name, value) == kResultOk) {

@@ -57,8 +57,8 @@ CPluginFactory* makeFactory()
                                      Vst::kDistributable, Vst::PlugType::kInstrumentSynth),
                            &Vst::Brakmor::createInstance);
 #ifdef BRAKMOR_HAS_CONTROLLER
-    factory->registerClass(classInfo(ControllerUID, Vst::kVstComponentControllerClass,
-                                     BrakmorIdentity::kControllerName, 0, ""),
+    factory->registerClass(classInfo(ControllerUID, Vst::kVstComponentControllerClass, BrakmorIdentity::kControllerName,
+                                     0, ""),
                            &Vst::BrakmorController::createInstance);
 #endif
     return factory;

@@ -136,8 +136,7 @@ std::optional<tresult> intCommand(Brakmor& self, IAttributeList* attributes)
             // The flags are one atomic word: only the changes asked before must have landed.
             self.getOwner().settle();
             sendInt(self, "RandomFlags", self.getEngine().getRandomFlags());
-        }
-        else
+        } else
             EditorCommands::runIntCommand(self.getOwner(), name, value);
         return kResultOk;
     }
@@ -181,8 +180,11 @@ tresult Brakmor::handleMessage(IMessage* message)
         }
         if (const auto b = binary(attributes, "PatternExport"); b && b->size > 0) {
             if (const auto request = decodePatternExportMessage(b->data, b->size)) {
-                const bool written = EditorCommands::exportPattern(
-                    owner, *request, [](const std::string& path, const BrakmorSynth& synth) { return saveBankFile(path, synth); });
+                const bool written = EditorCommands::exportPattern(owner, *request,
+                                                                   [](const std::string& path,
+                                                                      const BrakmorSynth& synth) {
+                                                                       return saveBankFile(path, synth);
+                                                                   });
                 return written ? kResultOk : kResultFalse;
             }
             return kResultOk;

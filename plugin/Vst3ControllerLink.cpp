@@ -107,7 +107,8 @@ void Vst3ControllerLink::sendStringMessage(const char* command, const std::strin
 {
     // Paths and names are UTF-8 throughout the program.
     const std::u16string wide = StringConvert::toUtf16(text);
-    send("StringMessage", [&](IAttributeList* a) { a->setString(command, reinterpret_cast<const TChar*>(wide.c_str())); });
+    send("StringMessage",
+         [&](IAttributeList* a) { a->setString(command, reinterpret_cast<const TChar*>(wide.c_str())); });
 }
 
 void Vst3ControllerLink::sendPath(const char* messageId, const std::string& path)

@@ -17,7 +17,7 @@ import json, os, sys
 entries, root, out = json.load(open(sys.argv[1])), os.path.realpath(sys.argv[2]) + "/", sys.argv[3]
 build = os.path.realpath(os.path.dirname(sys.argv[1])) + "/"
 # Code clang 14 cannot compile though GCC does (target clones, parenthesised aggregates).
-skip = {"platform/rspl/MipMapFlt.cpp", "tests/plugin/EditorViewSizeTest.cpp"}
+skip = {"engine/dsp/rspl/MipMapFlt.cpp", "tests/plugin/EditorViewSizeTest.cpp"}
 seen, kept = set(), []
 for e in entries:
     f = os.path.realpath(os.path.join(e["directory"], e["file"]))

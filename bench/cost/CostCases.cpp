@@ -19,7 +19,8 @@ namespace {
 constexpr int kSamples = 1 << 16;
 
 // Renders the pattern in blocks and keeps the output alive.
-__attribute__((noinline)) float measuredRender(BrakmorSynth& synth, int block, std::vector<float>& l, std::vector<float>& r)
+__attribute__((noinline)) float measuredRender(BrakmorSynth& synth, int block, std::vector<float>& l,
+                                               std::vector<float>& r)
 {
     float sum = 0.0f;
     for (int done = 0; done < kSamples; done += block) {
@@ -40,7 +41,10 @@ __attribute__((noinline)) float measuredVoice(BassVoicePhrase& phrase, int block
     return sum;
 }
 
-__attribute__((noinline)) BrakmorSynth* measuredMakeEngine() { return new BrakmorSynth(); }
+__attribute__((noinline)) BrakmorSynth* measuredMakeEngine()
+{
+    return new BrakmorSynth();
+}
 
 // Each block's time; the first second is left out so that start-up does not count.
 void blockTimes(BrakmorSynth& synth, int block, double rate, std::vector<float>& l, std::vector<float>& r)
@@ -67,7 +71,9 @@ void blockTimes(BrakmorSynth& synth, int block, double rate, std::vector<float>&
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: brakmor_cost saw|square|saw-analytic|square-analytic|voice|voice-square|voice-analytic|overdrive|clip|valve|crunch|bits|delay|chain|engine [rate] [block] [times]\n");
+        std::fprintf(stderr, "usage: brakmor_cost "
+                             "saw|square|saw-analytic|square-analytic|voice|voice-square|voice-analytic|overdrive|clip|"
+                             "valve|crunch|bits|delay|chain|engine [rate] [block] [times]\n");
         return 2;
     }
     const char* what = argv[1];
@@ -81,7 +87,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (std::strncmp(what, "voice", 5) == 0) {
-        BassVoicePhrase phrase(rate, block, std::strstr(what, "-square") != nullptr, std::strstr(what, "-analytic") == nullptr);
+        BassVoicePhrase phrase(rate, block, std::strstr(what, "-square") != nullptr,
+                               std::strstr(what, "-analytic") == nullptr);
         std::vector<float> l(static_cast<size_t>(block), 0.0f);
         const float sum = measuredVoice(phrase, block, l);
         std::printf("samples %d (%g)\n", (kSamples + block - 1) / block * block, double(sum));

@@ -60,8 +60,10 @@ double trial(bool phases = false)
     void* controller = nullptr;
     if (!factory ||
         call<tresult, const void*, const void*, void**>(factory, 6, kProcessorCid.b, kComponent.b, &component) != 0 ||
-        call<tresult, void*>(component, 3, &host) != 0 || (phases && std::printf("processor %.2f ms\n", since(t0)) < 0) ||
-        call<tresult, const void*, const void*, void**>(factory, 6, kControllerCid.b, kEditController.b, &controller) != 0 ||
+        call<tresult, void*>(component, 3, &host) != 0 ||
+        (phases && std::printf("processor %.2f ms\n", since(t0)) < 0) ||
+        call<tresult, const void*, const void*, void**>(factory, 6, kControllerCid.b, kEditController.b, &controller) !=
+            0 ||
         call<tresult, void*>(controller, 3, &host) != 0)
         return -3.0;
     const auto t1 = std::chrono::steady_clock::now();
@@ -107,7 +109,8 @@ int main(int argc, char** argv)
         ms.push_back(t);
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("load + instantiate of processor and controller: median %.2f ms, worst %.2f ms, best %.2f ms (%d trials)\n",
-                ms[ms.size() / 2], ms.back(), ms.front(), trials);
+    std::printf(
+        "load + instantiate of processor and controller: median %.2f ms, worst %.2f ms, best %.2f ms (%d trials)\n",
+        ms[ms.size() / 2], ms.back(), ms.front(), trials);
     return 0;
 }

@@ -120,8 +120,8 @@ void BassVoice::renderWavetableBlock(int32_t count, double hz)
     if (hz > 0.0) {
         const int32_t pitch = tablePitchOf({hz, sampleRate, blockTuning}, [](const auto& key) {
             const auto [h, rate, tuning] = key;
-            const double octaves =
-                std::log(h / (rate / Wavetables::kPeriod)) / std::log(2.0) + (2.0 * double(tuning) - 1.0);
+            const double octaves = std::log(h / (rate / Wavetables::kPeriod)) / std::log(2.0) +
+                                   (2.0 * double(tuning) - 1.0);
             // Bounded before the conversion: a glide overshoot can carry it far.
             return int32_t(std::clamp(octaves * 65536.0, double(Wavetables::kMinPitch), double(Wavetables::kMaxPitch)));
         });

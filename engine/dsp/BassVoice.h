@@ -22,7 +22,8 @@ inline double softClip(double x)
 {
     const double ax = std::fabs(x);
     const double x2 = x * x;
-    const double num = x * (2.39304178773957 + 2.42262961841169 * ax + (0.940350192593669 + 0.88080249764587 * ax) * x2);
+    const double num = x *
+                       (2.39304178773957 + 2.42262961841169 * ax + (0.940350192593669 + 0.88080249764587 * ax) * x2);
     const double den = 2.39707251423435 + (2.36431790907668 + x2) * std::fabs(x + 0.876604976262445 * x * ax);
     return num / den;
 }
@@ -31,8 +32,16 @@ inline double softClip(double x)
 struct FloatSmoother {
     float d = 0.0f;
     float y = 0.0f;
-    void setTime(double seconds, double sampleRate) { d = float(std::exp(-2.0 * M_PI / (sampleRate * seconds))); y = 0.0f; }
-    float step(float x) { y = x * (1.0f - d) + y * d; return y; }
+    void setTime(double seconds, double sampleRate)
+    {
+        d = float(std::exp(-2.0 * M_PI / (sampleRate * seconds)));
+        y = 0.0f;
+    }
+    float step(float x)
+    {
+        y = x * (1.0f - d) + y * d;
+        return y;
+    }
 };
 
 // Filter envelope, amplifier, level envelope and decay envelope.
@@ -265,7 +274,7 @@ private:
     double voicePhaseStep = 0.0;  // phase step per Hz of frequency, before the tuning
     double voiceCutoffBase = 0.0;
     double voiceCutoff = 0.0;
-    double voiceResonance = 0.0; // the resonance term of this sample
+    double voiceResonance = 0.0;      // the resonance term of this sample
     float voiceResonanceKnob = -1.0f; // the smoothed knob value it was computed from
     float voiceTuningFactor = 1.0f;
     LastResult<float, float> tuningFactorOf;
@@ -277,7 +286,7 @@ private:
     // Per-block choices of the inner loop.
     bool voiceReadsTable = false;
     bool blockLegacy = false;
-    bool blockAt44k = false; // resonance per block, the accent gain unsmoothed
+    bool blockAt44k = false;       // resonance per block, the accent gain unsmoothed
     double blockAccentDepth = 0.0; // Accent * 0.65
     double blockBend = 1.0;
 };
@@ -292,24 +301,28 @@ __attribute__((always_inline)) inline void BassVoice::smoothResonance(float knob
     }
 }
 
-__attribute__((always_inline)) inline void BassVoice::advance(int32_t j, const uint8_t& accented, const uint8_t& off, const double& frequency)
+__attribute__((always_inline)) inline void BassVoice::advance(int32_t j, const uint8_t& accented, const uint8_t& off,
+                                                              const double& frequency)
 {
     const double c = voiceRateFactor;
     if (voiceReadsTable && j % Wavetables::kSubBlock == 0)
-        renderWavetableBlock(std::min(Wavetables::kSubBlock, voiceBlockLength - wavetableFilled), blockBend * frequency);
+        renderWavetableBlock(std::min(Wavetables::kSubBlock, voiceBlockLength - wavetableFilled),
+                             blockBend * frequency);
 
     voiceEnv.tick(accented != 0, off != 0, blockDecay, c);
     accentEnv.tick(c);
 
     const double e = blockEnvMod;
-    voiceCutoff = voiceCutoffBase * expLookup(voiceEnv.filterEnv - 2.0 * e + e * voiceEnv.decayEnv + blockAccentDepth * accentEnv.sweep);
+    voiceCutoff = voiceCutoffBase *
+                  expLookup(voiceEnv.filterEnv - 2.0 * e + e * voiceEnv.decayEnv + blockAccentDepth * accentEnv.sweep);
 
     oscPhase += voicePhaseStep * frequency * double(voiceTuningFactor);
     if (oscPhase > bass_voice::kTwoPi)
         oscPhase -= bass_voice::kTwoPi;
 }
 
-__attribute__((always_inline)) inline float BassVoice::output(int32_t j, double sr, double& frequency, const double& gain)
+__attribute__((always_inline)) inline float BassVoice::output(int32_t j, double sr, double& frequency,
+                                                              const double& gain)
 {
     const double c = voiceRateFactor;
     double s;

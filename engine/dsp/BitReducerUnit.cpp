@@ -1,8 +1,14 @@
 #include "BitReducerUnit.h"
 #include "DistortionParam.h"
 
-void BitReducerUnit::setParam1(double x) { hold = static_cast<int32_t>(1.0f + 24.0f * unitParam(x)); }
-void BitReducerUnit::setParam2(double x) { mix = unitParam(x); }
+void BitReducerUnit::setParam1(double x)
+{
+    hold = static_cast<int32_t>(1.0f + 24.0f * unitParam(x));
+}
+void BitReducerUnit::setParam2(double x)
+{
+    mix = unitParam(x);
+}
 
 void BitReducerUnit::process(float* samples, int count)
 {

@@ -20,8 +20,14 @@ void ClipInfernoUnit::prepare(int hostRate)
     initCircuit();
 }
 
-void ClipInfernoUnit::setParam1(double x) { driveTarget = unitParam(x); }
-void ClipInfernoUnit::setParam2(double x) { screamTarget = unitParam(x); }
+void ClipInfernoUnit::setParam1(double x)
+{
+    driveTarget = unitParam(x);
+}
+void ClipInfernoUnit::setParam2(double x)
+{
+    screamTarget = unitParam(x);
+}
 
 __attribute__((always_inline)) inline void ClipInfernoUnit::runPreStage(float* samples, int count)
 {
@@ -100,7 +106,8 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
     const double A0 = K16 * 5700.0, A1 = K16 * 500000.0;
     const double d19 = K20 * K19, d13 = K20 * K13, d3 = K5 * K3, d2 = K5 * K2;
     const double e1 = K21 * -9.26800656732889e-10, e2 = K21 * 1.85360131346578e-9;
-    auto tick = [&](int i) __attribute__((always_inline)) {
+    auto tick = [&](int i) __attribute__((always_inline))
+    {
         const double v = samples[i];
         mm = 0.993 * mm + fm;
         const double u = v - (a8 * pu1 + a7 * pu2);
@@ -155,9 +162,15 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
     outScale = oScale;
 }
 
-void ClipInfernoUnit::processPreStage(float* samples, int count) { runPreStage(samples, count); }
+void ClipInfernoUnit::processPreStage(float* samples, int count)
+{
+    runPreStage(samples, count);
+}
 
-void ClipInfernoUnit::processCircuit(float* samples, int count) { runCircuit(samples, count); }
+void ClipInfernoUnit::processCircuit(float* samples, int count)
+{
+    runCircuit(samples, count);
+}
 
 // Where the processor has them, the three-operand instructions spare the register copies
 // that this many live states need; the arithmetic (no fused multiply-add) is the same.

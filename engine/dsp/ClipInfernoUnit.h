@@ -13,7 +13,6 @@ struct ClipCurve {
     const float* samples;
     const double* widened; // the same samples in double: the blend converts nothing
 
-
     float lookup(double input) const
     {
         const double pos = (input - minimum) * scale;

@@ -1,7 +1,10 @@
 #include "DelayLine.h"
 #include <algorithm>
 
-DelayLine::DelayLine() { reset(kMinCapacity - 1, 22050); }
+DelayLine::DelayLine()
+{
+    reset(kMinCapacity - 1, 22050);
+}
 
 void DelayLine::reset(int maxLength, int length)
 {
@@ -29,8 +32,10 @@ void DelayLine::setTargetLength(int n)
     speed = target < distance() ? 1.5 : 0.5;
 }
 
-
-void DelayLine::clear() { std::fill(buffer.begin(), buffer.end(), 0.0f); }
+void DelayLine::clear()
+{
+    std::fill(buffer.begin(), buffer.end(), 0.0f);
+}
 
 void DelayLine::startWriteFade()
 {

@@ -19,7 +19,10 @@ void HotValveUnit::prepare(int hostRate)
     scale = 1.0 / (1.25 * 1.3);
 }
 
-void HotValveUnit::setParam1(double x) { driveTarget = unitParam(x); }
+void HotValveUnit::setParam1(double x)
+{
+    driveTarget = unitParam(x);
+}
 
 // 10^(l/20) for the follower l, which approaches its fixed point lc geometrically. Once
 // it is close, exp(k(l - lc)) is a short series around the fixed point's gain, exact to
@@ -31,7 +34,8 @@ inline double followerGain(double db, double fixedDb, double fixedGain, double k
     const double x = (db - fixedDb) * k;
     if (std::fabs(x) < 1.0e-2) // the first term left out is below 1e-17
         return fixedGain *
-               (1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6.0 + x * (1.0 / 24.0 + x * (1.0 / 120.0 + x * (1.0 / 720.0)))))));
+               (1.0 +
+                x * (1.0 + x * (0.5 + x * (1.0 / 6.0 + x * (1.0 / 24.0 + x * (1.0 / 120.0 + x * (1.0 / 720.0)))))));
     return std::exp(db * k);
 }
 
@@ -45,9 +49,15 @@ Vec4 load4(const float* p)
     return v;
 }
 
-void store4(float* p, Vec4 v) { __builtin_memcpy(p, &v, sizeof v); }
+void store4(float* p, Vec4 v)
+{
+    __builtin_memcpy(p, &v, sizeof v);
+}
 
-Vec4 splat(float x) { return Vec4{x, x, x, x}; }
+Vec4 splat(float x)
+{
+    return Vec4{x, x, x, x};
+}
 
 // e^x of four floats within a unit or two in the last place: a power of two times a
 // polynomial on the remainder. The input is bounded so that the power stays normal.
@@ -61,7 +71,9 @@ __attribute__((always_inline)) inline Vec4 exp4(Vec4 x)
     const Vec4 r = x - n * 0.693359375f + n * 2.12194440e-4f;
     const Vec4 z = r * r;
     Vec4 y = ((((1.9875691500e-4f * r + 1.3981999507e-3f) * r + 8.3334519073e-3f) * r + 4.1665795894e-2f) * r +
-              1.6666665459e-1f) * r + 5.0000001201e-1f;
+              1.6666665459e-1f) *
+                 r +
+             5.0000001201e-1f;
     y = y * z + r + 1.0f;
     const Int4 bits = (__builtin_convertvector(n, Int4) + 127) << 23;
     Vec4 scale;

@@ -4,8 +4,14 @@
 
 OverdriveUnit::OverdriveUnit() : driveSmoother(4.0, 44100.0), mixSmoother(4.0, 44100.0) {}
 
-void OverdriveUnit::setParam1(double x) { driveTarget = unitParam(x); }
-void OverdriveUnit::setParam2(double x) { mixTarget = unitParam(x); }
+void OverdriveUnit::setParam1(double x)
+{
+    driveTarget = unitParam(x);
+}
+void OverdriveUnit::setParam2(double x)
+{
+    mixTarget = unitParam(x);
+}
 
 void OverdriveUnit::process(float* samples, int count)
 {

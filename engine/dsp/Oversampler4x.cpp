@@ -71,7 +71,10 @@ void resizeStates(std::unique_ptr<ChannelState[]>& states, int& channels, int co
 
 using namespace oversampling;
 
-void Upsampler4x::setChannelCount(int count) { resizeStates(states, channels, count); }
+void Upsampler4x::setChannelCount(int count)
+{
+    resizeStates(states, channels, count);
+}
 
 void Upsampler4x::setCoefs(int channel, const double* narrowCoefs, const double* wideCoefs)
 {
@@ -99,7 +102,10 @@ BRAKMOR_HOT_LOOP void Upsampler4x::process(int channel, float* out, const float*
     }
 }
 
-void Downsampler4x::setChannelCount(int count) { resizeStates(states, channels, count); }
+void Downsampler4x::setChannelCount(int count)
+{
+    resizeStates(states, channels, count);
+}
 
 void Downsampler4x::setCoefs(int channel, const double* narrowCoefs, const double* wideCoefs)
 {

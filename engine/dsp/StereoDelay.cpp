@@ -112,8 +112,14 @@ void StereoDelay::setPingPong(bool enable)
         declickPending = true;
 }
 
-void StereoDelay::setWet(float x) { wet = unitParam(x); }
-void StereoDelay::setFeedback(float x) { feedback = unitParam(x); }
+void StereoDelay::setWet(float x)
+{
+    wet = unitParam(x);
+}
+void StereoDelay::setFeedback(float x)
+{
+    feedback = unitParam(x);
+}
 
 void StereoDelay::setLineLength(int n)
 {

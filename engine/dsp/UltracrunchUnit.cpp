@@ -1,8 +1,14 @@
 #include "UltracrunchUnit.h"
 #include "DistortionParam.h"
 
-void UltracrunchUnit::setParam1(double x) { base = 0.11f + 0.3f * unitParam(x); }
-void UltracrunchUnit::setParam2(double x) { limit = 0.2f + 0.4f * unitParam(x); }
+void UltracrunchUnit::setParam1(double x)
+{
+    base = 0.11f + 0.3f * unitParam(x);
+}
+void UltracrunchUnit::setParam2(double x)
+{
+    limit = 0.2f + 0.4f * unitParam(x);
+}
 
 void UltracrunchUnit::process(float* samples, int count)
 {

@@ -17,16 +17,16 @@ struct BuiltinTables {
         Wavetables::halfbandImpulse(h);
         std::vector<float> data(Wavetables::kTableLen);
         Wavetables::fillSaw(data.data());
-        tables[0].initSample(Wavetables::kTableLen, Wavetables::kMargin, Wavetables::kMargin, Wavetables::kNbrLevels,
-                             h, Wavetables::kHalfbandTaps);
+        tables[0].initSample(Wavetables::kTableLen, Wavetables::kMargin, Wavetables::kMargin, Wavetables::kNbrLevels, h,
+                             Wavetables::kHalfbandTaps);
         tables[0].fillSample(data.data(), Wavetables::kTableLen);
 
         float period[Wavetables::kPeriod];
         Wavetables::fillSquareShape(period);
         for (int32_t i = 0; i < Wavetables::kTableLen; ++i)
             data[size_t(i)] = period[i % Wavetables::kPeriod];
-        tables[1].initSample(Wavetables::kTableLen, Wavetables::kMargin, Wavetables::kMargin, Wavetables::kNbrLevels,
-                             h, Wavetables::kHalfbandTaps);
+        tables[1].initSample(Wavetables::kTableLen, Wavetables::kMargin, Wavetables::kMargin, Wavetables::kNbrLevels, h,
+                             Wavetables::kHalfbandTaps);
         tables[1].fillSample(data.data(), Wavetables::kTableLen);
     }
 };

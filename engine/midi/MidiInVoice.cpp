@@ -221,8 +221,8 @@ float BrakmorSynth::midiVoiceSample(int32_t i, const MidiVoiceBlock& b)
     const double c = b.c;
     voice.accentEnv.tick(c);
     voice.voiceEnv.decayEnv *= double(b.decay) * 0.0005000000237f + 0.9994999766f;
-    const double cutoff =
-        b.cutoffBase * expLookup(voice.voiceEnv.decayEnv * b.envMod - 2.0 * b.envMod + b.accent * voice.accentEnv.sweep);
+    const double cutoff = b.cutoffBase * expLookup(voice.voiceEnv.decayEnv * b.envMod - 2.0 * b.envMod +
+                                                   b.accent * voice.accentEnv.sweep);
 
     voice.oscPhase += (1.0 / (4.0 * b.sr)) * kTwoPi * b.hz * b.tuning;
     if (voice.oscPhase > kTwoPi)

@@ -7,7 +7,7 @@ struct MidiOutEvent {
     static constexpr uint8_t kNoteOn = 0x90;
     static constexpr uint8_t kNoteOff = 0x80;
 
-    uint32_t message = 0; // status | note << 8 | velocity << 16
+    uint32_t message = 0;  // status | note << 8 | velocity << 16
     uint32_t reserved = 0; // kAsSent: the note goes out as it is, not transposed
     int32_t offset = 0;
     static constexpr uint32_t kAsSent = 1;

@@ -74,10 +74,10 @@ private:
     // thread applying commands itself when the audio thread has stopped calling.
     enum : int { kNobody, kAudioThread, kUserThread };
     std::atomic<int> holder{kNobody};
-    bool active = false;                 // user-interface side
-    std::atomic<bool> processing{false}; // the audio thread's view of it
-    std::atomic<uint32_t> blocksBegun{0}; // counted by the audio thread
-    uint32_t blocksSeen = 0;                       // user-interface side: the count last seen
+    bool active = false;                                // user-interface side
+    std::atomic<bool> processing{false};                // the audio thread's view of it
+    std::atomic<uint32_t> blocksBegun{0};               // counted by the audio thread
+    uint32_t blocksSeen = 0;                            // user-interface side: the count last seen
     std::chrono::steady_clock::time_point blocksSeenAt; // and when it last moved
     std::unique_ptr<BrakmorSynth> snapshot;
     std::function<void(BrakmorSynth&)> beforeCommands;

@@ -10,8 +10,7 @@ namespace {
 // Left as the engine has them: they belong to the session, not to the pattern.
 bool keptByDefaultPattern(int id)
 {
-    return id == kSlideTime || id == kPatternTrigger || id == kSyncType || id == kInternalTempo ||
-           id == kRecordPattern;
+    return id == kSlideTime || id == kPatternTrigger || id == kSyncType || id == kInternalTempo || id == kRecordPattern;
 }
 
 } // namespace

@@ -23,8 +23,8 @@ struct PatternFile {
     static constexpr int kMaxNameLength = 127;
     static constexpr int kMaxParams = 29;
     // The largest file the format can describe; bytes beyond it are never read.
-    static constexpr std::size_t kMaxFileSize =
-        8 + 1 + 1 + 3 * kMaxSteps + 1 + kMaxNameLength + 1 + 4 * kMaxParams + 24 * kMaxSteps + 4;
+    static constexpr std::size_t kMaxFileSize = 8 + 1 + 1 + 3 * kMaxSteps + 1 + kMaxNameLength + 1 + 4 * kMaxParams +
+                                                24 * kMaxSteps + 4;
 
     int8_t version = kWrittenVersion;
     std::vector<PatternFileStep> steps;

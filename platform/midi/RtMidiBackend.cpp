@@ -160,7 +160,9 @@ public:
 
 class RtOutputPort final : public OutputPort {
 public:
-    RtOutputPort(std::unique_ptr<RtMidiOut> p, std::string client) : port(std::move(p)), clientName(std::move(client)) {}
+    RtOutputPort(std::unique_ptr<RtMidiOut> p, std::string client) : port(std::move(p)), clientName(std::move(client))
+    {
+    }
     ~RtOutputPort() override { close(); }
 
     MMRESULT send(const uint8_t* bytes, size_t size) override

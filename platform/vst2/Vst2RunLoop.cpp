@@ -44,7 +44,8 @@ tresult Vst2RunLoop::registerTimer(Linux::ITimerHandler* handler, Linux::TimerIn
     if (!handler)
         return kInvalidArgument;
     std::lock_guard lock(mutex);
-    timers.push_back({handler, std::chrono::milliseconds(std::max<Linux::TimerInterval>(milliseconds, 1)), Clock::now()});
+    timers.push_back(
+        {handler, std::chrono::milliseconds(std::max<Linux::TimerInterval>(milliseconds, 1)), Clock::now()});
     return kResultOk;
 }
 

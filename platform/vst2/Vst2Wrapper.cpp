@@ -22,7 +22,7 @@ namespace {
 
 constexpr int32_t kMidiControllers = 130; // 0..127, aftertouch 128, pitch bend 129
 constexpr int32_t kMidiChannels = 16;
-constexpr int32_t kNameBytes = 31;        // what hosts accept for parameter strings
+constexpr int32_t kNameBytes = 31; // what hosts accept for parameter strings
 constexpr int32_t kNoParameter = -1;
 
 // Bytes of s that fit into maxBytes without cutting a UTF-8 sequence.
@@ -524,8 +524,8 @@ void Vst2Wrapper::readMidiMapping()
     for (int32_t channel = 0; channel < kMidiChannels; ++channel)
         for (int32_t cc = 0; cc < kMidiControllers; ++cc) {
             ParamID id = 0;
-            const bool mapped = mapping && mapping->getMidiControllerAssignment(0, int16(channel), CtrlNumber(cc), id) ==
-                                               kResultOk;
+            const bool mapped = mapping && mapping->getMidiControllerAssignment(0, int16(channel), CtrlNumber(cc),
+                                                                                id) == kResultOk;
             midiMap[channel * kMidiControllers + cc] = mapped && indexOf(id) >= 0 ? int32_t(id) : kNoParameter;
         }
 }
@@ -652,8 +652,8 @@ intptr_t Vst2Wrapper::userInterfaceCall(int32_t opcode, int32_t index, intptr_t 
     case effString2Parameter: {
         if (!ptr || index < 0 || size_t(index) >= ids.size())
             return 0;
-        const std::u16string text = StringConvert::toUtf16(std::string_view(static_cast<const char*>(ptr),
-                                                                              strnlen(static_cast<const char*>(ptr), 256)));
+        const std::u16string text = StringConvert::toUtf16(
+            std::string_view(static_cast<const char*>(ptr), strnlen(static_cast<const char*>(ptr), 256)));
         ParamValue v = 0.0;
         std::u16string buffer = text;
         if (controller->getParamValueByString(ids[size_t(index)], buffer.data(), v) != kResultOk)

@@ -4,7 +4,8 @@
 
 namespace Steinberg::Vst {
 
-Bus::Bus(const TChar* busName, BusType type, int32 busFlags) : name(busName ? busName : u""), busType(type), flags(busFlags)
+Bus::Bus(const TChar* busName, BusType type, int32 busFlags)
+    : name(busName ? busName : u""), busType(type), flags(busFlags)
 {
 }
 

@@ -73,4 +73,3 @@ FObject* FObject::unknownToObject(FUnknown* unknown)
 }
 
 } // namespace Steinberg
-

@@ -191,7 +191,8 @@ void ModuleRunLoop::tickAll()
         bool stillListed = false;
         {
             std::lock_guard lock(mutex);
-            stillListed = std::any_of(timers.begin(), timers.end(), [&](const Entry& e) { return e.handler == handler; });
+            stillListed = std::any_of(timers.begin(), timers.end(),
+                                      [&](const Entry& e) { return e.handler == handler; });
         }
         if (stillListed)
             handler->onTimer();

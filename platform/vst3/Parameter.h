@@ -49,7 +49,8 @@ class RangeParameter : public Parameter {
 public:
     RangeParameter(const TChar* title, ParamID tag, const TChar* units = nullptr, ParamValue minPlain = 0.0,
                    ParamValue maxPlain = 1.0, ParamValue defaultValuePlain = 0.0, int32 stepCount = 0,
-                   int32 flags = ParameterInfo::kCanAutomate, UnitID unitID = kRootUnitId, const TChar* shortTitle = nullptr);
+                   int32 flags = ParameterInfo::kCanAutomate, UnitID unitID = kRootUnitId,
+                   const TChar* shortTitle = nullptr);
 
     ParamValue getMin() const { return minPlain; }
     ParamValue getMax() const { return maxPlain; }

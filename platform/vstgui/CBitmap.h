@@ -20,8 +20,7 @@ public:
     explicit CBitmap(const PlatformBitmapPtr& bitmap);
     ~CBitmap() override;
 
-    virtual void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(0, 0),
-                      float alpha = 1.f);
+    virtual void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(0, 0), float alpha = 1.f);
 
     CCoord getWidth() const;
     CCoord getHeight() const;

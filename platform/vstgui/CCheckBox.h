@@ -11,8 +11,7 @@ namespace VSTGUI {
 
 class CCheckBox : public CControl {
 public:
-    CCheckBox(const CRect& size, IControlListener* listener = nullptr, int32_t tag = -1,
-              UTF8StringPtr title = nullptr);
+    CCheckBox(const CRect& size, IControlListener* listener = nullptr, int32_t tag = -1, UTF8StringPtr title = nullptr);
     CCheckBox(const CCheckBox& box);
     ~CCheckBox() override;
 

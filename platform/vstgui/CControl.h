@@ -8,8 +8,7 @@ namespace VSTGUI {
 
 class CControl : public CView {
 public:
-    CControl(const CRect& size, IControlListener* listener = nullptr, int32_t tag = -1,
-             CBitmap* background = nullptr);
+    CControl(const CRect& size, IControlListener* listener = nullptr, int32_t tag = -1, CBitmap* background = nullptr);
     CControl(const CControl& control);
 
     virtual void setValue(float val) { value = val; }

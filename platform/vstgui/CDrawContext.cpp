@@ -25,8 +25,7 @@ CDrawContext::~CDrawContext()
 
 void CDrawContext::setSourceColor(const CColor& c)
 {
-    cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0,
-                          c.alpha / 255.0 * state.globalAlpha);
+    cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0 * state.globalAlpha);
 }
 
 void CDrawContext::applyAntialias()
@@ -100,7 +99,8 @@ void CDrawContext::drawString(UTF8StringPtr string, const CRect& rect, const CHo
     double h = logical.height / double(PANGO_SCALE);
     double x = rect.left;
     if (hAlign == kCenterText) // the visible glyphs, so that a tight box cuts neither side
-        x = rect.left + (rect.getWidth() - ink.width / double(PANGO_SCALE)) / 2 - (ink.x - logical.x) / double(PANGO_SCALE);
+        x = rect.left + (rect.getWidth() - ink.width / double(PANGO_SCALE)) / 2 -
+            (ink.x - logical.x) / double(PANGO_SCALE);
     else if (hAlign == kRightText)
         x = rect.right - w;
     double y = rect.top + (rect.getHeight() - h) / 2 - logical.y / double(PANGO_SCALE);

@@ -19,10 +19,7 @@ std::string lowered(const std::string& s)
 
 CFontDesc::CFontDesc(UTF8StringPtr n, const CCoord& s, const int32_t st) : name(n ? n : ""), size(s), style(st) {}
 
-CFontDesc::CFontDesc(const CFontDesc& font)
-    : CBaseObject(font), name(font.name), size(font.size), style(font.style)
-{
-}
+CFontDesc::CFontDesc(const CFontDesc& font) : CBaseObject(font), name(font.name), size(font.size), style(font.style) {}
 
 CFontDesc::~CFontDesc()
 {

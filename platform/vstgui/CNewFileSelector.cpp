@@ -129,7 +129,7 @@ std::vector<std::string> CNewFileSelector::commandLine(const std::string& progra
         args.push_back("--title");
         args.push_back(title);
     }
-    args.push_back(style == kSelectSaveFile ? "--getsavefilename"
+    args.push_back(style == kSelectSaveFile    ? "--getsavefilename"
                    : style == kSelectDirectory ? "--getexistingdirectory"
                                                : "--getopenfilename");
     args.push_back(style == kSelectSaveFile ? (start.empty() ? std::string("./") : start) + defaultSaveName

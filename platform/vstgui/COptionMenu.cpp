@@ -9,8 +9,8 @@ namespace VSTGUI {
 
 COptionMenu::COptionMenu() : CControl(CRect(0, 0, 0, 0)) {}
 
-COptionMenu::COptionMenu(const CRect& size, IControlListener* l, int32_t tag, CBitmap* background,
-                         CBitmap* whenClick, const int32_t s)
+COptionMenu::COptionMenu(const CRect& size, IControlListener* l, int32_t tag, CBitmap* background, CBitmap* whenClick,
+                         const int32_t s)
     : CControl(size, l, tag, background), style(s), bgWhenClick(whenClick)
 {
     if (bgWhenClick)

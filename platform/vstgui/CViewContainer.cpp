@@ -242,8 +242,7 @@ CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState
     if (CView* v = mouseDownView) {
         CPoint p(local);
         // The holding view sees its drag as if no other button were down.
-        const CButtonState held(holdButtons ? buttons & ~(CButtonState::kButtonMask & ~holdButtons)
-                                            : int32_t(buttons));
+        const CButtonState held(holdButtons ? buttons & ~(CButtonState::kButtonMask & ~holdButtons) : int32_t(buttons));
         v->remember();
         CMouseEventResult result = v->onMouseMoved(p, held);
         if (result == kMouseMoveEventHandledButDontNeedMoreEvents && mouseDownView == v) {

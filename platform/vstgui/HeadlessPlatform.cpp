@@ -85,7 +85,8 @@ void HeadlessClock::advance(uint64_t milliseconds)
     for (;;) {
         HeadlessTimer* next = nullptr;
         for (HeadlessTimer* t : c.running)
-            if (t->due <= target && (!next || t->due < next->due || (t->due == next->due && t->sequence < next->sequence)))
+            if (t->due <= target &&
+                (!next || t->due < next->due || (t->due == next->due && t->sequence < next->sequence)))
                 next = t;
         if (!next)
             break;

@@ -52,10 +52,7 @@ public:
     // Drags the data out of the window with the image under the pointer (offset: the image's
     // top left from the pointer). Returns when the drop is done; a platform without drags
     // answers kDragError.
-    virtual DragResult doDrag(IDataPackage* source, const CPoint& offset, CBitmap* dragBitmap)
-    {
-        return kDragError;
-    }
+    virtual DragResult doDrag(IDataPackage* source, const CPoint& offset, CBitmap* dragBitmap) { return kDragError; }
 };
 
 } // namespace VSTGUI

@@ -166,8 +166,9 @@ void MenuOverlay::drawRect(CDrawContext* context, const CRect& updateRect)
                 context->setFillColor(kHoverBack);
                 context->drawRect(r, kDrawFilled);
             }
-            context->setFontColor(hover ? CColor(255, 255, 255) : choosable(item) || item->getSubmenu() ? kText
-                                                                                                         : kDisabledText);
+            context->setFontColor(hover                                   ? CColor(255, 255, 255)
+                                  : choosable(item) || item->getSubmenu() ? kText
+                                                                          : kDisabledText);
             CRect textRect(r.left + 18, r.top, r.right - 16, r.bottom);
             context->drawString(item->getTitle().c_str(), textRect, kLeftText);
             if (item->isChecked())

@@ -17,8 +17,8 @@ public:
     virtual ~IPlatformFactory() = default;
     // size: window pixels. parent: the platform's parent window (may be null). Null when the
     // platform type cannot be served.
-    virtual std::unique_ptr<IPlatformFrame> createFrame(IPlatformFrameCallback* frame, const CRect& size,
-                                                        void* parent, PlatformType type) = 0;
+    virtual std::unique_ptr<IPlatformFrame> createFrame(IPlatformFrameCallback* frame, const CRect& size, void* parent,
+                                                        PlatformType type) = 0;
     virtual std::unique_ptr<IPlatformTimer> createTimer(IPlatformTimerCallback* callback) = 0;
 };
 

@@ -126,7 +126,8 @@ std::vector<Value> readValues(const std::filesystem::path& file)
         }
         if (!ok)
             continue;
-        auto same = std::find_if(out.begin(), out.end(), [&](const Value& o) { return lower(o.name) == lower(v.name); });
+        auto same = std::find_if(out.begin(), out.end(),
+                                 [&](const Value& o) { return lower(o.name) == lower(v.name); });
         if (same != out.end())
             *same = std::move(v);
         else
@@ -243,7 +244,8 @@ LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, const BYTE* d
         return ERROR_ACCESS_DENIED;
     std::vector<Value> values = readValues(key->file);
     Value v{name ? name : "", type, std::vector<BYTE>(data, data + size)};
-    auto same = std::find_if(values.begin(), values.end(), [&](const Value& o) { return lower(o.name) == lower(v.name); });
+    auto same = std::find_if(values.begin(), values.end(),
+                             [&](const Value& o) { return lower(o.name) == lower(v.name); });
     if (same != values.end())
         *same = std::move(v);
     else

@@ -14,8 +14,8 @@ constexpr int32_t kDefaultBufferSize = 256;
 } // namespace
 
 AudioDevice::AudioDevice(AudioDeviceHost* owner, PortAudioCalls& calls)
-    : host(owner), pa(calls), sampleRates{22050, 44100, 48000, 96000},
-      bufferSizes{32, 48, 64, 128, 256, 384, 512, 1024, 2048, 4096}
+    : host(owner), pa(calls), sampleRates{22050, 44100, 48000, 96000}, bufferSizes{32,  48,  64,   128,  256,
+                                                                                   384, 512, 1024, 2048, 4096}
 {
 }
 
@@ -110,8 +110,8 @@ bool AudioDevice::open(const std::string& name, int32_t hostApiType, int32_t cha
     if (entry->hostApiType != paASIO && pa.isFormatSupported(nullptr, &out, sampleRate) != paFormatIsSupported)
         sampleRate = int32_t(info->defaultSampleRate);
 
-    const PaError err = pa.openStream(&stream, nullptr, &out, sampleRate, unsigned(bufferSize), paNoFlag,
-                                      audioCallback, host);
+    const PaError err = pa.openStream(&stream, nullptr, &out, sampleRate, unsigned(bufferSize), paNoFlag, audioCallback,
+                                      host);
     if (err != paNoError) {
         stream = nullptr;
         report("Portaudio open error : %s\n", err);

@@ -9,9 +9,9 @@
 
 // One output device that can be chosen.
 struct AudioDeviceEntry {
-    int32_t index;        // PortAudio's device index
-    std::string name;     // PortAudio's device name
-    int32_t hostApiType;  // PortAudio's host-API type id
+    int32_t index;       // PortAudio's device index
+    std::string name;    // PortAudio's device name
+    int32_t hostApiType; // PortAudio's host-API type id
 };
 
 // The channel selection an ASIO device is opened with: our own form of the ASIO

@@ -3,9 +3,13 @@
 const std::unordered_map<int32_t, std::string>& HostApiNames()
 {
     static const std::unordered_map<int32_t, std::string> names = {
-        {0, "in dev"}, {1, "Directsound"}, {2, "MME"}, {3, "ASIO"}, {4, "SoundManager"},
-        {5, "CoreAudio"}, {7, "OSS"}, {8, "ALSA"}, {9, "AL"}, {10, "BeOS"},
-        {11, "WDMKS"}, {12, "Jack"}, {13, "Wasapi"}, {14, "AudioScienceAPI"},
+        {0, "in dev"},       {1, "Directsound"},
+        {2, "MME"},          {3, "ASIO"},
+        {4, "SoundManager"}, {5, "CoreAudio"},
+        {7, "OSS"},          {8, "ALSA"},
+        {9, "AL"},           {10, "BeOS"},
+        {11, "WDMKS"},       {12, "Jack"},
+        {13, "Wasapi"},      {14, "AudioScienceAPI"},
     };
     return names;
 }

@@ -35,8 +35,7 @@ bool HostSettingsKey::setString(const char* value, const std::string& text)
     }
     data.push_back(0);
     data.push_back(0);
-    return win::RegSetValueExA(key, value, 0, win::REG_SZ, data.data(), win::DWORD(data.size())) ==
-           win::ERROR_SUCCESS;
+    return win::RegSetValueExA(key, value, 0, win::REG_SZ, data.data(), win::DWORD(data.size())) == win::ERROR_SUCCESS;
 }
 
 bool HostSettingsKey::setDword(const char* value, uint32_t data)

@@ -12,34 +12,50 @@ namespace {
 const char* inOpenErrorText(midi::MMRESULT r)
 {
     switch (r) {
-    case midi::MMSYSERR_BADDEVICEID: return "The specified device identifier is out of range";
-    case midi::MMSYSERR_ALLOCATED: return "The specified resource is already allocated";
-    case midi::MMSYSERR_NOMEM: return "The system is unable to allocate or lock memory";
-    case midi::MMSYSERR_INVALFLAG: return "The flags specified by dwFlags are invalid";
-    case midi::MMSYSERR_INVALPARAM: return "The specified pointer or structure is invalid";
-    default: return nullptr;
+    case midi::MMSYSERR_BADDEVICEID:
+        return "The specified device identifier is out of range";
+    case midi::MMSYSERR_ALLOCATED:
+        return "The specified resource is already allocated";
+    case midi::MMSYSERR_NOMEM:
+        return "The system is unable to allocate or lock memory";
+    case midi::MMSYSERR_INVALFLAG:
+        return "The flags specified by dwFlags are invalid";
+    case midi::MMSYSERR_INVALPARAM:
+        return "The specified pointer or structure is invalid";
+    default:
+        return nullptr;
     }
 }
 
 const char* outOpenErrorText(midi::MMRESULT r)
 {
     switch (r) {
-    case midi::MMSYSERR_BADDEVICEID: return "The specified device identifier is out of range.";
-    case midi::MMSYSERR_ALLOCATED: return "The specified resource is already allocated.";
-    case midi::MMSYSERR_NOMEM: return "The system is unable to allocate or lock memory.";
-    case midi::MMSYSERR_INVALPARAM: return "The specified pointer or structure is invalid.";
-    case midi::MIDIERR_NODEVICE: return "No MIDI port was found.";
-    default: return nullptr;
+    case midi::MMSYSERR_BADDEVICEID:
+        return "The specified device identifier is out of range.";
+    case midi::MMSYSERR_ALLOCATED:
+        return "The specified resource is already allocated.";
+    case midi::MMSYSERR_NOMEM:
+        return "The system is unable to allocate or lock memory.";
+    case midi::MMSYSERR_INVALPARAM:
+        return "The specified pointer or structure is invalid.";
+    case midi::MIDIERR_NODEVICE:
+        return "No MIDI port was found.";
+    default:
+        return nullptr;
     }
 }
 
 const char* outCloseErrorText(midi::MMRESULT r)
 {
     switch (r) {
-    case midi::MMSYSERR_INVALHANDLE: return "The specified device handle is invalid.";
-    case midi::MMSYSERR_NOMEM: return "The system is unable to load mapper string description.";
-    case midi::MIDIERR_STILLPLAYING: return "Buffers are still in the queue.";
-    default: return nullptr;
+    case midi::MMSYSERR_INVALHANDLE:
+        return "The specified device handle is invalid.";
+    case midi::MMSYSERR_NOMEM:
+        return "The system is unable to load mapper string description.";
+    case midi::MIDIERR_STILLPLAYING:
+        return "Buffers are still in the queue.";
+    default:
+        return nullptr;
     }
 }
 

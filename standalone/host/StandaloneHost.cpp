@@ -170,7 +170,7 @@ void StandaloneHost::pushMidiMessage(uint32_t message)
 {
     // The input ports call from their own thread, a port being closed from this one.
     auto& ring = std::this_thread::get_id() == userInterfaceThread ? midiQueue.fromUserInterface
-                                                                    : midiQueue.fromMidiInput;
+                                                                   : midiQueue.fromMidiInput;
     ring.push(message & 0xFFFFFF);
 }
 
@@ -270,10 +270,11 @@ void StandaloneHost::processReplacing(float** inputs, float** outputs, int32_t f
 
 void StandaloneHost::initKeyMap()
 {
-    static constexpr std::pair<int, int> kKeys[] = {
-        {'A', 60}, {'2', 61}, {'Z', 62}, {'3', 63}, {'E', 64}, {'R', 65}, {'5', 66}, {'T', 67}, {'6', 68},
-        {'Y', 69}, {'7', 70}, {'U', 71}, {'I', 72}, {'W', 48}, {'S', 49}, {'X', 50}, {'D', 51}, {'C', 52},
-        {'V', 53}, {'G', 54}, {'B', 55}, {'H', 56}, {'N', 57}, {'J', 58}, {188, 59}, {190, 60}};
+    static constexpr std::pair<int, int> kKeys[] = {{'A', 60}, {'2', 61}, {'Z', 62}, {'3', 63}, {'E', 64}, {'R', 65},
+                                                    {'5', 66}, {'T', 67}, {'6', 68}, {'Y', 69}, {'7', 70}, {'U', 71},
+                                                    {'I', 72}, {'W', 48}, {'S', 49}, {'X', 50}, {'D', 51}, {'C', 52},
+                                                    {'V', 53}, {'G', 54}, {'B', 55}, {'H', 56}, {'N', 57}, {'J', 58},
+                                                    {188, 59}, {190, 60}};
     for (const auto& [key, note] : kKeys)
         keyMap[size_t(key)] = note;
 }

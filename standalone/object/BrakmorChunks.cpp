@@ -85,9 +85,8 @@ int32_t Brakmor::setLegacyChunk(const void* data, int32_t size)
         setParameter(id, v);
     }
     setParameter(kLegacy, 1.0f);
-    owner.change([patterns = std::move(parsed->patterns)](BrakmorSynth& synth) {
-        applyStoredPatterns(synth, patterns, false);
-    });
+    owner.change(
+        [patterns = std::move(parsed->patterns)](BrakmorSynth& synth) { applyStoredPatterns(synth, patterns, false); });
     return 1;
 }
 
@@ -115,7 +114,8 @@ void Brakmor::readBankFile(const std::string& path)
     const auto bytes = readWholeFile(path);
     if (!bytes)
         return;
-    Steinberg::IPtr<MemoryStream> stream = Steinberg::owned(new MemoryStream(bytes->data(), Steinberg::TSize(bytes->size())));
+    Steinberg::IPtr<MemoryStream> stream = Steinberg::owned(
+        new MemoryStream(bytes->data(), Steinberg::TSize(bytes->size())));
     IBStreamer in(stream, Steinberg::kLittleEndian);
     if ((*bytes)[0] > 2) {
         auto state = readProcessorState(in);
@@ -135,9 +135,8 @@ void Brakmor::readBankFile(const std::string& path)
     if (!legacy)
         return;
     const auto values = legacyParameters(*legacy, false);
-    owner.change([patterns = std::move(legacy->patterns)](BrakmorSynth& synth) {
-        applyStoredPatterns(synth, patterns, false);
-    });
+    owner.change(
+        [patterns = std::move(legacy->patterns)](BrakmorSynth& synth) { applyStoredPatterns(synth, patterns, false); });
     for (const ParameterValue& p : values)
         setParameter(int32_t(p.id), float(p.value));
 }

@@ -52,7 +52,7 @@ void Brakmor::handleEditorMessage(int32_t kind, const char* command, float, int6
         using EditorCommands::FloatAction;
         const uint32_t lane = EditorCommands::laneBit(command);
         // There is no "setpresonus" here; any other name asks for the pattern again.
-        const FloatAction action = lane                   ? FloatAction::kNone
+        const FloatAction action = lane                  ? FloatAction::kNone
                                    : is(command, "play") ? FloatAction::kPlay
                                    : is(command, "stop") ? FloatAction::kStop
                                                          : FloatAction::kNone;
@@ -85,7 +85,6 @@ void Brakmor::handleEditorMessage(int32_t kind, const char* command, float, int6
         return;
     }
 }
-
 
 void Brakmor::refreshEditorFromEngine()
 {

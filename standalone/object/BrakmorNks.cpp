@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr int32_t kGetValue = 0x4E490000;      // 'N' 'I'
-constexpr int32_t kGetValueSize = 0x4E690000;  // 'N' 'i'
-constexpr int32_t kHostReports = 0x6E690000;   // 'n' 'i'
+constexpr int32_t kGetValue = 0x4E490000;        // 'N' 'I'
+constexpr int32_t kGetValueSize = 0x4E690000;    // 'N' 'i'
+constexpr int32_t kHostReports = 0x6E690000;     // 'n' 'i'
 constexpr int32_t kObjectHandsOver = 0x4B490000; // 'K' 'I'
 constexpr int32_t kFamilyMask = int32_t(0xFFFF0000u);
 
@@ -58,14 +58,26 @@ struct Page {
 constexpr Slot kEmpty{-1, nullptr};
 constexpr Page kPages[4] = {
     {"Synthesis",
-     {{3, "CutOff"}, {4, "Resonance"}, {5, "Env Mod"}, {6, "Decay"}, {1, "Waveform"}, {2, "Tuning"}, {0, "Volume"},
+     {{3, "CutOff"},
+      {4, "Resonance"},
+      {5, "Env Mod"},
+      {6, "Decay"},
+      {1, "Waveform"},
+      {2, "Tuning"},
+      {0, "Volume"},
       kEmpty}},
     {"Seq Params", {{7, "Accent"}, {8, "Gate"}, {9, "Groove"}, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}},
     {"Distortions",
      {{22, "Disto"}, {24, "Disto Amt"}, {25, "Dist Prm"}, {23, "Dist Sel"}, kEmpty, kEmpty, kEmpty, kEmpty}},
     {"Delay",
-     {{15, "Delay"}, {19, "Dly Vol"}, {18, "Dly Time"}, {20, "Dly Fd"}, {21, "Dly Filt"}, {17, "Dly Ster"},
-      {16, "Dly Sync"}, kEmpty}},
+     {{15, "Delay"},
+      {19, "Dly Vol"},
+      {18, "Dly Time"},
+      {20, "Dly Fd"},
+      {21, "Dly Filt"},
+      {17, "Dly Ster"},
+      {16, "Dly Sync"},
+      kEmpty}},
 };
 
 std::vector<uint8_t> encodeControllerMap()

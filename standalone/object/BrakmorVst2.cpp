@@ -435,8 +435,8 @@ int32_t Brakmor::getVendorVersion()
 
 int32_t Brakmor::canDo(char* text)
 {
-    for (const char* yes : {"NKSCallbacks", "receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents",
-                            "sendVstMidiEvent"})
+    for (const char* yes :
+         {"NKSCallbacks", "receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "sendVstMidiEvent"})
         if (std::strcmp(text, yes) == 0)
             return 1;
     return -1;

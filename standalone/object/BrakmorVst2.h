@@ -70,8 +70,7 @@ public:
 
     // The editor's commands and the engine's news for the editor.
     enum CommandKind : int32_t { kFloatCommand = 0, kIntCommand = 1, kByteCommand = 2, kStringCommand = 3 };
-    void handleEditorMessage(int32_t kind, const char* command, float floatValue, int64_t intValue,
-                             const void* data);
+    void handleEditorMessage(int32_t kind, const char* command, float floatValue, int64_t intValue, const void* data);
     void refreshEditorFromEngine();
 
     void setEditorPort(BrakmorEditorPort* port) { editorPort = port; }

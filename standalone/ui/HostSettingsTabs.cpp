@@ -35,8 +35,8 @@ ToggleSelector* makeTabs(BrakmorEditor& editor, float value)
     return tabs;
 }
 
-void addButton(BrakmorEditor& editor, CViewContainer& page, const CPoint& at, const char* image, const char* pressedImage,
-               const PressCallback& action)
+void addButton(BrakmorEditor& editor, CViewContainer& page, const CPoint& at, const char* image,
+               const char* pressedImage, const PressCallback& action)
 {
     CBitmap* off = editor.bitmap(image);
     CBitmap* pressed = editor.bitmap(pressedImage);

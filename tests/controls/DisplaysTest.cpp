@@ -92,7 +92,8 @@ TEST_F(NameDisplay, DragOutReceivesTheMovesOfItsOwnPress)
     EXPECT_EQ(window->mouseMoved(CPoint(150, 80), kLButton), kMouseEventHandled);
     window->mouseUp(CPoint(150, 80));
     ASSERT_EQ(window->getDrags().size(), 1u);
-    EXPECT_EQ(window->getDrags()[0].items[0], std::make_pair(IDataPackage::kFilePath, std::string("/tmp/Acid Line.mid") + '\0'));
+    EXPECT_EQ(window->getDrags()[0].items[0],
+              std::make_pair(IDataPackage::kFilePath, std::string("/tmp/Acid Line.mid") + '\0'));
     EXPECT_EQ(window->getDrags()[0].bitmapName, "midi-icon.png");
 }
 
@@ -163,7 +164,7 @@ TEST_F(Displays, RowLabelIsATagWithAPointedEnd)
     const CColor grey(146, 148, 151, 255);
     EXPECT_TRUE(near(window->getPixel(2, 341), grey));
     EXPECT_TRUE(near(window->getPixel(55, 358), grey));
-    EXPECT_TRUE(near(window->getPixel(64, 350), grey));      // the point, halfway down
+    EXPECT_TRUE(near(window->getPixel(64, 350), grey));         // the point, halfway down
     EXPECT_TRUE(near(window->getPixel(64, 341), kBlackCColor)); // beside the point
     EXPECT_TRUE(near(window->getPixel(64, 358), kBlackCColor));
 }
@@ -171,10 +172,10 @@ TEST_F(Displays, RowLabelIsATagWithAPointedEnd)
 class Chaser : public Displays {
 protected:
     TestResources images{{{"marker.png", makePNG(40, 40, [](cairo_t* cr) {
-        cairo_set_source_rgb(cr, 1, 0, 0);
-        cairo_rectangle(cr, 0, 0, 40, 40);
-        cairo_fill(cr);
-    })}}};
+                               cairo_set_source_rgb(cr, 1, 0, 0);
+                               cairo_rectangle(cr, 0, 0, 40, 40);
+                               cairo_fill(cr);
+                           })}}};
 };
 
 TEST_F(Chaser, MarkerAndBarSitOnThePlayingColumn)

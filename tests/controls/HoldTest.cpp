@@ -192,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                      Log& log = p.owner.log;
                      b->setValueCallback([&log](int32_t i, float v) { log.push_back(callEntry("cb", i, v)); });
                      b->setPressCallback([&log] { log.push_back("press"); });
-                     b->setRightClickCallback([&log](int32_t i, CPoint&) { log.push_back("right " + std::to_string(i)); });
+                     b->setRightClickCallback(
+                         [&log](int32_t i, CPoint&) { log.push_back("right " + std::to_string(i)); });
                      p.frame->addView(b);
                  },
                  CPoint(60, 60), CPoint(65, 65)},
@@ -204,8 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                      p.frame->addView(s);
                  },
                  CPoint(110, 521), CPoint(170, 521)},
-        HoldCase{"sync switch",
-                 [](Parts p) { p.frame->addView(new Switch2(CRect(653, 8, 673, 68), &p.owner)); },
+        HoldCase{"sync switch", [](Parts p) { p.frame->addView(new Switch2(CRect(653, 8, 673, 68), &p.owner)); },
                  CPoint(663, 10), CPoint(663, 60)},
         HoldCase{"note box",
                  [](Parts p) {

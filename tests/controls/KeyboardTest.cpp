@@ -93,10 +93,9 @@ TEST_F(Keys, VelocityGrowsDownTheKeyAndIsNeverZero)
         int velocity;
     };
     const std::vector<Case> cases{
-        {13, 0, 1},     // the very top of a white key would be velocity 0
-        {13, 1, 1},     {13, 105, 63},  {13, 209, 126},
-        {26, 0, 1},     // the very top of a black key
-        {26, 66, 63},   {26, 132, 127}, {26, 133, 80}, // just below the black key: white key D
+        {13, 0, 1},                                               // the very top of a white key would be velocity 0
+        {13, 1, 1},   {13, 105, 63},  {13, 209, 126}, {26, 0, 1}, // the very top of a black key
+        {26, 66, 63}, {26, 132, 127}, {26, 133, 80},              // just below the black key: white key D
     };
     for (const auto& c : cases) {
         owner.midi.clear();
@@ -133,8 +132,8 @@ TEST_F(Keys, GlideOverBlackKeysInTheirBand)
     window->mouseMoved(at(39, 60), kLButton);  // D, between the black keys
     window->mouseMoved(at(39, 150), kLButton); // still D, below the black keys
     window->mouseUp(at(39, 150));
-    const std::vector<Midi> expected{{144, 36, 36}, {128, 36, 0}, {144, 37, 57}, {128, 37, 0},
-                                     {144, 38, 36}, {128, 38, 0}};
+    const std::vector<Midi> expected{{144, 36, 36}, {128, 36, 0},  {144, 37, 57},
+                                     {128, 37, 0},  {144, 38, 36}, {128, 38, 0}};
     EXPECT_EQ(owner.midi, expected);
 }
 

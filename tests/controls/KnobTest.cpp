@@ -52,16 +52,15 @@ TEST_P(KnobDrags, PositionFollowsTheDrag)
     EXPECT_FLOAT_EQ(knob->getValue(), float(c.position / 100)) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, KnobDrags,
-    ::testing::Values(DragCase{"full scale up in 128 px", 0.f, -128, 0, 100},
-                      DragCase{"Shift is eight times finer", 0.f, -128, kShift, 12.5},
-                      DragCase{"Ctrl+Shift is no fine drag", 0.f, -128, kShift | kControl, 100},
-                      DragCase{"down from the top", 1.f, 64, 0, 50},
-                      DragCase{"pinned at the bottom", 0.f, 200, 0, 0},
-                      DragCase{"pinned at the top", 0.5f, -300, 0, 100},
-                      DragCase{"Alt+Shift drags at normal speed", 0.f, -32, kShift | kAlt, 25}),
-    [](const ::testing::TestParamInfo<DragCase>& p) { return std::to_string(p.index); });
+INSTANTIATE_TEST_SUITE_P(Table, KnobDrags,
+                         ::testing::Values(DragCase{"full scale up in 128 px", 0.f, -128, 0, 100},
+                                           DragCase{"Shift is eight times finer", 0.f, -128, kShift, 12.5},
+                                           DragCase{"Ctrl+Shift is no fine drag", 0.f, -128, kShift | kControl, 100},
+                                           DragCase{"down from the top", 1.f, 64, 0, 50},
+                                           DragCase{"pinned at the bottom", 0.f, 200, 0, 0},
+                                           DragCase{"pinned at the top", 0.5f, -300, 0, 100},
+                                           DragCase{"Alt+Shift drags at normal speed", 0.f, -32, kShift | kAlt, 25}),
+                         [](const ::testing::TestParamInfo<DragCase>& p) { return std::to_string(p.index); });
 
 TEST_F(KnobTest, ADragIsOneEditAndAPinnedDragReportsOnce)
 {
@@ -123,8 +122,8 @@ TEST_F(KnobTest, ARightClickDuringADragLeavesTheGestureWhole)
 
     // Later drags are gestures of their own.
     window->drag(CPoint(132, 132), CPoint(132, 140), 2);
-    EXPECT_EQ(takeLog(), (std::vector<std::string>{"begin 7", valueEntry(kTag, 0.65625f), valueEntry(kTag, 0.625f),
-                                                   "end 7"}));
+    EXPECT_EQ(takeLog(),
+              (std::vector<std::string>{"begin 7", valueEntry(kTag, 0.65625f), valueEntry(kTag, 0.625f), "end 7"}));
 }
 
 TEST_F(KnobTest, TheFirstChangeAfterSetValueIsReportedEvenWhenEqual)

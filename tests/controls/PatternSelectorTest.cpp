@@ -102,7 +102,7 @@ TEST_F(Selector, PressesBelowTheSecondRowAndBesideTheColumnsStayInTheBank)
 
 TEST_F(Selector, RequestBlinksUntilConfirmed)
 {
-    HeadlessClock::advance(1000); // whatever phase the clock left
+    HeadlessClock::advance(1000);    // whatever phase the clock left
     window->click(slotCentre(1, 2)); // pattern 3
     // Flips every 4 ticks of 20 ms.
     const bool before = selector->isBlinkOn();
@@ -178,8 +178,8 @@ TEST_F(Selector, DragOutStartsPastFivePixels)
         double dx, dy;
         bool drags;
     };
-    const std::vector<Case> cases{{5, 5, false}, {-5, -5, false}, {5.9, -5.9, false}, {6, 0, true},
-                                  {0, -6, true}, {-6, 3, true}};
+    const std::vector<Case> cases{{5, 5, false}, {-5, -5, false}, {5.9, -5.9, false},
+                                  {6, 0, true},  {0, -6, true},   {-6, 3, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
         const size_t before = window->getDrags().size();

@@ -91,7 +91,6 @@ bool near(CColor a, CColor b, int tolerance)
            std::abs(a.blue - b.blue) <= tolerance;
 }
 
-
 TEST_P(Scene, MainViewControlsRender)
 {
     const SceneCase& c = GetParam();
@@ -262,13 +261,12 @@ TEST_P(Scene, MainViewControlsRender)
     EXPECT_GT(int(onAccent.red) - int(onAccent.green), int(dimAccent.red) - int(dimAccent.green));
 }
 
-INSTANTIATE_TEST_SUITE_P(Skins, Scene,
-                         ::testing::Values(SceneCase{false, 1.0, "controls-light-100.png"},
-                                           SceneCase{false, 2.0, "controls-light-200.png"},
-                                           SceneCase{true, 1.0, "controls-dark-100.png"},
-                                           SceneCase{true, 2.0, "controls-dark-200.png"}),
-                         [](const ::testing::TestParamInfo<SceneCase>& p) {
-                             return std::string(p.param.dark ? "Dark" : "Light") + std::to_string(int(p.param.zoom * 100));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Skins, Scene,
+    ::testing::Values(SceneCase{false, 1.0, "controls-light-100.png"}, SceneCase{false, 2.0, "controls-light-200.png"},
+                      SceneCase{true, 1.0, "controls-dark-100.png"}, SceneCase{true, 2.0, "controls-dark-200.png"}),
+    [](const ::testing::TestParamInfo<SceneCase>& p) {
+        return std::string(p.param.dark ? "Dark" : "Light") + std::to_string(int(p.param.zoom * 100));
+    });
 
 } // namespace

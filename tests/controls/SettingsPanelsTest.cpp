@@ -32,7 +32,7 @@ protected:
 TEST_F(SettingsPanelsTest, RandomAssignKeepsTheWholeWordAndReportsEachChange)
 {
     RandomFlagContainer* p = randomPanel();
-    const char* titles[9] = {"NOTES", "SLIDES", "ACCENTS", "FINETUNE", "FINETIME",
+    const char* titles[9] = {"NOTES", "SLIDES",     "ACCENTS",    "FINETUNE", "FINETIME",
                              "PAN",   "PARAMETERS", "DISTORTION", "DELAY"};
     for (int i = 0; i < RandomFlagContainer::kBoxes; ++i) {
         EXPECT_EQ(p->box(i)->getTitle(), titles[i]);
@@ -42,8 +42,8 @@ TEST_F(SettingsPanelsTest, RandomAssignKeepsTheWholeWordAndReportsEachChange)
 
     struct Step {
         const char* what;
-        int32_t shown;  // setFlags before the click, or -1
-        int box;        // box clicked, or -1
+        int32_t shown; // setFlags before the click, or -1
+        int box;       // box clicked, or -1
         int32_t reported;
     };
     const Step steps[] = {

@@ -139,7 +139,8 @@ protected:
         chaser->setPosition(5);
         for (int row = 0; row < 3; ++row) {
             for (int i = 0; i < 16; ++i) {
-                auto* s = add(new MiniSlider(CRect(72 + 45.0 * i, 516 + 13 * row, 112 + 45.0 * i, 526 + 13 * row), &owner, i));
+                auto* s = add(
+                    new MiniSlider(CRect(72 + 45.0 * i, 516 + 13 * row, 112 + 45.0 * i, 526 + 13 * row), &owner, i));
                 s->setColor(rowColours[row]);
                 s->setTrackColor(dark ? CColor(50, 50, 50, 255) : CColor(241, 241, 241, 255));
                 s->setHandleColor(dark ? CColor(0, 0, 0, 255) : CColor(196, 196, 196, 255));
@@ -226,7 +227,8 @@ TEST_P(SkinRender, StepGridAndPatternBlock)
     EXPECT_TRUE(near(window->getPixel(handleLeft + 3, 529 + 5), dark ? kBlackCColor : CColor(196, 196, 196, 255)));
     // Its frame: dark grey around a black handle, mid grey around any other.
     const CColor handleFrame = dark ? CColor(82, 82, 82, 255) : CColor(127, 127, 127, 255);
-    for (auto [x, y] : {std::pair{handleLeft, 534}, {handleLeft + 5, 534}, {handleLeft + 3, 530}, {handleLeft + 3, 537}})
+    for (auto [x, y] :
+         {std::pair{handleLeft, 534}, {handleLeft + 5, 534}, {handleLeft + 3, 530}, {handleLeft + 3, 537}})
         EXPECT_EQ(window->getPixel(x, y), handleFrame) << x << ", " << y;
     EXPECT_EQ(window->getPixel(handleLeft + 1, 531), dark ? kBlackCColor : CColor(196, 196, 196, 255));
 

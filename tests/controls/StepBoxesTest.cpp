@@ -113,7 +113,8 @@ TEST_F(StepBoxes, WheelStepsOneIndexAndNeverClaimsTheEvent)
         float distance;
         int expected;
     };
-    const std::vector<Case> cases{{30, 1.f, 31}, {30, 5.f, 31}, {30, -0.1f, 29}, {59, 1.f, 59}, {0, -1.f, 0}, {30, 0.f, 30}};
+    const std::vector<Case> cases{{30, 1.f, 31}, {30, 5.f, 31}, {30, -0.1f, 29},
+                                  {59, 1.f, 59}, {0, -1.f, 0},  {30, 0.f, 30}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " by " << c.distance);
         reports.clear();

@@ -48,9 +48,11 @@ TEST_F(EditorTest, EachUserActionSendsExactlyItsMessageOrEdit)
              w.click(centre(e.stepButtons[2]));
          },
          {"binary SetStep 2 0"}},
-        {"slide", [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) { w.click(centre(e.slideButtons[5])); },
+        {"slide",
+         [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) { w.click(centre(e.slideButtons[5])); },
          {"binary SetSlide 5 1"}},
-        {"accent", [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) { w.click(centre(e.accentButtons[15])); },
+        {"accent",
+         [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) { w.click(centre(e.accentButtons[15])); },
          {"binary SetAccent 15 1"}},
         {"note of a step that is on",
          [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) {
@@ -58,7 +60,8 @@ TEST_F(EditorTest, EachUserActionSendsExactlyItsMessageOrEdit)
              e.onNoteChanged(1, 30);
          },
          {"binary SetNote 1 31"}},
-        {"note of a step that is off sends nothing", [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) { e.onNoteChanged(1, 30); },
+        {"note of a step that is off sends nothing",
+         [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) { e.onNoteChanged(1, 30); },
          {}},
         {"octave up moves the note one octave",
          [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) {
@@ -67,11 +70,14 @@ TEST_F(EditorTest, EachUserActionSendsExactlyItsMessageOrEdit)
              e.onOctaveChanged(4, 3);
          },
          {"binary SetNote 4 25"}},
-        {"fine tune", [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) { e.onFineTuneChanged(e.fineTuneSliders[3]); },
+        {"fine tune",
+         [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) { e.onFineTuneChanged(e.fineTuneSliders[3]); },
          {"binary SetFineTune 0 3 0.50"}},
-        {"fine time", [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) { e.onFineTimeChanged(e.fineTimeSliders[3]); },
+        {"fine time",
+         [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) { e.onFineTimeChanged(e.fineTimeSliders[3]); },
          {"binary SetFineTime 1 3 0.50"}},
-        {"pan", [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) { e.onPanChanged(e.panSliders[3]); },
+        {"pan",
+         [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) { e.onPanChanged(e.panSliders[3]); },
          {"binary SetPan 2 3 0.50"}},
         {"lane buttons",
          [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) {
@@ -108,9 +114,11 @@ TEST_F(EditorTest, EachUserActionSendsExactlyItsMessageOrEdit)
              e.onStop();
          },
          {}},
-        {"keyboard key", [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) { e.sendMidiFromUI(144, 48, 100); },
+        {"keyboard key",
+         [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) { e.sendMidiFromUI(144, 48, 100); },
          {"binary midiFromUI 144 48 100"}},
-        {"random flags", [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) { e.sendRandomFlags(7); },
+        {"random flags",
+         [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) { e.sendRandomFlags(7); },
          {"int SetRandomFlags 7"}},
         {"page button while EDIT is on asks for the pattern",
          [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) {
@@ -119,7 +127,8 @@ TEST_F(EditorTest, EachUserActionSendsExactlyItsMessageOrEdit)
          },
          {"binary needUpdateDisplay (1 bytes)"}},
         {"page button while EDIT is off does nothing",
-         [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) { w.click(centre(e.pageButtons[2])); }, {}},
+         [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) { w.click(centre(e.pageButtons[2])); },
+         {}},
         {"a knob drag is one gesture",
          [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) {
              const CPoint c = centre(e.soundKnobs[1]);
@@ -189,7 +198,8 @@ TEST_F(EditorTest, RandomisersDrawAsTheDesignSays)
     draws = {r(0.925), r(0.5), r(0.5)};
     next = 0;
     editor->randomizeDisto();
-    EXPECT_EQ(link->log, (std::vector<std::string>{"param 22 1.00", "param 23 1.00", "param 24 0.50", "param 25 0.50"}));
+    EXPECT_EQ(link->log,
+              (std::vector<std::string>{"param 22 1.00", "param 23 1.00", "param 24 0.50", "param 25 0.50"}));
     link->log.clear();
     draws = {r(0.915), r(0.5), r(0.5)};
     next = 0;
@@ -311,12 +321,12 @@ TEST_F(EditorTest, TheWholeEditorRendersEveryControlInItsPlace)
     };
     // A knob's pointer, a switch's face, a box's white, each differs from the background behind it.
     const std::vector<Probe> probes = {
-        {"volume knob", CPoint(52, 47)},      {"cut-off knob", CPoint(249, 276)},
+        {"volume knob", CPoint(52, 47)},         {"cut-off knob", CPoint(249, 276)},
         {"delay filter knob", CPoint(842, 173)}, {"play button", CPoint(449, 34)},
-        {"step button 0", CPoint(92, 488)},   {"step button 15", CPoint(767, 488)},
-        {"note box 2", CPoint(92 + 90, 414)}, {"octave box 2", CPoint(92 + 90, 446)},
-        {"tempo box", CPoint(792, 42)},       {"steps box", CPoint(202, 575)},
-        {"waveform switch", CPoint(850, 271)}, {"maker logo", CPoint(68, 282)},
+        {"step button 0", CPoint(92, 488)},      {"step button 15", CPoint(767, 488)},
+        {"note box 2", CPoint(92 + 90, 414)},    {"octave box 2", CPoint(92 + 90, 446)},
+        {"tempo box", CPoint(792, 42)},          {"steps box", CPoint(202, 575)},
+        {"waveform switch", CPoint(850, 271)},   {"maker logo", CPoint(68, 282)},
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(p.name);
@@ -436,7 +446,8 @@ std::string describe(const CView* v, const BrakmorEditor& editor)
                str(s->getTrackColor()) + " handle " + str(s->getHandleColor());
     if (auto* l = dynamic_cast<const LeftLabel*>(v))
         return "LeftLabel" + where + " \"" + l->getText() + "\" " + str(l->getFont()) + " text " +
-               str(l->getFontColor()) + " back " + str(l->getBackColor()) + (l->getTransparency() ? " transparent" : "");
+               str(l->getFontColor()) + " back " + str(l->getBackColor()) +
+               (l->getTransparency() ? " transparent" : "");
     if (dynamic_cast<const Keyboard*>(v))
         return "Keyboard" + where;
     if (auto* s = dynamic_cast<const Shadow*>(v))
@@ -467,8 +478,8 @@ struct Layout {
 
     void knob(double l, double t, int32_t tag, const char* strip, double defaultValue)
     {
-        views.push_back("Knob" + at(l, t, 64, 64) + " tag " + std::to_string(tag) + " value " + value(tag) +
-                        " strip " + strip + " default " + number(defaultValue));
+        views.push_back("Knob" + at(l, t, 64, 64) + " tag " + std::to_string(tag) + " value " + value(tag) + " strip " +
+                        strip + " default " + number(defaultValue));
     }
     void label(const std::string& r, const char* text, const char* font = "Tahoma 12", CColor colour = kGrey)
     {
@@ -477,10 +488,11 @@ struct Layout {
     void switchButton(const std::string& r, int32_t tag, const char* off, const char* on, const char* pressed,
                       const std::string& shown = "")
     {
-        views.push_back("Switch" + r + " tag " + std::to_string(tag) + " value " + (shown.empty() ? value(tag) : shown) +
-                        " " + bitmaps(off, on, pressed) + " toggle");
+        views.push_back("Switch" + r + " tag " + std::to_string(tag) + " value " +
+                        (shown.empty() ? value(tag) : shown) + " " + bitmaps(off, on, pressed) + " toggle");
     }
-    void push(const std::string& r, int32_t id, const char* off, const char* on, const char* pressed, bool toggle = false)
+    void push(const std::string& r, int32_t id, const char* off, const char* on, const char* pressed,
+              bool toggle = false)
     {
         views.push_back("PushButton" + r + " id " + std::to_string(id) + " " + bitmaps(off, on, pressed) +
                         (toggle ? " toggle" : ""));
@@ -495,12 +507,12 @@ TEST_F(EditorTest, EveryViewOfTheMainViewIsMadeAsTheLayoutSays)
     // Values apart from each other, so each control shows it took its own parameter.
     editor->close();
     const std::vector<std::pair<ParamId, double>> values = {
-        {kVolume, 0.9},         {kWaveform, 1.0},       {kTuning, 0.1},      {kCutOff, 0.2},
-        {kResonance, 0.3},      {kEnvMod, 0.4},         {kDecay, 0.6},       {kAccent, 0.7},
-        {kGate, 0.8},           {kGroove, 0.15},        {kPatternSync, 0.5}, {kDelay, 1.0},
-        {kDelayPingPong, 1.0},  {kDelayTime, 0.35},     {kDelayVolume, 0.45}, {kDelayFeedback, 0.55},
-        {kDelayTune, 0.65},     {kDisto, 1.0},          {kDistoSelect, 0.75}, {kDistoParam1, 0.25},
-        {kDistoParam2, 0.85},   {kRecordPattern, 1.0},
+        {kVolume, 0.9},        {kWaveform, 1.0},      {kTuning, 0.1},       {kCutOff, 0.2},
+        {kResonance, 0.3},     {kEnvMod, 0.4},        {kDecay, 0.6},        {kAccent, 0.7},
+        {kGate, 0.8},          {kGroove, 0.15},       {kPatternSync, 0.5},  {kDelay, 1.0},
+        {kDelayPingPong, 1.0}, {kDelayTime, 0.35},    {kDelayVolume, 0.45}, {kDelayFeedback, 0.55},
+        {kDelayTune, 0.65},    {kDisto, 1.0},         {kDistoSelect, 0.75}, {kDistoParam1, 0.25},
+        {kDistoParam2, 0.85},  {kRecordPattern, 1.0},
     };
     for (const auto& [id, v] : values)
         link->params[id] = v;
@@ -549,9 +561,9 @@ TEST_F(EditorTest, EveryViewOfTheMainViewIsMadeAsTheLayoutSays)
     x.views.push_back("TouchDisplay" + L::rect(418, 200, 482, 220) +
                       " \"THRSLD\" [DRY/WET|SCREAM| |THRSLD|DRY/WET] Tahoma 12 text " + str(grey));
     x.views.push_back("DropDown" + L::rect(346, 114, 456, 134) + " tag 23 value " + x.value(kDistoSelect) +
-                      " [Overdrive|Clip Inferno|Hot Valve|Ultracrunch|Bit Reducer] " + str(kNormalFontBig) +
-                      " text " + str(white) + " back " + str(red) + " frame " + str(CColor(255, 255, 255, 0)) +
-                      " arrow " + str(white) + " list alpha 176");
+                      " [Overdrive|Clip Inferno|Hot Valve|Ultracrunch|Bit Reducer] " + str(kNormalFontBig) + " text " +
+                      str(white) + " back " + str(red) + " frame " + str(CColor(255, 255, 255, 0)) + " arrow " +
+                      str(white) + " list alpha 176");
 
     // Delay block.
     x.label(L::rect(550, 82, 590, 102), "DELAY", "Tahoma 12 bold", white);
@@ -559,7 +571,8 @@ TEST_F(EditorTest, EveryViewOfTheMainViewIsMadeAsTheLayoutSays)
     x.knob(638, 141, kDelayTime, "knob_green.png", 0.5);
     x.knob(724, 141, kDelayFeedback, "knob_green.png", 0.3);
     x.knob(810, 141, kDelayTune, "knob_green.png", 0.5);
-    for (auto [left, tag] : std::initializer_list<std::pair<double, ParamId>>{{561, kDelay}, {657, kDelayPingPong}, {791, kDelaySync}})
+    for (auto [left, tag] :
+         std::initializer_list<std::pair<double, ParamId>>{{561, kDelay}, {657, kDelayPingPong}, {791, kDelaySync}})
         x.switchButton(L::at(left, 114, 20, 20), tag, "toggle.png", "toggle_green.png", "toggle_green_pressed.png");
     x.label(L::rect(576, 113, 640, 133), "ON/OFF");
     x.label(L::rect(682, 113, 746, 133), "PING PONG");
@@ -577,9 +590,10 @@ TEST_F(EditorTest, EveryViewOfTheMainViewIsMadeAsTheLayoutSays)
         double defaultValue;
         const char* label;
     };
-    const Sound sound[8] = {{134, kTuning, 0.5, "TUNE"},    {217, kCutOff, 0.25, "CUT OFF"}, {300, kResonance, 1.0, "RES"},
-                            {383, kEnvMod, 0.5, "M ENV"},   {466, kDecay, 0.5, "DECAY"},     {549, kAccent, 1.0, "ACCENT"},
-                            {632, kGate, 0.5, "GATE"},      {715, kGroove, 0.0, "GROOVE"}};
+    const Sound sound[8] = {{134, kTuning, 0.5, "TUNE"},   {217, kCutOff, 0.25, "CUT OFF"},
+                            {300, kResonance, 1.0, "RES"}, {383, kEnvMod, 0.5, "M ENV"},
+                            {466, kDecay, 0.5, "DECAY"},   {549, kAccent, 1.0, "ACCENT"},
+                            {632, kGate, 0.5, "GATE"},     {715, kGroove, 0.0, "GROOVE"}};
     for (const Sound& s : sound)
         x.knob(s.left, 244, s.tag, "knob_blue.png", s.defaultValue);
     x.switchButton(L::rect(810, 246, 890, 296), kWaveform, "wave_sawtooth.png", "wave_square.png", "wave_pressed.png");
@@ -593,8 +607,8 @@ TEST_F(EditorTest, EveryViewOfTheMainViewIsMadeAsTheLayoutSays)
     for (int i = 0; i < 16; ++i)
         x.push(L::at(83 + 45 * i, 340, 20, 20), i, "toggle.png", "toggle_red.png", "toggle_red_pressed.png", true);
     for (int i = 0; i < 16; ++i)
-        x.views.push_back("Notebox" + L::at(71 + 45 * i, 401, 42, 26) + " Tahoma 14 bold text " + str(grey) +
-                          " back " + str(white) + " frame " + str(grey));
+        x.views.push_back("Notebox" + L::at(71 + 45 * i, 401, 42, 26) + " Tahoma 14 bold text " + str(grey) + " back " +
+                          str(white) + " frame " + str(grey));
     for (int i = 0; i < 16; ++i)
         x.views.push_back("OctaveBox" + L::at(71 + 45 * i, 433, 42, 26) + " Impact 12 text " + str(grey) + " back " +
                           str(white));

@@ -52,7 +52,8 @@ public:
         else if (auto v = decodeStepValueMessage(data, size))
             entry += " " + std::to_string(v->lane) + " " + std::to_string(v->step) + " " + fixed(v->value);
         else if (auto k = decodeKeyboardNoteMessage(data, size))
-            entry += " " + std::to_string(k->status) + " " + std::to_string(k->note) + " " + std::to_string(k->velocity);
+            entry += " " + std::to_string(k->status) + " " + std::to_string(k->note) + " " +
+                     std::to_string(k->velocity);
         else
             entry += " (" + std::to_string(size) + " bytes)";
         log.push_back(entry);

@@ -78,8 +78,7 @@ TEST_F(EditorTest, EveryTextOfTheMainViewFitsItsBox)
         if (text.empty() || !v->isVisible())
             return;
         seen.push_back(text);
-        EXPECT_EQ(inkOutside(v), 0) << '"' << text << "\" at " << v->getViewSize().left << ","
-                                    << v->getViewSize().top;
+        EXPECT_EQ(inkOutside(v), 0) << '"' << text << "\" at " << v->getViewSize().left << "," << v->getViewSize().top;
     });
     // The tightest boxes: a bottom-row label and the low row labels.
     for (const char* tight : {"STEPS", "FINE TUNE", "FINE TIME", "PAN", "Test pattern"})

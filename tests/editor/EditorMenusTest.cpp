@@ -20,7 +20,10 @@ using Log = std::vector<std::string>;
 // Counts the dialog calls that the import and export code answers.
 struct DialogEditor : BrakmorEditor {
     using BrakmorEditor::BrakmorEditor;
-    void openImportDialog() override { dialogs.push_back("import " + std::to_string(importWithParams) + " " + std::to_string(importTarget)); }
+    void openImportDialog() override
+    {
+        dialogs.push_back("import " + std::to_string(importWithParams) + " " + std::to_string(importTarget));
+    }
     void openExportDialog(int32_t type) override { dialogs.push_back("export " + std::to_string(type)); }
     Log dialogs;
 };
@@ -58,7 +61,7 @@ protected:
 
 struct Opening {
     const char* name;
-    CPoint click;                     // where the right button goes down, view pixels
+    CPoint click; // where the right button goes down, view pixels
     std::function<Menu*(BrakmorEditor&)> menu;
     CRect place;
     Log rows;
@@ -67,17 +70,32 @@ struct Opening {
 TEST_F(EditorMenus, EachMenuOpensAtItsPlaceWithItsRowsAtEveryZoom)
 {
     const std::vector<Opening> cases = {
-        {"Disto", CPoint(325, 120), [](BrakmorEditor& e) { return e.distoMenu; }, CRect(325, 120, 425, 228),
+        {"Disto",
+         CPoint(325, 120),
+         [](BrakmorEditor& e) { return e.distoMenu; },
+         CRect(325, 120, 425, 228),
          {"Overdrive", "ClipInferno", "Valve", "UltraCrunch", "BitReducer"}},
-        {"Random", CPoint(815, 570), [](BrakmorEditor& e) { return e.randomMenu; }, CRect(675, 445, 815, 570),
+        {"Random",
+         CPoint(815, 570),
+         [](BrakmorEditor& e) { return e.randomMenu; },
+         CRect(675, 445, 815, 570),
          {"random", "random notes", "random slides", "random accents", "random params", "random ALL"}},
-        {"Import", CPoint(445, 570), [](BrakmorEditor& e) { return e.importMenu; }, CRect(445, 505, 625, 570),
+        {"Import",
+         CPoint(445, 570),
+         [](BrakmorEditor& e) { return e.importMenu; },
+         CRect(445, 505, 625, 570),
          {"import pattern notes only", "import pattern + params", "import bank"}},
-        {"Export", CPoint(505, 570), [](BrakmorEditor& e) { return e.exportMenu; }, CRect(505, 445, 665, 570),
+        {"Export",
+         CPoint(505, 570),
+         [](BrakmorEditor& e) { return e.exportMenu; },
+         CRect(505, 445, 665, 570),
          {"export pattern", "export ABL2 pattern", "export ABL3 pattern", "export Phoscyon pattern",
           "export MIDI pattern", "export Bank"}},
         // Pattern 7, near the bottom would not matter here: the selector is high up.
-        {"Pattern", CPoint(109, 187), [](BrakmorEditor& e) { return e.patternMenu; }, CRect(109, 187, 249, 352),
+        {"Pattern",
+         CPoint(109, 187),
+         [](BrakmorEditor& e) { return e.patternMenu; },
+         CRect(109, 187, 249, 352),
          {"pattern 7", "clear", "copy", "paste", "random", "import", "random ALL patterns", "clear ALL patterns"}},
     };
     for (double zf : {0.75, 1.0, 1.5, 2.0}) {
@@ -116,11 +134,26 @@ struct EdgeOpening {
 
 TEST_F(EditorMenus, MenusNearTheEdgeArePulledIntoTheViewAtEveryZoom)
 {
-    auto disto = [](BrakmorEditor& e, CPoint p) { e.showDistoMenu(kDisto, p); return e.distoMenu; };
-    auto pattern = [](BrakmorEditor& e, CPoint p) { e.showPatternMenu(3, p); return e.patternMenu; };
-    auto random = [](BrakmorEditor& e, CPoint p) { e.showRandomMenu(0, p); return e.randomMenu; };
-    auto import = [](BrakmorEditor& e, CPoint p) { e.showImportMenu(0, p); return e.importMenu; };
-    auto exporting = [](BrakmorEditor& e, CPoint p) { e.showExportMenu(0, p); return e.exportMenu; };
+    auto disto = [](BrakmorEditor& e, CPoint p) {
+        e.showDistoMenu(kDisto, p);
+        return e.distoMenu;
+    };
+    auto pattern = [](BrakmorEditor& e, CPoint p) {
+        e.showPatternMenu(3, p);
+        return e.patternMenu;
+    };
+    auto random = [](BrakmorEditor& e, CPoint p) {
+        e.showRandomMenu(0, p);
+        return e.randomMenu;
+    };
+    auto import = [](BrakmorEditor& e, CPoint p) {
+        e.showImportMenu(0, p);
+        return e.importMenu;
+    };
+    auto exporting = [](BrakmorEditor& e, CPoint p) {
+        e.showExportMenu(0, p);
+        return e.exportMenu;
+    };
     const std::vector<EdgeOpening> cases = {
         // 20 pixels from the right edge: the 100-pixel menu moves 80 further left.
         {"Disto right", CPoint(890, 300), disto, CRect(810, 300, 910, 408)},
@@ -164,24 +197,15 @@ struct Choice {
 TEST_F(EditorMenus, EachRowDoesItsActionAtEveryZoom)
 {
     const std::vector<Choice> cases = {
-        {"Disto", 0, {"param 23 0.00"}, {}},
-        {"Disto", 3, {"param 23 0.75"}, {}},
-        {"Random", 0, {"param 29 0.00"}, {}},
-        {"Random", 1, {"param 29 0.20"}, {}},
-        {"Random", 3, {"param 29 0.60"}, {}},
-        {"Import", 0, {}, {"import 0 -1"}},
-        {"Import", 1, {}, {"import 1 -1"}},
-        {"Import", 2, {}, {"import 1 -1"}}, // keeps the earlier choice
-        {"Export", 0, {}, {"export 0"}},
-        {"Export", 5, {}, {"export 5"}},
-        {"Pattern", 0, {"param 14 0.19"}, {}},
-        {"Pattern", 1, {"int clear 6"}, {}},
-        {"Pattern", 2, {"int copy 6"}, {}},
-        {"Pattern", 3, {"int paste 6"}, {}},
-        {"Pattern", 4, {"int random 6"}, {}},
-        {"Pattern", 5, {}, {"import 1 6"}},
-        {"Pattern", 6, {"int randomall 6"}, {}},
-        {"Pattern", 7, {"int clearall 6"}, {}},
+        {"Disto", 0, {"param 23 0.00"}, {}},     {"Disto", 3, {"param 23 0.75"}, {}},
+        {"Random", 0, {"param 29 0.00"}, {}},    {"Random", 1, {"param 29 0.20"}, {}},
+        {"Random", 3, {"param 29 0.60"}, {}},    {"Import", 0, {}, {"import 0 -1"}},
+        {"Import", 1, {}, {"import 1 -1"}},      {"Import", 2, {}, {"import 1 -1"}}, // keeps the earlier choice
+        {"Export", 0, {}, {"export 0"}},         {"Export", 5, {}, {"export 5"}},
+        {"Pattern", 0, {"param 14 0.19"}, {}},   {"Pattern", 1, {"int clear 6"}, {}},
+        {"Pattern", 2, {"int copy 6"}, {}},      {"Pattern", 3, {"int paste 6"}, {}},
+        {"Pattern", 4, {"int random 6"}, {}},    {"Pattern", 5, {}, {"import 1 6"}},
+        {"Pattern", 6, {"int randomall 6"}, {}}, {"Pattern", 7, {"int clearall 6"}, {}},
     };
     auto open = [this](const std::string& name) -> Menu* {
         if (name == "Disto")
@@ -194,8 +218,8 @@ TEST_F(EditorMenus, EachRowDoesItsActionAtEveryZoom)
             rightClick(CPoint(505, 570));
         else
             rightClick(CPoint(109, 187)); // pattern 7
-        for (Menu* m : {editor->distoMenu, editor->randomMenu, editor->importMenu, editor->exportMenu,
-                        editor->patternMenu})
+        for (Menu* m :
+             {editor->distoMenu, editor->randomMenu, editor->importMenu, editor->exportMenu, editor->patternMenu})
             if (m && m->getName() == name)
                 return m;
         return nullptr;
@@ -288,7 +312,7 @@ TEST_F(EditorMenus, APressOutsideHidesOnlyTheFirstOpenMenuAndGoesNoFurther)
     editor->showImportMenu(0, CPoint(445, 570));
     editor->showDistoMenu(kDisto, CPoint(325, 120));
     const std::vector<std::pair<const char*, Menu*>> closingOrder = {
-        {"Disto", editor->distoMenu},   {"Import", editor->importMenu}, {"Export", editor->exportMenu},
+        {"Disto", editor->distoMenu},   {"Import", editor->importMenu},   {"Export", editor->exportMenu},
         {"Random", editor->randomMenu}, {"Pattern", editor->patternMenu},
     };
     link->log.clear();

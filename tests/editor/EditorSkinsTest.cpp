@@ -175,18 +175,21 @@ TEST_F(EditorTest, EachSkinSetsEveryOneOfItsColoursOnItsViews)
     const std::vector<SkinColour> table = {
         {"frame", [](BrakmorEditor& e) { return std::vector<CColor>{e.getFrame()->getBackgroundColor()}; },
          CColor(227, 227, 227, 255), CColor(29, 29, 27, 255)},
-        {"note box background", [each](BrakmorEditor& e) { return each(e.noteBoxes, [](auto* b) { return b->getBackColor(); }); },
-         white, CColor(146, 148, 151, 255)},
-        {"note box text", [each](BrakmorEditor& e) { return each(e.noteBoxes, [](auto* b) { return b->getFontColor(); }); },
-         grey, white},
+        {"note box background",
+         [each](BrakmorEditor& e) { return each(e.noteBoxes, [](auto* b) { return b->getBackColor(); }); }, white,
+         CColor(146, 148, 151, 255)},
+        {"note box text",
+         [each](BrakmorEditor& e) { return each(e.noteBoxes, [](auto* b) { return b->getFontColor(); }); }, grey,
+         white},
         {"octave box background",
          [each](BrakmorEditor& e) { return each(e.octaveBoxes, [](auto* b) { return b->getBackColor(); }); }, white,
          CColor(146, 148, 151, 255)},
         {"octave box text",
          [each](BrakmorEditor& e) { return each(e.octaveBoxes, [](auto* b) { return b->getFontColor(); }); }, grey,
          white},
-        {"row label text", [each](BrakmorEditor& e) { return each(e.rowLabels, [](auto* l) { return l->getFontColor(); }); },
-         white, black},
+        {"row label text",
+         [each](BrakmorEditor& e) { return each(e.rowLabels, [](auto* l) { return l->getFontColor(); }); }, white,
+         black},
         {"pattern selector text",
          [](BrakmorEditor& e) { return std::vector<CColor>{e.patternSelector->getTextColor()}; }, white, black},
         // Black would vanish on the dark skin's pattern panel.
@@ -196,17 +199,22 @@ TEST_F(EditorTest, EachSkinSetsEveryOneOfItsColoursOnItsViews)
          black},
         {"Pattern Sync list text",
          [](BrakmorEditor& e) { return std::vector<CColor>{e.patternSyncList->getFontColor()}; }, grey, grey},
-        {"mini slider track", [sliders](BrakmorEditor& e) { return sliders(e, [](auto* s) { return s->getTrackColor(); }); },
+        {"mini slider track",
+         [sliders](BrakmorEditor& e) { return sliders(e, [](auto* s) { return s->getTrackColor(); }); },
          CColor(241, 241, 241, 255), CColor(50, 50, 50, 255)},
         {"mini slider handle",
          [sliders](BrakmorEditor& e) { return sliders(e, [](auto* s) { return s->getHandleColor(); }); },
          CColor(196, 196, 196, 255), black},
         {"tempo and steps box background",
-         [](BrakmorEditor& e) { return std::vector<CColor>{e.tempoBox->getBackColor(), e.stepsBox->getBackColor()}; },
+         [](BrakmorEditor& e) {
+             return std::vector<CColor>{e.tempoBox->getBackColor(), e.stepsBox->getBackColor()};
+         },
          white, black},
         // The dark skin leaves the boxes' text as it was.
         {"tempo and steps box text",
-         [](BrakmorEditor& e) { return std::vector<CColor>{e.tempoBox->getFontColor(), e.stepsBox->getFontColor()}; },
+         [](BrakmorEditor& e) {
+             return std::vector<CColor>{e.tempoBox->getFontColor(), e.stepsBox->getFontColor()};
+         },
          grey, grey},
     };
     auto check = [&](bool dark, const char* when) {

@@ -103,8 +103,8 @@ protected:
     {
         const std::string script = files.path() + "/chooser";
         std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << files.path()
-                              << "/args'\nwhile [ ! -e '" << files.path() << "/go' ]; do sleep 0.02; done\nprintf '%s' '"
-                              << answer << "'\n";
+                              << "/args'\nwhile [ ! -e '" << files.path()
+                              << "/go' ]; do sleep 0.02; done\nprintf '%s' '" << answer << "'\n";
         fs::permissions(script, fs::perms::owner_all);
         CNewFileSelector::setChooser(script, CNewFileSelector::Chooser::Zenity);
         fs::remove(files.path() + "/go");
@@ -167,11 +167,13 @@ TEST_F(ImportExportTest, TheImportDialogReadsByTheExactExtensionAndForgetsItsCho
 
     const std::vector<std::string> args = chooserArgs();
     // It starts where the file before it was chosen.
-    const std::vector<std::string> expected = {
-        "--file-selection", "--title=Import acid pattern", "--filename=" + files.path() + "/",
-        "--file-filter=Brakmor pattern | *.303",
-        "--file-filter=ABL pattern | *.pat", "--file-filter=Phoscyon pattern | *.phptr",
-        "--file-filter=Brakmor bank | *.b303"};
+    const std::vector<std::string> expected = {"--file-selection",
+                                               "--title=Import acid pattern",
+                                               "--filename=" + files.path() + "/",
+                                               "--file-filter=Brakmor pattern | *.303",
+                                               "--file-filter=ABL pattern | *.pat",
+                                               "--file-filter=Phoscyon pattern | *.phptr",
+                                               "--file-filter=Brakmor bank | *.b303"};
     EXPECT_EQ(args, expected);
 
     // A cancelled dialog sends nothing and still forgets the menu's choices.
@@ -288,7 +290,8 @@ TEST_F(ImportExportTest, BankFilesTellTheProcessorAndSetTheControllersParameters
     const Case cases[] = {
         {"version 1", bytesOf({1, 3}, {0.1f, 0.2f, 0.3f}), {"param 0 0.10", "param 1 0.20", "param 2 0.30"}},
         {"version 2 skips a byte", bytesOf({2, 99, 2}, {0.4f, 0.6f}), {"param 0 0.40", "param 1 0.60"}},
-        {"pattern trigger rescaled", bytesOf({2, 0, 15}, {v, v, v, v, v, v, v, v, v, v, v, v, v, v, 0.5f}),
+        {"pattern trigger rescaled",
+         bytesOf({2, 0, 15}, {v, v, v, v, v, v, v, v, v, v, v, v, v, v, 0.5f}),
          {"param 0 0.25", "param 1 0.25", "param 2 0.25", "param 3 0.25", "param 4 0.25", "param 5 0.25",
           "param 6 0.25", "param 7 0.25", "param 8 0.25", "param 9 0.25", "param 10 0.25", "param 11 0.25",
           "param 12 0.25", "param 13 0.25", "param 14 0.52"}},
@@ -341,9 +344,9 @@ TEST_F(ImportExportTest, DroppedFilesImportIntoTheCurrentPatternWithTheirSound)
     VSTGUI::DragEventData data;
     data.drag = &package;
     EXPECT_TRUE(editor->onDrop(data));
-    EXPECT_EQ(link->log, (std::vector<std::string>{"binary PatternImport -1 line", "string importnksf /presets/ü.nksf",
-                                                   "string importfxb /banks/old.fxb",
-                                                   "ImportBank " + path("drops/all.b303")}));
+    EXPECT_EQ(link->log,
+              (std::vector<std::string>{"binary PatternImport -1 line", "string importnksf /presets/ü.nksf",
+                                        "string importfxb /banks/old.fxb", "ImportBank " + path("drops/all.b303")}));
     EXPECT_EQ(editor->importTarget, 3);
     EXPECT_FALSE(editor->importWithParams);
 }
@@ -354,7 +357,7 @@ TEST_F(ImportExportTest, ADialogAskedForWhileOneIsOpenChangesNothing)
     struct Case {
         const char* name;
         std::function<void()> first;
-        std::string sent;  // what the first dialog's file becomes
+        std::string sent; // what the first dialog's file becomes
         bool withParams;
     };
     auto patternMenuImport = [this](int32_t pattern) {

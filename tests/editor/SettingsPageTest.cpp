@@ -191,9 +191,9 @@ TEST_F(SettingsPageTest, EveryElementSitsWhereTheLayoutPutsIt)
         int32_t id;
         int lowest, highest;
     };
-    for (const Range& r : {Range{kVelocityThreshold, 10, 117}, Range{kPitchbendRange, 0, 12},
-                           Range{kMidiOutTranspose, -24, 24}, Range{kVelocityAccent, 0, 127},
-                           Range{kVelocityNoAccent, 0, 127}}) {
+    for (const Range& r :
+         {Range{kVelocityThreshold, 10, 117}, Range{kPitchbendRange, 0, 12}, Range{kMidiOutTranspose, -24, 24},
+          Range{kVelocityAccent, 0, 127}, Range{kVelocityNoAccent, 0, 127}}) {
         auto* box = dynamic_cast<SpinBox*>(editor->control(r.id));
         ASSERT_NE(box, nullptr) << r.id;
         EXPECT_EQ(box->getMinNumber(), r.lowest) << r.id;
@@ -251,7 +251,8 @@ TEST_F(SettingsPageTest, ParameterControlsEditTheirParameters)
     EXPECT_TRUE(has("param 34 1.00"));
     EXPECT_TRUE(has("param 40 1.00"));
     EXPECT_TRUE(has("param 35 " + RecordingLink::fixed(1.0 / 107.0))) << "10 to 11 of 10..117";
-    EXPECT_TRUE(has("param 12 1.00")) << "the slide-time slider pushed to its end" << ::testing::PrintToString(link->log);
+    EXPECT_TRUE(has("param 12 1.00")) << "the slide-time slider pushed to its end"
+                                      << ::testing::PrintToString(link->log);
 }
 
 TEST_F(SettingsPageTest, RandomAssignShowsTheProcessorsFlagsAndSendsTheUsersChanges)
@@ -314,7 +315,8 @@ TEST_F(SettingsPageTest, SetAsDefaultWithoutAWritableKeyOnlyReportsIt)
     const win::DebugSink previous = win::setDebugSink([](const char* t) { texts.emplace_back(t); });
     editor->setSettingsAsDefaut();
     win::setDebugSink(previous);
-    EXPECT_EQ(texts, std::vector<std::string>{"BrakmorEditor::setSettingsAsDefaut > Error can't create / open settings \n"});
+    EXPECT_EQ(texts,
+              std::vector<std::string>{"BrakmorEditor::setSettingsAsDefaut > Error can't create / open settings \n"});
     EXPECT_TRUE(link->log.empty());
 }
 

@@ -41,11 +41,14 @@ TEST(BassVoiceBlocks, EnvelopeTimesAreTheSameInSecondsAtEveryRate)
         SCOPED_TRACE(sr);
         AccentEnvelopes a;
         a.trigger();
-        EXPECT_NEAR(secondsUntil(sr, [&] { return a.peak <= 0.0; }, [&](double c) { a.tick(c); }), 2.0 / 0.0004444444494 / 44100.0, 1e-4);
+        EXPECT_NEAR(secondsUntil(
+                        sr, [&] { return a.peak <= 0.0; }, [&](double c) { a.tick(c); }),
+                    2.0 / 0.0004444444494 / 44100.0, 1e-4);
 
         VoiceEnvelopes e;
         e.ampLevel = 1.0;
-        EXPECT_NEAR(secondsUntil(sr, [&] { return e.ampLevel < 0.5; }, [&](double c) { e.tick(false, true, 0.5f, c); }),
+        EXPECT_NEAR(secondsUntil(
+                        sr, [&] { return e.ampLevel < 0.5; }, [&](double c) { e.tick(false, true, 0.5f, c); }),
                     std::log(0.5) / std::log(1.0 - 0.00400000019) / 44100.0, 2e-4);
     }
 }
@@ -111,7 +114,11 @@ TEST(BassVoiceBlocks, GlideReachesItsTargetAfterItsLength)
     struct Case {
         double from, to, tuning;
         int32_t samples;
-    } cases[] = {{130.813, 261.626, 0.5, 5512}, {3951.066, 130.813, 0.0, 5512}, {440.0, 466.164, 1.0, 1000}, {440.0, 440.0, 0.5, 10}, {200.0, 300.0, 0.5, 0}};
+    } cases[] = {{130.813, 261.626, 0.5, 5512},
+                 {3951.066, 130.813, 0.0, 5512},
+                 {440.0, 466.164, 1.0, 1000},
+                 {440.0, 440.0, 0.5, 10},
+                 {200.0, 300.0, 0.5, 0}};
     for (const auto& c : cases) {
         double h = c.from;
         const double g = glideFactor(c.from, c.to, c.tuning, c.samples);

@@ -219,7 +219,8 @@ TEST(BassVoiceModel, PitchIsTheNoteTimesTheTuningWithEitherOscillator)
                     const double hz = 220.0 / 4.0 * std::exp2(2.0 * tuning - 1.0);
                     BassVoice::Note note;
                     v.play(note, 220.0, false);
-                    std::vector<float> out(size_t(rate * (0.1 + std::max(0.6, 24.0 / hz)))); // periods enough to resolve
+                    std::vector<float> out(
+                        size_t(rate * (0.1 + std::max(0.6, 24.0 / hz)))); // periods enough to resolve
                     for (size_t at = 0; at < out.size(); at += 256)
                         v.render(out.data() + at, int32_t(std::min<size_t>(256, out.size() - at)), k, note);
                     const std::vector<float> tail(out.begin() + int64_t(rate * 0.1), out.end());

@@ -16,10 +16,7 @@ struct VoiceRig {
     std::vector<float> left;
     std::vector<float> right;
 
-    explicit VoiceRig(double rate, int block = 256) : rig(rate, block)
-    {
-        rig.synth.setParameter(kVolume, 1.0);
-    }
+    explicit VoiceRig(double rate, int block = 256) : rig(rate, block) { rig.synth.setParameter(kVolume, 1.0); }
 
     Pattern& pattern() { return *rig.synth.editPattern(); }
     void set(ParamId id, double v) { rig.synth.setParameter(id, v); }
@@ -122,7 +119,8 @@ TEST(BassVoiceRender, WavetableSawAtTheTopNoteIsFreeOfAliasing)
         v.set(kTuning, 1.0);
         v.start();
         v.render(44100 * 2);
-        const double db = signal_analysis::inharmonicEnergyDb(v.slice(22050, 22050 + 65536), 44100.0, soundingHz(60, 1.0));
+        const double db = signal_analysis::inharmonicEnergyDb(v.slice(22050, 22050 + 65536), 44100.0,
+                                                              soundingHz(60, 1.0));
         if (wavetable)
             EXPECT_LT(db, -50.0);
         else
@@ -228,7 +226,8 @@ TEST(BassVoiceRender, RestsSilenceTheOscillator)
 
 TEST(BassVoiceRender, EveryRateRendersWithoutAllocating)
 {
-    const double rates[] = {8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
+    const double rates[] = {8000.0,  11025.0, 16000.0, 22050.0,  32000.0, 44100.0,
+                            48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
     for (size_t k = 0; k < std::size(rates); ++k) {
         const double rate = rates[k];
         const bool square = k % 2 == 1;

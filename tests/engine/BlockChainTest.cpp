@@ -98,7 +98,8 @@ TEST(BlockChain, PanFollowsTheStepsInStereoOnly)
         int channels;
         double rightOverLeft;
         bool leftSilent;
-    } cases[] = {{0.0, 2, 0.0, false}, {0.25, 2, 0.5, false}, {0.5, 2, 1.0, false}, {1.0, 2, -1.0, true}, {1.0, 1, -1.0, false}};
+    } cases[] = {
+        {0.0, 2, 0.0, false}, {0.25, 2, 0.5, false}, {0.5, 2, 1.0, false}, {1.0, 2, -1.0, true}, {1.0, 1, -1.0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pan);
         SCOPED_TRACE(c.channels);
@@ -179,7 +180,8 @@ TEST(BlockChain, LowRatesRenderAt44kAndReadItBack)
         for (int i = 0; i < 64; ++i) {
             const double p = i * c;
             const int k = int(p);
-            const double w = k + 1 < m ? work[size_t(k)] + (work[size_t(k + 1)] - work[size_t(k)]) * (p - k) : work[size_t(k)];
+            const double w = k + 1 < m ? work[size_t(k)] + (work[size_t(k + 1)] - work[size_t(k)]) * (p - k)
+                                       : work[size_t(k)];
             EXPECT_NEAR(rig.left[size_t(i)], w * g[size_t(640 + i + 1)], 1e-6) << i;
         }
     }

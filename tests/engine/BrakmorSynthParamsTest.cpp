@@ -16,20 +16,48 @@ TEST(BrakmorSynthDefaults, EveryParameterStartsAtItsDocumentedValue)
 {
     BrakmorSynth s;
     const Default table[] = {
-        {kVolume, 1.0f},           {kWaveform, 0.0f},          {kTuning, 0.5f},
-        {kCutOff, 0.09375f},       {kResonance, 0.919375f},    {kEnvMod, 0.170625f},
-        {kDecay, 0.9f},            {kAccent, 0.304375f},       {kGate, 0.5f},
-        {kGroove, 0.0f},           {kNbStep, 15.0f / 63.0f},   {kPatternSync, 1.0f},
-        {kSlideTime, 0.0f},        {13, 1.0f},                 {kPatternTrigger, 0.0f},
-        {kDelay, 0.0f},            {kDelaySync, 1.0f},         {kDelayPingPong, 0.0f},
-        {kDelayTime, 0.5f},        {kDelayVolume, 0.3f},       {kDelayFeedback, 0.3f},
-        {kDelayTune, 0.5f},        {kDisto, 0.0f},             {kDistoSelect, 0.0f},
-        {kDistoParam1, 0.0f},      {kDistoParam2, 0.5f},       {kSyncType, 0.0f},
-        {kInternalTempo, 80.0f / 260.0f}, {kRecordPattern, 0.0f}, {kRandomCustom, 0.0f},
-        {kHostPlaying, 0.0f},      {kInternalPlaying, 0.0f},   {kHostTempo, 120.0f / 2000.0f},
-        {kPitchBend, 0.0f},        {kLegacy, 0.0f},            {kVelocityThreshold, 0.6725f},
-        {kMidiOutTranspose, 0.5f}, {kVelocityAccent, 1.0f},    {kVelocityNoAccent, 0.5f},
-        {kCutoffRaise, 1.0f},      {kMidiAssign, 0.0f},        {kPitchbendRange, 1.0f},
+        {kVolume, 1.0f},
+        {kWaveform, 0.0f},
+        {kTuning, 0.5f},
+        {kCutOff, 0.09375f},
+        {kResonance, 0.919375f},
+        {kEnvMod, 0.170625f},
+        {kDecay, 0.9f},
+        {kAccent, 0.304375f},
+        {kGate, 0.5f},
+        {kGroove, 0.0f},
+        {kNbStep, 15.0f / 63.0f},
+        {kPatternSync, 1.0f},
+        {kSlideTime, 0.0f},
+        {13, 1.0f},
+        {kPatternTrigger, 0.0f},
+        {kDelay, 0.0f},
+        {kDelaySync, 1.0f},
+        {kDelayPingPong, 0.0f},
+        {kDelayTime, 0.5f},
+        {kDelayVolume, 0.3f},
+        {kDelayFeedback, 0.3f},
+        {kDelayTune, 0.5f},
+        {kDisto, 0.0f},
+        {kDistoSelect, 0.0f},
+        {kDistoParam1, 0.0f},
+        {kDistoParam2, 0.5f},
+        {kSyncType, 0.0f},
+        {kInternalTempo, 80.0f / 260.0f},
+        {kRecordPattern, 0.0f},
+        {kRandomCustom, 0.0f},
+        {kHostPlaying, 0.0f},
+        {kInternalPlaying, 0.0f},
+        {kHostTempo, 120.0f / 2000.0f},
+        {kPitchBend, 0.0f},
+        {kLegacy, 0.0f},
+        {kVelocityThreshold, 0.6725f},
+        {kMidiOutTranspose, 0.5f},
+        {kVelocityAccent, 1.0f},
+        {kVelocityNoAccent, 0.5f},
+        {kCutoffRaise, 1.0f},
+        {kMidiAssign, 0.0f},
+        {kPitchbendRange, 1.0f},
     };
     for (const auto& d : table)
         EXPECT_FLOAT_EQ(s.getParameter(d.id), d.value) << "id " << d.id;
@@ -61,12 +89,12 @@ TEST(BrakmorSynthDefaults, FactoryPatternIsInPatternZero)
 TEST(BrakmorSynthParams, StoredValuesRoundTrip)
 {
     BrakmorSynth s;
-    const uint32_t stored[] = {kVolume,      kTuning,        kCutOff,        kResonance,    kEnvMod,
-                               kDecay,       kAccent,        kGate,          kGroove,       kPatternSync,
-                               kSlideTime,   kDelaySync,     kDelayTime,     kDelayVolume,  kDelayFeedback,
-                               kDelayTune,   kDistoSelect,   kDistoParam1,   kDistoParam2,  kSyncType,
-                               kLegacy,      kVelocityThreshold, kMidiOutTranspose, kVelocityAccent,
-                               kVelocityNoAccent, kCutoffRaise, kMidiAssign, kPitchbendRange};
+    const uint32_t stored[] = {
+        kVolume,           kTuning,      kCutOff,        kResonance,         kEnvMod,           kDecay,
+        kAccent,           kGate,        kGroove,        kPatternSync,       kSlideTime,        kDelaySync,
+        kDelayTime,        kDelayVolume, kDelayFeedback, kDelayTune,         kDistoSelect,      kDistoParam1,
+        kDistoParam2,      kSyncType,    kLegacy,        kVelocityThreshold, kMidiOutTranspose, kVelocityAccent,
+        kVelocityNoAccent, kCutoffRaise, kMidiAssign,    kPitchbendRange};
     for (uint32_t id : stored) {
         s.setParameter(id, 0.625);
         EXPECT_FLOAT_EQ(s.getParameter(id), 0.625f) << "id " << id;
@@ -81,12 +109,24 @@ TEST(BrakmorSynthParams, ConvertedValuesRoundTrip)
         double in;
         float out;
     } cases[] = {
-        {kWaveform, 0.7, 1.0f},      {kWaveform, 0.2, 0.0f},       {kNbStep, 1.0, 1.0f},
-        {kNbStep, 0.0, 0.0f},        {kNbStep, 0.5, 32.0f / 63.0f}, {kPatternTrigger, 1.0, 1.0f},
-        {kPatternTrigger, 3.0 / 31.0, 3.0f / 31.0f}, {kDelay, 0.5, 1.0f}, {kDelay, 0.49, 0.0f},
-        {kDelayPingPong, 0.9, 1.0f}, {kDisto, 0.6, 1.0f},          {kInternalTempo, 0.5, 0.5f},
-        {kRecordPattern, 0.8, 1.0f}, {kRecordPattern, 0.1, 0.0f},  {13, 0.0, 1.0f},
-        {kHostPlaying, 1.0, 0.0f},   {kRandomCustom, 0.9, 0.0f},   {kPitchBend, 0.7, 0.0f},
+        {kWaveform, 0.7, 1.0f},
+        {kWaveform, 0.2, 0.0f},
+        {kNbStep, 1.0, 1.0f},
+        {kNbStep, 0.0, 0.0f},
+        {kNbStep, 0.5, 32.0f / 63.0f},
+        {kPatternTrigger, 1.0, 1.0f},
+        {kPatternTrigger, 3.0 / 31.0, 3.0f / 31.0f},
+        {kDelay, 0.5, 1.0f},
+        {kDelay, 0.49, 0.0f},
+        {kDelayPingPong, 0.9, 1.0f},
+        {kDisto, 0.6, 1.0f},
+        {kInternalTempo, 0.5, 0.5f},
+        {kRecordPattern, 0.8, 1.0f},
+        {kRecordPattern, 0.1, 0.0f},
+        {13, 0.0, 1.0f},
+        {kHostPlaying, 1.0, 0.0f},
+        {kRandomCustom, 0.9, 0.0f},
+        {kPitchBend, 0.7, 0.0f},
     };
     for (const auto& c : cases) {
         s.setParameter(c.id, c.in);
@@ -148,8 +188,9 @@ namespace {
 // any number): every one leaves the output finite and bounded.
 TEST(BrakmorSynthBounds, ValuesFromFilesKeepTheOutputFiniteAndBounded)
 {
-    const uint32_t ids[] = {kVolume,     kTuning, kCutOff, kResonance, kEnvMod, kDecay, kAccent, kWaveform,
-                            kDistoSelect, kDistoParam1, kDistoParam2, kGate, kGroove, kSlideTime, kInternalTempo,
+    const uint32_t ids[] = {kVolume,        kTuning,      kCutOff,    kResonance,   kEnvMod,
+                            kDecay,         kAccent,      kWaveform,  kDistoSelect, kDistoParam1,
+                            kDistoParam2,   kGate,        kGroove,    kSlideTime,   kInternalTempo,
                             kDelayFeedback, kDelayVolume, kDelayTime, kRandomCustom};
     for (const double v : {1.125, 1e9, -1e9, 1e300}) {
         for (const uint32_t id : ids) {

@@ -21,8 +21,8 @@ void fillRising(Pattern& p, int length = 16)
 void expectNoBurst(const std::vector<MidiEventAt>& ons, int64_t minGap)
 {
     for (size_t i = 1; i < ons.size(); ++i)
-        EXPECT_GE(ons[i].sample - ons[i - 1].sample, minGap) << "between " << toString(ons[i - 1]) << " and "
-                                                             << toString(ons[i]);
+        EXPECT_GE(ons[i].sample - ons[i - 1].sample, minGap)
+            << "between " << toString(ons[i - 1]) << " and " << toString(ons[i]);
 }
 
 TEST(ClockFaults, ShorteningTheLengthBehindThePositionWrapsOnce)
@@ -207,9 +207,9 @@ TEST(ClockFaults, AbsurdTransportsKeepTheClockArithmeticInRange)
         int64_t samples;
         double rate;
     } cases[] = {
-        {1e-6, 0.0, 0, 44100.0},     {1e-300, 3.0, 4096, 44100.0}, {1e300, 0.0, 0, 44100.0},
-        {120.0, 1e300, 0, 44100.0},  {120.0, -1e300, 0, 44100.0},  {120.0, 2.0, kFar - 10, 44100.0},
-        {120.0, 2.0, -kFar, 44100.0}, {1e-6, 1e15, kFar, 11025.0}, {kMax, kMax, 0, 11025.0},
+        {1e-6, 0.0, 0, 44100.0},      {1e-300, 3.0, 4096, 44100.0}, {1e300, 0.0, 0, 44100.0},
+        {120.0, 1e300, 0, 44100.0},   {120.0, -1e300, 0, 44100.0},  {120.0, 2.0, kFar - 10, 44100.0},
+        {120.0, 2.0, -kFar, 44100.0}, {1e-6, 1e15, kFar, 11025.0},  {kMax, kMax, 0, 11025.0},
     };
     for (const auto& c : cases) {
         for (const bool cycle : {false, true}) {

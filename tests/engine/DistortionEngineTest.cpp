@@ -16,7 +16,10 @@ std::vector<float> tone(int n, double amp = 0.6, double freq = 220, double rate 
     return v;
 }
 
-void select(BrakmorSynth& s, DistoType t) { s.setParameter(kDistoSelect, static_cast<int>(t) / 4.0); }
+void select(BrakmorSynth& s, DistoType t)
+{
+    s.setParameter(kDistoSelect, static_cast<int>(t) / 4.0);
+}
 
 } // namespace
 
@@ -61,7 +64,10 @@ TEST(ProcessDistortion, MonoLeavesTheSecondPointerAlone)
 
 TEST(ProcessDistortion, SelectsEachUnitAndItsParameters)
 {
-    struct Case { double select; DistoType type; };
+    struct Case {
+        double select;
+        DistoType type;
+    };
     for (const Case c : {Case{0.0, kOverdrive}, Case{0.25, kClipInferno}, Case{0.5, kHotValve},
                          Case{0.75, kUltracrunch}, Case{1.0, kBitReducer}}) {
         BrakmorSynth s;

@@ -34,14 +34,17 @@ void inChunks(std::vector<float>& x, int chunk, F&& f)
 
 TEST(ClipCurves, PassThroughTheirTellingRows)
 {
-    struct Row { int index; float sym, pos, neg; };
+    struct Row {
+        int index;
+        float sym, pos, neg;
+    };
     const Row rows[] = {
-        {0, 0.000000f, 0.006030f, 0.006030f},    {1, -0.029709f, 0.018090f, 0.018090f},
-        {5, -0.154513f, 0.066332f, 0.066332f},   {10, -0.302230f, 0.126633f, 0.126633f},
-        {20, -0.382617f, 0.247236f, 0.247236f},  {30, -0.408991f, 0.367839f, 0.367837f},
-        {40, -0.426528f, 0.488430f, 0.488140f},  {50, -0.440992f, 0.608403f, 0.590749f},
-        {60, -0.454486f, 0.710408f, 0.632490f},  {70, -0.468417f, 0.757572f, 0.650508f},
-        {80, -0.484535f, 0.779346f, 0.661448f},  {90, -0.506965f, 0.792688f, 0.669221f},
+        {0, 0.000000f, 0.006030f, 0.006030f},   {1, -0.029709f, 0.018090f, 0.018090f},
+        {5, -0.154513f, 0.066332f, 0.066332f},  {10, -0.302230f, 0.126633f, 0.126633f},
+        {20, -0.382617f, 0.247236f, 0.247236f}, {30, -0.408991f, 0.367839f, 0.367837f},
+        {40, -0.426528f, 0.488430f, 0.488140f}, {50, -0.440992f, 0.608403f, 0.590749f},
+        {60, -0.454486f, 0.710408f, 0.632490f}, {70, -0.468417f, 0.757572f, 0.650508f},
+        {80, -0.484535f, 0.779346f, 0.661448f}, {90, -0.506965f, 0.792688f, 0.669221f},
         {99, -0.552156f, 0.801341f, 0.674682f},
     };
     for (const Row& r : rows) {
@@ -108,7 +111,10 @@ TEST(OverdriveUnit, FullMixCompressesLoudPartsMoreThanQuietOnes)
     inChunks(warm, 64, [&](float* p, int n) { od.process(p, n); }); // smoothers and gain settle
     // Gain settles at 10^(-c/40) with c = 1 + 19 * 0.5 = 10.5.
     const double c = 10.5, G = std::pow(10.0, -c / 40);
-    auto shaped = [&](double v) { double t = std::fabs(v); return v * G * (c + t) / (1 + (c - 1) * t + v * v); };
+    auto shaped = [&](double v) {
+        double t = std::fabs(v);
+        return v * G * (c + t) / (1 + (c - 1) * t + v * v);
+    };
     for (float v : {0.01f, 0.2f, 0.5f, 1.0f, -0.7f}) {
         std::vector<float> one(1, v);
         od.process(one.data(), 1);
@@ -120,7 +126,9 @@ TEST(OverdriveUnit, FullMixCompressesLoudPartsMoreThanQuietOnes)
 TEST(UltracrunchUnit, ClipsWhereTheGainDecidesAndPassesTheRest)
 {
     UltracrunchUnit u; // gain base 0.11 -> gain 1.331, threshold 0.25
-    struct Case { float in, out; };
+    struct Case {
+        float in, out;
+    };
     for (const Case c : {Case{0.18f, 0.09f}, Case{0.2f, 0.125f}, Case{-0.2f, -0.125f}, Case{-0.18f, -0.09f},
                          Case{0.0f, 0.0f}, Case{5.0f, 0.125f}}) {
         float v = c.in;
@@ -241,7 +249,10 @@ TEST(ClipInfernoUnit, CircuitIsNearlySilentForSilenceAndBoundedForLoudInput)
     ClipInfernoUnit ci;
     ci.prepare(44100);
     std::vector<float> zeros(4 * 44100, 0.0f);
-    inChunks(zeros, 256, [&](float* p, int n) { ci.processPreStage(p, n); ci.processCircuit(p, n); });
+    inChunks(zeros, 256, [&](float* p, int n) {
+        ci.processPreStage(p, n);
+        ci.processCircuit(p, n);
+    });
     for (float v : zeros)
         ASSERT_LT(std::fabs(v), 0.01f);
 
@@ -251,7 +262,10 @@ TEST(ClipInfernoUnit, CircuitIsNearlySilentForSilenceAndBoundedForLoudInput)
         loud.setParam1(1.0);
         loud.setParam2(scream);
         auto x = sine(4 * 48000, 55, 4 * 48000, 1.0);
-        inChunks(x, 256, [&](float* p, int n) { loud.processPreStage(p, n); loud.processCircuit(p, n); });
+        inChunks(x, 256, [&](float* p, int n) {
+            loud.processPreStage(p, n);
+            loud.processCircuit(p, n);
+        });
         double peak = 0, energy = 0;
         for (size_t i = x.size() / 2; i < x.size(); ++i) {
             ASSERT_TRUE(std::isfinite(x[i]));

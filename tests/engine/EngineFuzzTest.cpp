@@ -64,8 +64,8 @@ TEST(EngineFuzz, WholeEngineStaysFiniteAndAllocationFree)
             } else if (event < 0.6) {
                 rig->jumpTo(u(rng) * 64.0 - 4.0);
             } else if (event < 0.65) {
-                const double tempi[] = {20, 60, 120, 133.3, 300, 999, 1e-3, 0, -5,
-                                        std::numeric_limits<double>::quiet_NaN()};
+                const double tempi[] = {20,  60,   120, 133.3, 300,
+                                        999, 1e-3, 0,   -5,    std::numeric_limits<double>::quiet_NaN()};
                 rig->tempo = tempi[std::uniform_int_distribution<int>(0, 9)(rng)];
             } else if (event < 0.68) {
                 rig->hostPlaying = !rig->hostPlaying;

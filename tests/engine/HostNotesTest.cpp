@@ -24,28 +24,21 @@ struct NoteCase {
 
 NoteEffect effectOf(BrakmorSynth& s)
 {
-    return {probe(s).midiIn.count, probe(s).patternTriggerNote, probe(s).arpTranspose, s.internalClockPlaying(), probe(s).recordKeys.held};
+    return {probe(s).midiIn.count, probe(s).patternTriggerNote, probe(s).arpTranspose, s.internalClockPlaying(),
+            probe(s).recordKeys.held};
 }
 
 TEST(HostNotes, WhatANoteOnDoesInEachSyncType)
 {
     const NoteCase cases[] = {
-        {kMidiIn, 60, {1, -1, 0, false, 0}},
-        {kMidiIn, 20, {1, -1, 0, false, 0}},
-        {kHostSync, 30, {0, 30, 0, false, 0}},
-        {kHostSync, 31, {0, 31, 0, false, 0}},
-        {kHostSync, 32, {0, -1, 0, false, 1}},
-        {kHostSync, 60, {0, -1, 0, false, 1}},
-        {kArp, 30, {0, 30, 0, false, 0}},
-        {kArp, 33, {0, -1, 0, false, 0}},
-        {kArp, 36, {0, -1, -24, true, 0}},
-        {kArp, 48, {0, -1, -12, true, 0}},
-        {kArp, 95, {0, -1, 35, true, 0}},
-        {kArp, 96, {0, -1, 0, false, 0}},
-        {kInternal, 30, {0, -1, 0, false, 0}},
-        {kInternal, 60, {0, -1, 0, false, 0}},
-        {kMidiIn, 128, {0, -1, 0, false, 0}},
-        {kHostSync, -1, {0, -1, 0, false, 0}},
+        {kMidiIn, 60, {1, -1, 0, false, 0}},   {kMidiIn, 20, {1, -1, 0, false, 0}},
+        {kHostSync, 30, {0, 30, 0, false, 0}}, {kHostSync, 31, {0, 31, 0, false, 0}},
+        {kHostSync, 32, {0, -1, 0, false, 1}}, {kHostSync, 60, {0, -1, 0, false, 1}},
+        {kArp, 30, {0, 30, 0, false, 0}},      {kArp, 33, {0, -1, 0, false, 0}},
+        {kArp, 36, {0, -1, -24, true, 0}},     {kArp, 48, {0, -1, -12, true, 0}},
+        {kArp, 95, {0, -1, 35, true, 0}},      {kArp, 96, {0, -1, 0, false, 0}},
+        {kInternal, 30, {0, -1, 0, false, 0}}, {kInternal, 60, {0, -1, 0, false, 0}},
+        {kMidiIn, 128, {0, -1, 0, false, 0}},  {kHostSync, -1, {0, -1, 0, false, 0}},
         {kArp, 200, {0, -1, 0, false, 0}},
     };
     for (const NoteCase& c : cases) {

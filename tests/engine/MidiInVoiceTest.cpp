@@ -53,9 +53,8 @@ TEST(MidiInVoice, NotesStartOnTheirSampleOffsetAtEveryRate)
         int offset;
     };
     const StartCase cases[] = {
-        {44100.0, 512, 0},   {44100.0, 512, 1},   {44100.0, 512, 137}, {44100.0, 512, 511},
-        {48000.0, 64, 33},   {96000.0, 1000, 999}, {44100.0, 1, 0},    {11025.0, 256, 10},
-        {16000.0, 256, 101},
+        {44100.0, 512, 0},    {44100.0, 512, 1}, {44100.0, 512, 137}, {44100.0, 512, 511}, {48000.0, 64, 33},
+        {96000.0, 1000, 999}, {44100.0, 1, 0},   {11025.0, 256, 10},  {16000.0, 256, 101},
     };
     for (const StartCase& c : cases) {
         MidiRig m(c.rate, c.block);
@@ -234,7 +233,7 @@ TEST(MidiInQueue, NoEventIsStuckOrLostWhateverTheScript)
     heldAfterDrop.push_back(on(62, 301));
     for (int k = 0; k < 6; ++k)
         heldAfterDrop.push_back(off(62, 400)); // beyond the 64 slots, still played
-    heldAfterDrop.push_back(on(64, 401));     // a note-on beyond them is dropped
+    heldAfterDrop.push_back(on(64, 401));      // a note-on beyond them is dropped
     const QueueCase cases[] = {
         {"seventy events", seventy, -1, true},
         {"overflow keeps every note-off", heldAfterDrop, 60, false},
@@ -248,7 +247,7 @@ TEST(MidiInQueue, NoEventIsStuckOrLostWhateverTheScript)
         m.renderBlocks(1);
         for (const MidiInEvent& e : c.events)
             e.type == MidiInEvent::kNoteOn ? m.synth().noteOn(e.note, e.velocity, e.offset)
-                                            : m.synth().noteOff(e.note, e.velocity, e.offset);
+                                           : m.synth().noteOff(e.note, e.velocity, e.offset);
         m.renderBlocks(1);
         EXPECT_EQ(m.voice().held.newest(), c.newestKey) << c.name;
         EXPECT_EQ(m.voice().releasing != 0 || m.voice().playing == 0, c.releasing) << c.name;

@@ -20,10 +20,7 @@ std::vector<double> design(double db, double width)
 // Plain two-branch form of one 2x stage, the model the vector code must equal.
 struct PlainStage {
     std::vector<float> coef, prevIn, prevOut;
-    explicit PlainStage(const std::vector<double>& c)
-        : coef(c.begin(), c.end()), prevIn(c.size()), prevOut(c.size())
-    {
-    }
+    explicit PlainStage(const std::vector<double>& c) : coef(c.begin(), c.end()), prevIn(c.size()), prevOut(c.size()) {}
     float branch(int b, float v)
     {
         for (size_t i = b; i < coef.size(); i += 2) {
@@ -104,7 +101,9 @@ TEST(HalfbandDesign, DesignsTheTwoStagesCoefficients)
 
 TEST(HalfbandDesign, MeetsAttenuationAndRippleOverItsBands)
 {
-    struct Case { double db, width; };
+    struct Case {
+        double db, width;
+    };
     for (const Case c : {Case{69, 0.01}, Case{69, 0.2}, Case{90, 0.05}, Case{40, 0.1}}) {
         const auto coefs = design(c.db, c.width);
         double worstStop = 0.0, worstPass = 0.0;

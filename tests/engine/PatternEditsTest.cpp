@@ -100,8 +100,8 @@ TEST(PatternEdits, TransposeStopsAtTheRangeEnds)
         bool up;
         std::vector<int> result;
     } cases[] = {
-        {{0, 10, 59}, true, {0, 11, 60}},  {{0, 10, 60}, true, {0, 10, 60}}, {{0, 2, 59}, false, {0, 1, 58}},
-        {{0, 1, 30}, false, {0, 1, 30}},   {{0, 0, 0}, false, {0, 0, 0}},    {{0, 0, 0}, true, {0, 0, 0}},
+        {{0, 10, 59}, true, {0, 11, 60}}, {{0, 10, 60}, true, {0, 10, 60}}, {{0, 2, 59}, false, {0, 1, 58}},
+        {{0, 1, 30}, false, {0, 1, 30}},  {{0, 0, 0}, false, {0, 0, 0}},    {{0, 0, 0}, true, {0, 0, 0}},
     };
     for (const auto& c : cases) {
         Pattern p(3);

@@ -89,7 +89,8 @@ TEST(RsplMipMap, EachLevelIsExactlyTheFilteredLevelAbove)
         int32_t length, pre, post;
         int levels;
     };
-    for (const SetUp& c : {SetUp{32768, 80, 80, 12}, SetUp{1001, 7, 3, 4}, SetUp{517, 0, 21, 5}, SetUp{64, 30, 30, 3}}) {
+    for (const SetUp& c :
+         {SetUp{32768, 80, 80, 12}, SetUp{1001, 7, 3, 4}, SetUp{517, 0, 21, 5}, SetUp{64, 30, 30, 3}}) {
         MipMapFlt m;
         ASSERT_TRUE(m.initSample(c.length, c.pre, c.post, c.levels, h.data(), 41));
         std::vector<float> s(size_t(c.length));

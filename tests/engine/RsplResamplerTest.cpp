@@ -122,7 +122,8 @@ TEST(RsplResampler, LevelsAreChosenAQuarterOctaveEarly)
     struct Case {
         int32_t pitch;
         int level;
-    } cases[] = {{-10 * 65536, 0}, {-16384, 0}, {-16383, 1}, {0, 1}, {49152, 1}, {49153, 2}, {5 * 65536, 6}, {20 * 65536, 11}};
+    } cases[] = {{-10 * 65536, 0}, {-16384, 0}, {-16383, 1},    {0, 1},
+                 {49152, 1},       {49153, 2},  {5 * 65536, 6}, {20 * 65536, 11}};
     for (const auto& c : cases)
         EXPECT_EQ(ResamplerFlt::levelForPitch(c.pitch, 12), c.level) << c.pitch;
 }
@@ -212,8 +213,15 @@ TEST(RsplResampler, BlockReadsMatchSingleReadsAcrossTheTableEnds)
         int64_t start; // in level-0 samples
     };
     const Case cases[] = {
-        {0, 4000}, {0, -90}, {0, kLen + 60}, {0, kLen - 20}, {-3 << 16, kLen - 5},
-        {3 << 16, kLen - 3000}, {5 << 16, -2000}, {5 << 16, kLen - 400}, {8 << 16, 100},
+        {0, 4000},
+        {0, -90},
+        {0, kLen + 60},
+        {0, kLen - 20},
+        {-3 << 16, kLen - 5},
+        {3 << 16, kLen - 3000},
+        {5 << 16, -2000},
+        {5 << 16, kLen - 400},
+        {8 << 16, 100},
     };
     for (const Case& c : cases) {
         ResamplerFlt block, single;

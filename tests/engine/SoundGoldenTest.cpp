@@ -92,8 +92,8 @@ TEST_P(SoundGolden, MatchesStoredRender)
     expectRenderBits(path + ".bits", got, regenBits && std::string(regenBits) == "1");
 #endif
     if (const char* regen = std::getenv("BRAKMOR_REGENERATE_GOLDEN"); regen && std::string(regen) == "1") {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(got.data()),
-                                                    std::streamsize(got.size() * sizeof(float)));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(got.data()), std::streamsize(got.size() * sizeof(float)));
         GTEST_SKIP() << "rewrote " << path;
     }
     std::ifstream in(path, std::ios::binary);
@@ -114,8 +114,8 @@ TEST_P(SoundGolden, MatchesStoredRender)
     }
     EXPECT_GT(peak, 0.01) << "the stored render is silent";
     const double limit = std::pow(10.0, -90.0 / 20.0);
-    EXPECT_LE(worst, limit) << "worst difference " << 20.0 * std::log10(std::max(worst, 1e-30))
-                            << " dB at sample " << worstAt;
+    EXPECT_LE(worst, limit) << "worst difference " << 20.0 * std::log10(std::max(worst, 1e-30)) << " dB at sample "
+                            << worstAt;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, SoundGolden, testing::ValuesIn(kCases),

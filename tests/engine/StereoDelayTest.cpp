@@ -53,10 +53,15 @@ struct DelayRig {
 
 TEST(StereoDelay, LengthsForSyncedAndFreeTimes)
 {
-    struct Case { bool synced; float time; double rate, tempo; int length; };
+    struct Case {
+        bool synced;
+        float time;
+        double rate, tempo;
+        int length;
+    };
     const Case cases[] = {
-        {true, 0.5f, 44100, 120, 11025},  {true, 1.0f, 44100, 120, 44100}, {true, 0.0f, 44100, 120, 2756},
-        {true, 0.3f, 44100, 120, 7350},   {false, 0.0f, 44100, 120, 176},  {false, 1.0f, 44100, 120, 44100},
+        {true, 0.5f, 44100, 120, 11025},  {true, 1.0f, 44100, 120, 44100},  {true, 0.0f, 44100, 120, 2756},
+        {true, 0.3f, 44100, 120, 7350},   {false, 0.0f, 44100, 120, 176},   {false, 1.0f, 44100, 120, 44100},
         {false, 0.25f, 48000, 90, 16000}, {true, 1.0f, 192000, 40, 576000}, // longer than the old 131071 cap
     };
     for (const Case& c : cases) {
@@ -79,7 +84,11 @@ TEST(StereoDelay, LengthsForSyncedAndFreeTimes)
 
 TEST(StereoDelay, EchoesLandAtTheSetTimeAndDecayByTheFeedback)
 {
-    struct Case { bool synced; float time; int length; };
+    struct Case {
+        bool synced;
+        float time;
+        int length;
+    };
     for (const Case c : {Case{true, 0.5f, 11025}, Case{true, 1.0f, 44100}, Case{false, 0.0f, 176}}) {
         DelayRig rig(44100, 120, c.synced, c.time);
         rig.L.assign(3 * c.length + 100, 0.0f);
@@ -99,7 +108,11 @@ TEST(StereoDelay, EchoesLandAtTheSetTimeAndDecayByTheFeedback)
 
 TEST(StereoDelay, FeedbackIsCappedByToneMode)
 {
-    struct Case { float tone; float feedback; int mode; };
+    struct Case {
+        float tone;
+        float feedback;
+        int mode;
+    };
     for (const Case c : {Case{0.5f, 0.85f, 0}, Case{0.8f, 0.975f, 2}, Case{0.2f, 1.0f, 1}}) {
         StereoDelay d;
         d.setTone(c.tone);
@@ -224,7 +237,7 @@ TEST(StereoDelay, ShorteningTheTimeMakesNoStepAndEndsAtTheNewLength)
 TEST(StereoDelay, EchoesStayExactAfterTheRingWrapsManyTimes)
 {
     DelayRig rig(44100, 120, false, 0.3f); // 13230
-    for (int k = 0; k < 40; ++k) { // ~10 passes of the ring, with a length change in between
+    for (int k = 0; k < 40; ++k) {         // ~10 passes of the ring, with a length change in between
         rig.run(100000);
         if (k == 20)
             rig.d.setTime(0.31f);

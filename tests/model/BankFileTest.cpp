@@ -23,7 +23,8 @@ struct TempDir {
 
 void writeFile(const std::string& path, const Bytes& data)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
 } // namespace
@@ -53,7 +54,7 @@ TEST(BankFile, ImportChoosesTheReaderByTheFirstByte)
 {
     TempDir dir;
     ByteBuilder legacy;
-    legacy.u8(2).u8(0).u8(1).f32(0.25f).u8(1);                     // version 2, Volume, one pattern
+    legacy.u8(2).u8(0).u8(1).f32(0.25f).u8(1); // version 2, Volume, one pattern
     legacy.u8(12).u8(2).u8(30).u8(0).u8(0).u8(31).u8(1).u8(0).u8(4);
     legacy.text("bass").zeros(123);
     const std::string path = dir.file("old.b303");

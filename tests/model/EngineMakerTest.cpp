@@ -57,7 +57,8 @@ TEST_F(EngineMaker, TheMakerAppliesTheSettingsThenTheDefaultPattern)
     EXPECT_EQ(made->getParameter(kVelocityThreshold), 0.25f);
     EXPECT_EQ(made->getParameter(kMidiOutTranspose), 0.75f);
     EXPECT_EQ(made->getRandomFlags(), 0x3F);
-    EXPECT_EQ(probe(*made).sentTranspose, MidiOutQueue::transposeOf(0.75f)) << "the stored transposition sends no note-offs";
+    EXPECT_EQ(probe(*made).sentTranspose, MidiOutQueue::transposeOf(0.75f))
+        << "the stored transposition sends no note-offs";
     EXPECT_EQ(made->midiOutput().write, 0);
 
     EXPECT_EQ(made->editPattern()->name, "Night line");

@@ -138,7 +138,8 @@ TEST_F(FormatGoldens, UserDefaultsInTheRegistry)
     std::map<std::string, std::vector<uint8_t>> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(registry.path()))
         if (e.is_regular_file())
-            files[std::filesystem::relative(e.path(), registry.path()).string()] = formats::fileBytes(e.path().string());
+            files[std::filesystem::relative(e.path(), registry.path()).string()] = formats::fileBytes(
+                e.path().string());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files.begin()->first, "Veldrinax/Brakmor/settings.reg");
     formats::expectFormat("user-defaults.reg", files.begin()->second);

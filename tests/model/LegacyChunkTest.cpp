@@ -114,7 +114,7 @@ TEST(LegacyChunk, FullChunkNeverRandomisesAndKeepsOutputsAlone)
 {
     LegacySpec spec;
     spec.values = values(42);
-    spec.values[kRandomCustom] = 0.0f; // "randomise" if it were applied
+    spec.values[kRandomCustom] = 0.0f;   // "randomise" if it were applied
     spec.values[kPatternTrigger] = 1.0f; // 32/31 is capped at 1
     spec.values[kLegacy] = 0.0f;
     BrakmorSynth s;
@@ -174,7 +174,8 @@ TEST(LegacyChunk, RefusedChunksAndHeadersChangeNothing)
         {"header size -1", vstState(good, -1)},
         {"header size 2^31-1", vstState(good, std::numeric_limits<int32_t>::max())},
         {"header size larger than the stream", vstState(Bytes(good.begin(), good.begin() + 100), 12)},
-        {"header read little-endian", [&] {
+        {"header read little-endian",
+         [&] {
              Bytes b = vstState(good);
              std::swap(b[4], b[7]);
              std::swap(b[5], b[6]);

@@ -216,7 +216,8 @@ TEST(FixedPayloads, WrongSizesAreRefused)
 TEST(PatternExportPayload, Utf8PathRoundTrips)
 {
     PatternExportMessage m;
-    m.path = "/home/\xC3\xBC" "ber/M\xC3\xBCsik/\xE6\x97\xA5\xE6\x9C\xAC.pat";
+    m.path = "/home/\xC3\xBC"
+             "ber/M\xC3\xBCsik/\xE6\x97\xA5\xE6\x9C\xAC.pat";
     m.extension = "pat";
     const auto bytes = encodePatternExportMessage(m);
     ASSERT_TRUE(bytes);
@@ -270,7 +271,8 @@ TEST(PatternExportPayload, RecordsThatDoNotAddUpAreRefused)
         {"NUL inside the path", withNul, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(decodePatternExportMessage(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())).has_value(), c.accepted)
+        EXPECT_EQ(decodePatternExportMessage(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())).has_value(),
+                  c.accepted)
             << c.what;
 }
 

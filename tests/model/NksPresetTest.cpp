@@ -19,7 +19,8 @@ struct TempDir {
     std::string write(const std::string& name, const Bytes& data) const
     {
         const auto p = path / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
         return p.string();
     }
 };
@@ -91,7 +92,12 @@ TEST(NksPreset, BadFilesGiveNothing)
     truncated.resize(truncated.size() / 2);
     const Case cases[] = {
         {"empty", {}},
-        {"not RIFF", [] { Bytes b = riff({pchk(kProgram)}); b[0] = 'X'; return b; }()},
+        {"not RIFF",
+         [] {
+             Bytes b = riff({pchk(kProgram)});
+             b[0] = 'X';
+             return b;
+         }()},
         {"not NIKS", riff({pchk(kProgram)}, "WAVE")},
         {"PCHK version 2", riff({pchk(kProgram, 2)})},
         {"PCHK size 0", riff({Chunk{"PCHK", {}, 0}})},

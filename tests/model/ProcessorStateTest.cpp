@@ -32,7 +32,7 @@ T at(const Bytes& b, size_t offset)
 // A small valid state: parameters, flags 5, three patterns; each field can be spoiled.
 struct SmallState {
     int64_t version = 3;
-    double cutoff = 0.25;        // id 3
+    double cutoff = 0.25; // id 3
     int32_t count = 3;
     int32_t thirdIndex = 9;
     int32_t secondLength = 3;
@@ -114,22 +114,22 @@ TEST(ProcessorState, FreshStateHasTheLayoutTheFormatImplies)
     // + the names "pattern 1".."pattern 64".
     ASSERT_EQ(b.size(), size_t(8 + 37 * 8 + 8 + 64 * (12 + 16 * 36) + 9 * 9 + 55 * 10));
     EXPECT_EQ(at<int64_t>(b, 0), 3);
-    EXPECT_EQ(at<double>(b, 8 + 0 * 8), 1.0);                 // Volume
-    EXPECT_EQ(at<double>(b, 8 + 3 * 8), double(0.09375f));    // CutOff
-    EXPECT_EQ(at<double>(b, 8 + 16 * 8), 1.0);                // Delay Sync
-    EXPECT_EQ(at<double>(b, 8 + 29 * 8), 0.0);                // id 34, Legacy
-    EXPECT_EQ(at<double>(b, 8 + 30 * 8), double(0.6725f));    // id 35
-    EXPECT_EQ(at<int32_t>(b, 304), 7);                        // random flags
-    EXPECT_EQ(at<int32_t>(b, 308), 64);                       // pattern count
-    EXPECT_EQ(at<int32_t>(b, 312), 0);                        // index
-    EXPECT_EQ(at<int32_t>(b, 316), 16);                       // length
-    EXPECT_EQ(at<int32_t>(b, 320), 13);                       // step 0 note
-    EXPECT_EQ(at<int32_t>(b, 320 + 36 + 4), 1);               // step 1 slide
-    EXPECT_EQ(at<int32_t>(b, 320 + 36 + 8), 1);               // step 1 accent
-    EXPECT_EQ(at<double>(b, 320 + 12), 0.5);                  // fine tune
-    EXPECT_EQ(at<int32_t>(b, 320 + 16 * 36), 9);              // name length
+    EXPECT_EQ(at<double>(b, 8 + 0 * 8), 1.0);              // Volume
+    EXPECT_EQ(at<double>(b, 8 + 3 * 8), double(0.09375f)); // CutOff
+    EXPECT_EQ(at<double>(b, 8 + 16 * 8), 1.0);             // Delay Sync
+    EXPECT_EQ(at<double>(b, 8 + 29 * 8), 0.0);             // id 34, Legacy
+    EXPECT_EQ(at<double>(b, 8 + 30 * 8), double(0.6725f)); // id 35
+    EXPECT_EQ(at<int32_t>(b, 304), 7);                     // random flags
+    EXPECT_EQ(at<int32_t>(b, 308), 64);                    // pattern count
+    EXPECT_EQ(at<int32_t>(b, 312), 0);                     // index
+    EXPECT_EQ(at<int32_t>(b, 316), 16);                    // length
+    EXPECT_EQ(at<int32_t>(b, 320), 13);                    // step 0 note
+    EXPECT_EQ(at<int32_t>(b, 320 + 36 + 4), 1);            // step 1 slide
+    EXPECT_EQ(at<int32_t>(b, 320 + 36 + 8), 1);            // step 1 accent
+    EXPECT_EQ(at<double>(b, 320 + 12), 0.5);               // fine tune
+    EXPECT_EQ(at<int32_t>(b, 320 + 16 * 36), 9);           // name length
     EXPECT_EQ(std::string(b.begin() + 320 + 16 * 36 + 4, b.begin() + 320 + 16 * 36 + 13), "pattern 1");
-    EXPECT_EQ(at<int32_t>(b, 320 + 16 * 36 + 13), 1);         // next index
+    EXPECT_EQ(at<int32_t>(b, 320 + 16 * 36 + 13), 1); // next index
 }
 
 TEST(ProcessorState, DelaySyncIsStoredAsASwitch)
@@ -212,8 +212,7 @@ TEST(ProcessorState, OutOfRangeValuesAreBoundedNotTrusted)
         void (*check)(BrakmorSynth&);
     };
     const Case cases[] = {
-        {"note 1000 becomes a rest, its remembered note stays",
-         [](SmallState& s) { s.firstNote = 1000; },
+        {"note 1000 becomes a rest, its remembered note stays", [](SmallState& s) { s.firstNote = 1000; },
          [](BrakmorSynth& e) {
              EXPECT_EQ(e.patterns().getPattern(2)->steps[0].note, 0);
              EXPECT_EQ(e.patterns().getPattern(2)->steps[0].lastNote, 25);
@@ -230,11 +229,9 @@ TEST(ProcessorState, OutOfRangeValuesAreBoundedNotTrusted)
          [](BrakmorSynth& e) { EXPECT_FLOAT_EQ(e.getParameter(kCutOff), 0.09375f); }},
         {"parameter 1.5 is skipped", [](SmallState& s) { s.cutoff = 1.5; },
          [](BrakmorSynth& e) { EXPECT_FLOAT_EQ(e.getParameter(kCutOff), 0.09375f); }},
-        {"a long name keeps 127 bytes",
-         [](SmallState& s) { s.thirdName = std::string(300, 'n'); },
+        {"a long name keeps 127 bytes", [](SmallState& s) { s.thirdName = std::string(300, 'n'); },
          [](BrakmorSynth& e) { EXPECT_EQ(e.patterns().getPattern(9)->name, std::string(127, 'n')); }},
-        {"a name ends at its first zero byte",
-         [](SmallState& s) { s.thirdName = std::string("ab\0cd", 5); },
+        {"a name ends at its first zero byte", [](SmallState& s) { s.thirdName = std::string("ab\0cd", 5); },
          [](BrakmorSynth& e) { EXPECT_EQ(e.patterns().getPattern(9)->name, "ab"); }},
     };
     for (const Case& c : cases) {

@@ -100,7 +100,8 @@ TEST(ProgramChunk, RefusedChunksChangeNothing)
         {"index 64", with(firstPattern, 64)},
         {"length 0", with(firstPattern + 1, 0)},
         {"length 65", with(firstPattern + 1, 65)},
-        {"hidden count -1", [&] {
+        {"hidden count -1",
+         [&] {
              Bytes b = good;
              const int32_t minusOne = -1;
              std::memcpy(b.data() + b.size() - 28, &minusOne, 4);
@@ -125,7 +126,7 @@ TEST(ProgramChunk, FewerHiddenSettingsCountAsZeroAndBadValuesAreBounded)
     ByteBuilder b;
     b.u8(3).u8(0).u8(4);
     b.f32(0.5f).f32(std::nanf("")).f32(2.0f).f32(0.75f);
-    b.u8(1).u8(7).u8(1);                           // pattern 7, length 1
+    b.u8(1).u8(7).u8(1); // pattern 7, length 1
     b.put(int8_t(99)).u8(1).u8(0).f64(-4.0).f64(std::nan("")).f64(0.25);
     b.u8(3).text("abc").zeros(124);
     b.i32(0x40).i32(1).f64(0.5);
@@ -133,7 +134,7 @@ TEST(ProgramChunk, FewerHiddenSettingsCountAsZeroAndBadValuesAreBounded)
     ControllerParamsMessage m;
     ASSERT_TRUE(applyChunk(s, b.b, &m));
     EXPECT_EQ(s.getParameter(kVolume), 0.5f);
-    EXPECT_EQ(s.getParameter(kWaveform), 0.0f); // NaN skipped
+    EXPECT_EQ(s.getParameter(kWaveform), 0.0f);     // NaN skipped
     EXPECT_FLOAT_EQ(s.getParameter(kTuning), 0.5f); // 2.0 skipped
     EXPECT_FLOAT_EQ(s.getParameter(kCutOff), 0.75f);
     const PatternStep& st = s.patterns().getPattern(7)->steps[0];

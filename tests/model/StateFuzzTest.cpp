@@ -178,7 +178,8 @@ TEST(StateFuzz, ProgramChunkAndNksReadersSurviveMutations)
     const std::string path = (dir / "f.nksf").string();
     for (int i = 0; i < iterations(800) / 5; ++i) {
         const Bytes data = m.mutate(file.b);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
         if (auto bytes = readNksProgramChunk(path)) {
             ASSERT_LE(bytes->size(), size_t(NksFormat::kMaxChunk));
             if (auto chunk = parseProgramChunk(bytes->data(), int64_t(bytes->size())))

@@ -72,7 +72,8 @@ public:
     Steinberg::tresult write(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override
     {
         const Steinberg::int64 room = limit - taken;
-        const auto n = static_cast<Steinberg::int32>(std::max<Steinberg::int64>(0, std::min<Steinberg::int64>(numBytes, room)));
+        const auto n = static_cast<Steinberg::int32>(
+            std::max<Steinberg::int64>(0, std::min<Steinberg::int64>(numBytes, room)));
         Steinberg::int32 done = 0;
         Steinberg::MemoryStream::write(buffer, n, &done);
         taken += done;
@@ -119,7 +120,10 @@ private:
 class ForwardOnlyStream : public Steinberg::MemoryStream {
 public:
     ForwardOnlyStream(const void* data, Steinberg::TSize size) : MemoryStream(data, size) {}
-    Steinberg::tresult seek(Steinberg::int64, Steinberg::int32, Steinberg::int64*) override { return Steinberg::kNotImplemented; }
+    Steinberg::tresult seek(Steinberg::int64, Steinberg::int32, Steinberg::int64*) override
+    {
+        return Steinberg::kNotImplemented;
+    }
     Steinberg::tresult tell(Steinberg::int64*) override { return Steinberg::kNotImplemented; }
 };
 
@@ -172,12 +176,21 @@ inline EngineSnapshot snapshot(BrakmorSynth& s)
 inline double changedParameter(uint32_t id)
 {
     switch (id) {
-    case kWaveform: case kDelay: case kDelayPingPong: case kDisto: case kRecordPattern: case kDelaySync:
+    case kWaveform:
+    case kDelay:
+    case kDelayPingPong:
+    case kDisto:
+    case kRecordPattern:
+    case kDelaySync:
         return 1.0 - 0.0; // the switches, away from their defaults where they have one
-    case kPatternTrigger: return 7.0 / 31.0;
-    case kSyncType: return 1.0 / 3.0 + 0.01; // Internal
-    case kNbStep: return 0.0;
-    default: return std::fmod(0.137 + 0.0731 * id, 1.0);
+    case kPatternTrigger:
+        return 7.0 / 31.0;
+    case kSyncType:
+        return 1.0 / 3.0 + 0.01; // Internal
+    case kNbStep:
+        return 0.0;
+    default:
+        return std::fmod(0.137 + 0.0731 * id, 1.0);
     }
 }
 

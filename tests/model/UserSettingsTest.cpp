@@ -26,13 +26,11 @@ protected:
 
     void setDouble(const char* name, double v)
     {
-        ASSERT_EQ(RegSetValueExA(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&v), sizeof v),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&v), sizeof v), ERROR_SUCCESS);
     }
     void setInt(const char* name, int32_t v)
     {
-        ASSERT_EQ(RegSetValueExA(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&v), sizeof v),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&v), sizeof v), ERROR_SUCCESS);
     }
 };
 
@@ -51,9 +49,9 @@ TEST_F(UserSettings, ActiveSettingsReplaceTheDefaults)
     setInt("randomflags", 0x3F);
     const auto s = makeEngine();
     const std::pair<uint32_t, float> expected[] = {
-        {kLegacy, 1.0f},         {kVelocityThreshold, 0.25f}, {kSlideTime, 0.5f},
-        {kCutoffRaise, 0.0f},    {kMidiOutTranspose, 0.75f},  {kVelocityAccent, 0.9f},
-        {kVelocityNoAccent, 0.4f}, {kMidiAssign, 1.0f},       {kPitchbendRange, 0.5f},
+        {kLegacy, 1.0f},           {kVelocityThreshold, 0.25f}, {kSlideTime, 0.5f},
+        {kCutoffRaise, 0.0f},      {kMidiOutTranspose, 0.75f},  {kVelocityAccent, 0.9f},
+        {kVelocityNoAccent, 0.4f}, {kMidiAssign, 1.0f},         {kPitchbendRange, 0.5f},
     };
     for (const auto& [id, v] : expected)
         EXPECT_FLOAT_EQ(s->getParameter(id), v) << id;

@@ -38,9 +38,9 @@ TEST_F(AblReaderTest, Abl2StepLines)
         bool accent;
     };
     const Case cases[] = {
-        {"C-2101", 1, false, true},   {"c-2101", 1, false, true},  {"B-6100", 60, false, false},
+        {"C-2101", 1, false, true},    {"c-2101", 1, false, true},     {"B-6100", 60, false, false},
         {"C-1100", -11, false, false}, {"f#3 1 1 0", 19, true, false}, {"C-2001", 0, false, true},
-        {"a#x111", -13, true, true},  {"D-411", 27, true, false}, // five characters: accent off
+        {"a#x111", -13, true, true},   {"D-411", 27, true, false}, // five characters: accent off
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -116,11 +116,16 @@ TEST_F(AblReaderTest, Abl3StepLines)
         bool reported;
     };
     const Case cases[] = {
-        {"12 0 0 1 0 1", 37, false, true, false}, {"0 0 0 0 0 0", 0, false, false, false},
-        {"0 1 0 0 1 1", 13, true, false, false},  {"0 0 1 0 0 1", 37, false, false, false},
-        {"40 0 0 0 0 1", 0, false, false, true},  {"-26 0 0 0 0 1", 0, false, false, true},
-        {"3 0 0 1 1 0", 0, true, true, false},    {"1 0 0 1 1", 26, true, true, false}, // no gate: on
-        {"1 0 0", 0, false, false, false},        {"x y z w v u", 0, false, false, false},
+        {"12 0 0 1 0 1", 37, false, true, false},
+        {"0 0 0 0 0 0", 0, false, false, false},
+        {"0 1 0 0 1 1", 13, true, false, false},
+        {"0 0 1 0 0 1", 37, false, false, false},
+        {"40 0 0 0 0 1", 0, false, false, true},
+        {"-26 0 0 0 0 1", 0, false, false, true},
+        {"3 0 0 1 1 0", 0, true, true, false},
+        {"1 0 0 1 1", 26, true, true, false}, // no gate: on
+        {"1 0 0", 0, false, false, false},
+        {"x y z w v u", 0, false, false, false},
         {"99999999999999999999999 0 0 0 0 1", 0, false, false, true},
     };
     for (const Case& c : cases) {
@@ -149,9 +154,9 @@ TEST_F(AblReaderTest, Abl3SoundLineAndLength)
     EXPECT_DOUBLE_EQ(*param(*p, kCutOff), float(0.24f / 2.4));
     EXPECT_EQ(param(*p, kResonance), 1.5); // no limit
     EXPECT_EQ(param(*p, kEnvMod), 0.1f);
-    EXPECT_FALSE(param(*p, kDecay));       // not a finite number
+    EXPECT_FALSE(param(*p, kDecay)); // not a finite number
     EXPECT_EQ(param(*p, kWaveform), 1.0);
-    EXPECT_FALSE(param(*p, kVolume));      // keyword in the last token
+    EXPECT_FALSE(param(*p, kVolume)); // keyword in the last token
     EXPECT_EQ(param(*p, kGate), 0.5);
     EXPECT_EQ(param(*p, kGroove), 0.0);
     EXPECT_FALSE(abl3("; ABL3 Meta tag: 1\n0 0 0 0 0 1\n"));
@@ -165,8 +170,10 @@ TEST_F(AblReaderTest, LongLinesAndMutatedFilesAreSafe)
     ASSERT_TRUE(p);
     EXPECT_EQ(p->message.steps[1].note, 25);
 
-    const std::string abl2Seed = "; ABL2 Meta tag: 4\n; Tune: 0.5 : 0.1 : 0.2 : 0.3 : 0.4 : 0.5 : 1\nC-2101\nD#3110\nB-6011\nC-2000\n";
-    const std::string abl3Seed = "; ABL3 Meta tag: 4\n; Tune: 0.5 Cutoff: 0.1 Volume: 1\n1 0 0 1 0 1\n-3 1 0 0 1 1\n0 0 0 0 0 0\n5 0 1 0 0 1\n";
+    const std::string abl2Seed =
+        "; ABL2 Meta tag: 4\n; Tune: 0.5 : 0.1 : 0.2 : 0.3 : 0.4 : 0.5 : 1\nC-2101\nD#3110\nB-6011\nC-2000\n";
+    const std::string abl3Seed =
+        "; ABL3 Meta tag: 4\n; Tune: 0.5 Cutoff: 0.1 Volume: 1\n1 0 0 1 0 1\n-3 1 0 0 1 1\n0 0 0 0 0 0\n5 0 1 0 0 1\n";
     Mutator m(99);
     testing::internal::CaptureStdout();
     for (int i = 0; i < 600; ++i) {

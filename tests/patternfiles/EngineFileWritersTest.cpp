@@ -72,7 +72,8 @@ TEST_F(EngineFiles, OwnFileOfA16StepPatternNamedBass)
     savePatternFile(e, tmp.path("Bass.303"));
     const std::vector<uint8_t> bytes = readBytes(tmp.path("Bass.303"));
     ASSERT_EQ(bytes.size(), 568u);
-    EXPECT_EQ(std::string(bytes.begin() + 58, bytes.begin() + 63), std::string("\x04" "Bass"));
+    EXPECT_EQ(std::string(bytes.begin() + 58, bytes.begin() + 63), std::string("\x04"
+                                                                               "Bass"));
     EXPECT_EQ(e.editPattern()->name, "Bass");
     EXPECT_EQ(probe(e).patternChanged, 1);
     EXPECT_NE(factoryName, "Bass");
@@ -297,7 +298,7 @@ TEST_F(EngineFiles, Abl3TextGoldenAndRoundTrip)
 
     std::optional<ImportedPattern> p;
     {
-        CommaDecimalLocale german; // numbers are read the same way too
+        CommaDecimalLocale german;                      // numbers are read the same way too
         p = ImportABL2Pattern(tmp.path("line.pat"), 5); // announces itself as ABL3
     }
     ASSERT_TRUE(p);
@@ -381,8 +382,13 @@ bool wellFormedText(const std::string& s)
 
 TEST_F(EngineFiles, PhoscyonExportIsWellFormedWhateverTheName)
 {
-    const std::string names[] = {std::string("bell\x01\x1f" "end"), "\xff\xfe broken", "half \xe2\x82", "\xc0\x80 overlong",
-                                 "\xed\xa0\x80 surrogate", "fine \xe2\x82\xac & <x> \"q\""};
+    const std::string names[] = {std::string("bell\x01\x1f"
+                                             "end"),
+                                 "\xff\xfe broken",
+                                 "half \xe2\x82",
+                                 "\xc0\x80 overlong",
+                                 "\xed\xa0\x80 surrogate",
+                                 "fine \xe2\x82\xac & <x> \"q\""};
     for (const std::string& name : names) {
         BrakmorSynth e;
         e.editPattern()->setName(name);

@@ -75,10 +75,18 @@ public:
         for (int e = 0; e < edits && !bytes.empty(); ++e) {
             const std::size_t at = next() % bytes.size();
             switch (next() % 4) {
-            case 0: bytes[at] = static_cast<uint8_t>(next()); break;
-            case 1: bytes[at] ^= static_cast<uint8_t>(1u << (next() % 8)); break;
-            case 2: bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at)); break;
-            default: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint8_t>(next())); break;
+            case 0:
+                bytes[at] = static_cast<uint8_t>(next());
+                break;
+            case 1:
+                bytes[at] ^= static_cast<uint8_t>(1u << (next() % 8));
+                break;
+            case 2:
+                bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            default:
+                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint8_t>(next()));
+                break;
             }
         }
         return bytes;

@@ -134,7 +134,8 @@ std::vector<std::pair<double, NoteEvent>> expectedEvents(const std::vector<StepS
                 events.push_back({p + 0.2485, {false, key(s.note), 0, 0}});
         } else if (tied) {
             // Counted from the previous note's last event: 0.025 later when it had just slid.
-            events.push_back({prevPos + (prevJustSlid ? 0.025 : 0.0) + len(prevAccent, false), {false, key(prevNote), 0, 0}});
+            events.push_back(
+                {prevPos + (prevJustSlid ? 0.025 : 0.0) + len(prevAccent, false), {false, key(prevNote), 0, 0}});
         }
         prevNote = s.note;
         prevSlide = s.slide;
@@ -214,8 +215,8 @@ TEST(MidiFileWriter, HeaderTempoNameAndDeltas)
 {
     MidiFileWriter empty;
     empty.endTrack();
-    const std::vector<uint8_t> header = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x3C, 0x00,
-                                         'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+    const std::vector<uint8_t> header = {'M',  'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,    1,    0x3C,
+                                         0x00, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
     EXPECT_EQ(empty.bytes(), header);
 
     using Bytes = std::vector<uint8_t>;
@@ -290,13 +291,18 @@ TEST_F(MidiExport, EdgeCasesOfThePatternExport)
         {"three tied notes",
          {{10, true, false}, {10, true, false}, {10, false, false}},
          {{true, 45, 64, 0}, {false, 45, 0, 7680 + 1818}}},
-        {"accented slide into a rest", {{10, true, true}, {0, false, false}}, {{true, 45, 127, 0}, {false, 45, 0, 2324}}},
+        {"accented slide into a rest",
+         {{10, true, true}, {0, false, false}},
+         {{true, 45, 127, 0}, {false, 45, 0, 2324}}},
         {"tie into a rest",
          {{10, true, false}, {10, true, false}, {0, false, false}},
          {{true, 45, 64, 0}, {false, 45, 0, 3840 + 1818}}},
         {"last step slides",
          {{10, false, false}, {12, true, false}},
-         {{true, 45, 64, 0}, {false, 45, 0, 1818}, {true, 47, 64, 3839}, {false, 47, 0, 3840 + 3816}}}, // 0.947 + 0.053 carried: not over 1
+         {{true, 45, 64, 0},
+          {false, 45, 0, 1818},
+          {true, 47, 64, 3839},
+          {false, 47, 0, 3840 + 3816}}}, // 0.947 + 0.053 carried: not over 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -333,8 +339,14 @@ TEST_F(MidiExport, TempoKeysAndUnwritablePaths)
 
 TEST_F(MidiExport, GrooveAndExtremeGatesNeverGoBackInTime)
 {
-    setSteps({{10, false, true}, {11, false, true}, {12, true, false}, {13, false, false}, {0, true, true},
-              {14, false, true}, {14, true, false}, {14, false, false}});
+    setSteps({{10, false, true},
+              {11, false, true},
+              {12, true, false},
+              {13, false, false},
+              {0, true, true},
+              {14, false, true},
+              {14, true, false},
+              {14, false, false}});
     for (double groove : {0.0, 0.5, 1.0})
         for (double gate : {0.0, 1.0, 5.0, -3.0}) {
             SCOPED_TRACE(groove * 10 + gate);

@@ -179,11 +179,10 @@ TEST_F(OwnFileTest, InvalidValuesAreReportedAndReadAsZero)
     const auto p = importBytes(f.toBytes());
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(p);
-    EXPECT_EQ(out,
-              "BrakmorEditor::importBrakmorPattern > invalid param value 0<>1 -0.500000\n"
-              "BrakmorEditor::importBrakmorPattern > invalid param value 0<>1 2.000000\n"
-              "BrakmorEditor::importBrakmorPattern > invalid param value 0<>1 nan\n"
-              "BrakmorEditor::importBrakmorPattern > invalid param value 0<>1 inf\n");
+    EXPECT_EQ(out, "BrakmorEditor::importBrakmorPattern > invalid param value 0<>1 -0.500000\n"
+                   "BrakmorEditor::importBrakmorPattern > invalid param value 0<>1 2.000000\n"
+                   "BrakmorEditor::importBrakmorPattern > invalid param value 0<>1 nan\n"
+                   "BrakmorEditor::importBrakmorPattern > invalid param value 0<>1 inf\n");
     for (uint32_t id = 0; id < 4; ++id)
         EXPECT_EQ(paramValue(*p, id), 0.0) << id;
     EXPECT_EQ(p->message.steps[0].fineTune, 0.5);
@@ -201,8 +200,12 @@ TEST_F(OwnFileTest, RefusedHeaders)
     };
     const std::size_t nameAt = 10 + 3 * 4;
     const Case cases[] = {
-        {"magic", 0, 'B'},         {"steps 0", 9, 0},           {"steps 65", 9, 65},
-        {"steps -1", 9, 0xFF},     {"name 128", nameAt, 128},   {"params 30", nameAt + 1 + 4, 30},
+        {"magic", 0, 'B'},
+        {"steps 0", 9, 0},
+        {"steps 65", 9, 65},
+        {"steps -1", 9, 0xFF},
+        {"name 128", nameAt, 128},
+        {"params 30", nameAt + 1 + 4, 30},
         {"params 255", nameAt + 1 + 4, 255},
     };
     for (const Case& c : cases) {

@@ -46,7 +46,8 @@ TEST_F(PhoscyonReaderTest, StepsNotesAndOctaves)
 TEST_F(PhoscyonReaderTest, IgnoredFiles)
 {
     const char* cases[] = {
-        "<Pattern length=\"0\">" "</Pattern>",
+        "<Pattern length=\"0\">"
+        "</Pattern>",
         "<Pattern length=\"65\"/>",
         "<Pattern length=\"x\"/>",
         "<Other length=\"4\"/>",

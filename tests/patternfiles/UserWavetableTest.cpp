@@ -44,9 +44,8 @@ TEST(UserWavetable, PcmFixturesGiveTheirFirst1024Values)
         int bits;
     };
     const Case cases[] = {
-        {"mono8.wav", 1.0f / 128, 1, 8},        {"mono16.wav", 0.0f, 1, 16}, {"mono24.wav", 0.0f, 1, 24},
-        {"mono32.wav", 0.0f, 1, 32},            {"stereo16.wav", 0.0f, 2, 16},
-        {"stereo24-extensible.wav", 0.0f, 2, 24},
+        {"mono8.wav", 1.0f / 128, 1, 8}, {"mono16.wav", 0.0f, 1, 16},   {"mono24.wav", 0.0f, 1, 24},
+        {"mono32.wav", 0.0f, 1, 32},     {"stereo16.wav", 0.0f, 2, 16}, {"stereo24-extensible.wav", 0.0f, 2, 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -60,7 +59,8 @@ TEST(UserWavetable, PcmFixturesGiveTheirFirst1024Values)
         ASSERT_TRUE(period);
         for (int i = 0; i < kUserWavetablePeriod; ++i) {
             // Stereo: the first 512 frames, left (the ramp) and right (its negation) alternating.
-            const float expected = c.channels == 1 ? ramp(i) : (i % 2 ? std::fmin(-ramp(i / 2), 32767.0f / 32768) : ramp(i / 2));
+            const float expected = c.channels == 1 ? ramp(i)
+                                                   : (i % 2 ? std::fmin(-ramp(i / 2), 32767.0f / 32768) : ramp(i / 2));
             ASSERT_NEAR((*period)[i], expected, c.tolerance) << i;
         }
     }

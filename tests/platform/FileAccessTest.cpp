@@ -80,8 +80,8 @@ TEST(FileAccess, TheFileStreamAndTheRegistryRefuseWhatIsNoRegularFile)
     // A key file that turned into a FIFO after the key was opened reads as empty.
     ScopedRegistry reg;
     win::HKEY key = nullptr;
-    ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0, nullptr,
-                                   0, win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0, nullptr, 0,
+                                   win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
               win::ERROR_SUCCESS);
     const std::string file = reg.path() + "/Veldrinax/Brakmor/hostsettings.reg";
     ASSERT_EQ(std::remove(file.c_str()), 0);

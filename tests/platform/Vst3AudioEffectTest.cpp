@@ -99,8 +99,9 @@ TEST(Vst3AudioEffect, ControllerClassIsReportedOnceSet)
 TEST(Vst3AudioEffect, EveryInterfaceOfTheProcessorAnswersWithOneIdentity)
 {
     IPtr<Effect> effect = owned(new Effect);
-    const InterfaceID ids[] = {IAudioProcessor::iid, IProcessContextRequirements::iid, IComponent::iid,
-                               IPluginBase::iid, IConnectionPoint::iid, FUnknown::iid};
+    const InterfaceID ids[] = {IAudioProcessor::iid,  IProcessContextRequirements::iid,
+                               IComponent::iid,       IPluginBase::iid,
+                               IConnectionPoint::iid, FUnknown::iid};
     FUnknown* identity = nullptr;
     for (const InterfaceID& id : ids) {
         void* face = nullptr;

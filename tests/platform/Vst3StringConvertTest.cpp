@@ -19,10 +19,12 @@ TEST(Vst3StringConvert, MalformedInputBecomesReplacementCharacters)
         std::string in;
         std::u16string out;
     } cases[] = {
-        {"\xC3", u"\uFFFD"},              // cut sequence
-        {"\xC0\xAF", u"\uFFFD"},          // overlong
-        {"\xED\xA0\x80", u"\uFFFD"},      // encoded surrogate
-        {"\xFF" "a", u"\uFFFDa"},
+        {"\xC3", u"\uFFFD"},         // cut sequence
+        {"\xC0\xAF", u"\uFFFD"},     // overlong
+        {"\xED\xA0\x80", u"\uFFFD"}, // encoded surrogate
+        {"\xFF"
+         "a",
+         u"\uFFFDa"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sc::toUtf16(c.in), c.out);

@@ -29,7 +29,8 @@ TEST(WinRegistry, TypedValuesRoundTripThroughTheFile)
     DWORD flags = 0x1234;
     EXPECT_EQ(RegSetValueExA(key, "randomflags", 0, REG_DWORD, reinterpret_cast<BYTE*>(&flags), 4), ERROR_SUCCESS);
     const char text[] = "Out 1\tx";
-    EXPECT_EQ(RegSetValueExA(key, "device", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "device", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
+              ERROR_SUCCESS);
     EXPECT_EQ(setDouble(key, "ACTIVE", 2.5), ERROR_SUCCESS);
     RegCloseKey(key);
 

@@ -130,7 +130,7 @@ TEST_F(ControllerTest, ListStringsAndRangeConversions)
         ParamID id;
         double normalized, plain;
     } ranges[] = {
-        {kNbStep, 0.0, 1}, {kNbStep, 15.0 / 63, 16}, {kNbStep, 1.0, 64},
+        {kNbStep, 0.0, 1},         {kNbStep, 15.0 / 63, 16},          {kNbStep, 1.0, 64},
         {kInternalTempo, 0.0, 40}, {kInternalTempo, 80.0 / 260, 120}, {kInternalTempo, 1.0, 300},
         {kCutOff, 0.3, 0.3},
     };
@@ -143,7 +143,8 @@ TEST_F(ControllerTest, ListStringsAndRangeConversions)
     EXPECT_EQ(controller->normalizedParamToPlain(kNbStep, 0.4999), 32);
     // Every step value of a range survives the trip there and back.
     for (int plain = 1; plain <= 64; ++plain)
-        EXPECT_EQ(controller->normalizedParamToPlain(kNbStep, controller->plainParamToNormalized(kNbStep, plain)), plain);
+        EXPECT_EQ(controller->normalizedParamToPlain(kNbStep, controller->plainParamToNormalized(kNbStep, plain)),
+                  plain);
 }
 
 TEST_F(ControllerTest, MidiControllerMapFollowsMidiAssign)
@@ -161,10 +162,9 @@ TEST_F(ControllerTest, MidiControllerMapFollowsMidiAssign)
         int16 controller;
         int32 parameter; // -1: not mapped
     } map[] = {
-        {7, 0},    {20, 2},   {21, 3},   {22, 4},   {23, 5},   {24, 6},   {25, 7},   {26, 8},
-        {27, 9},   {28, 1},   {29, 22},  {30, 24},  {31, 25},  {102, 15}, {103, 19}, {104, 18},
-        {105, 20}, {106, 21}, {107, 17}, {108, 16}, {129, 33}, {1, -1},   {19, -1},  {32, -1},
-        {101, -1}, {109, -1}, {128, -1}, {0, -1},
+        {7, 0},    {20, 2},  {21, 3},  {22, 4},   {23, 5},   {24, 6},   {25, 7},   {26, 8},   {27, 9},   {28, 1},
+        {29, 22},  {30, 24}, {31, 25}, {102, 15}, {103, 19}, {104, 18}, {105, 20}, {106, 21}, {107, 17}, {108, 16},
+        {129, 33}, {1, -1},  {19, -1}, {32, -1},  {101, -1}, {109, -1}, {128, -1}, {0, -1},
     };
     for (const auto& m : map) {
         id = 999;

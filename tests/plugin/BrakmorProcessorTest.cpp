@@ -209,11 +209,7 @@ TEST_F(Processor, BadTempoFallsBackAndTheRateIsTheSetUps)
     struct Case {
         double tempo, rate, expectTempo;
     } cases[] = {
-        {0.0, 48000.0, 120.0},
-        {NAN, 48000.0, 120.0},
-        {-10.0, 48000.0, 120.0},
-        {100.0, 0.0, 100.0},
-        {100.0, NAN, 100.0},
+        {0.0, 48000.0, 120.0}, {NAN, 48000.0, 120.0}, {-10.0, 48000.0, 120.0}, {100.0, 0.0, 100.0}, {100.0, NAN, 100.0},
     };
     for (const Case& k : cases) {
         Block block(32);
@@ -250,8 +246,8 @@ TEST_F(Processor, PitchBend)
     struct Case {
         double range, value, factor;
     } cases[] = {
-        {1.0, 0.0, 0.5}, {1.0, 1.0, 2.0}, {1.0, 0.5, 1.0}, {0.0, 0.0, 1.0}, {0.0, 1.0, 1.0},
-        {0.5, 1.0, std::pow(2.0, 6.0 / 12.0)},
+        {1.0, 0.0, 0.5}, {1.0, 1.0, 2.0}, {1.0, 0.5, 1.0},
+        {0.0, 0.0, 1.0}, {0.0, 1.0, 1.0}, {0.5, 1.0, std::pow(2.0, 6.0 / 12.0)},
     };
     for (const Case& c : cases) {
         engine().setParameter(kPitchbendRange, c.range);

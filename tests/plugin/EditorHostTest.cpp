@@ -34,8 +34,20 @@ struct ViewRect {
 };
 
 // IPlugView slots.
-enum { kIsPlatformTypeSupported = 3, kAttached, kRemoved, kOnWheel, kOnKeyDown, kOnKeyUp, kGetSize, kOnSize,
-       kOnFocus, kSetFrame, kCanResize, kCheckSizeConstraint };
+enum {
+    kIsPlatformTypeSupported = 3,
+    kAttached,
+    kRemoved,
+    kOnWheel,
+    kOnKeyDown,
+    kOnKeyUp,
+    kGetSize,
+    kOnSize,
+    kOnFocus,
+    kSetFrame,
+    kCanResize,
+    kCheckSizeConstraint
+};
 
 // The host's run loop: descriptors polled, timers ticked by the clock, all on this thread.
 // As in hosts that share one loop among their plug-in windows, it ignores reference counts and
@@ -99,8 +111,13 @@ struct RunLoop {
         t.erase(it);
         return kOk;
     }
-    void* table[7] = {(void*)&qi, (void*)&addRef, (void*)&rel, (void*)&registerEventHandler,
-                      (void*)&unregisterEventHandler, (void*)&registerTimer, (void*)&unregisterTimer};
+    void* table[7] = {(void*)&qi,
+                      (void*)&addRef,
+                      (void*)&rel,
+                      (void*)&registerEventHandler,
+                      (void*)&unregisterEventHandler,
+                      (void*)&registerTimer,
+                      (void*)&unregisterTimer};
     RunLoop() { vtable = table; }
 
     // After death every slot only counts the call (the memory stays, so the count is exact).
@@ -122,7 +139,7 @@ struct RunLoop {
         ++deadCalls;
         return kFalse;
     }
-    void* deadTable[7] = {(void*)&deadQi, (void*)&deadRef, (void*)&deadRef, (void*)&deadRegister,
+    void* deadTable[7] = {(void*)&deadQi,         (void*)&deadRef,      (void*)&deadRef,       (void*)&deadRegister,
                           (void*)&deadUnregister, (void*)&deadRegister, (void*)&deadUnregister};
     void die()
     {
@@ -133,8 +150,9 @@ struct RunLoop {
 
     bool isRegistered(void* handler, bool timer) const
     {
-        return timer ? std::any_of(timers.begin(), timers.end(), [&](const Timer& t) { return t.handler == handler; })
-                     : std::any_of(watches.begin(), watches.end(), [&](const Watch& w) { return w.handler == handler; });
+        return timer
+                   ? std::any_of(timers.begin(), timers.end(), [&](const Timer& t) { return t.handler == handler; })
+                   : std::any_of(watches.begin(), watches.end(), [&](const Watch& w) { return w.handler == handler; });
     }
 
     // One round: wait up to 10 ms for a descriptor, then call what is ready.
@@ -393,7 +411,12 @@ TEST_F(EditorHost, ViewAttachesRunsOnTheHostLoopResizesAndUnregistersEverything)
     int w = 0, h = 0;
     ASSERT_TRUE(loop.runUntil([&] { return childSize(w, h) && w == 910 && h == 610; }, 3000));
     // The editor draws its main view: a step button's face where the grid starts.
-    ASSERT_TRUE(loop.runUntil([&] { const uint32_t p = pixel(92, 488); return p != 0 && p != 0xE3E3E3; }, 3000));
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            const uint32_t p = pixel(92, 488);
+            return p != 0 && p != 0xE3E3E3;
+        },
+        3000));
     ASSERT_TRUE(loop.runUntil([&] { return refresh() && refresh()->ticks >= 3; }, 3000));
 
     // The host resizes (a zoom change comes back to the view this way).
@@ -456,9 +479,12 @@ TEST_F(EditorHost, TheProcessorsTimerRunsOnTheFramesLoopOnlyWhileTheFrameIsSet)
         const std::vector<uint64_t> shared = periods();
         EXPECT_NE(std::find(shared.begin(), shared.end(), 10u), shared.end()) << "round " << round;
         EXPECT_NE(std::find(shared.begin(), shared.end(), 100u), shared.end());
-        ASSERT_TRUE(loop.runUntil([&] { return std::all_of(loop.timers.begin(), loop.timers.end(),
-                                                           [](const RunLoop::Timer& t) { return t.ticks >= 2; }); },
-                                  3000));
+        ASSERT_TRUE(loop.runUntil(
+            [&] {
+                return std::all_of(loop.timers.begin(), loop.timers.end(),
+                                   [](const RunLoop::Timer& t) { return t.ticks >= 2; });
+            },
+            3000));
         closeView(view);
         // The frame is gone: so is everything on its loop; the processor's poll waits for the next.
         EXPECT_TRUE(loop.timers.empty()) << "round " << round;
@@ -480,8 +506,8 @@ void EditorHost::runBothForms(bool vst2First)
     auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(vst2Module, "VSTPluginMain"));
     ASSERT_NE(entry, nullptr);
     // Over the VST3 window's lower right, clear of the pixels probed there.
-    const unsigned long vst2Parent =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 300, 400, 920, 620, 0, 0, 0x303030);
+    const unsigned long vst2Parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 300, 400, 920, 620, 0, 0,
+                                                         0x303030);
     XMapWindow(display, vst2Parent);
     XSync(display, False);
     Vst2TestHost vst2;
@@ -537,7 +563,8 @@ void EditorHost::runBothForms(bool vst2First)
         ASSERT_TRUE(loop.runUntil([&] { return drawnIn(parent); }, 3000)) << "the VST3 editor draws on its loop";
     };
     auto onFramesLoop = [&](uint64_t ms) {
-        return std::count_if(loop.timers.begin(), loop.timers.end(), [&](const RunLoop::Timer& t) { return t.ms == ms; });
+        return std::count_if(loop.timers.begin(), loop.timers.end(),
+                             [&](const RunLoop::Timer& t) { return t.ms == ms; });
     };
 
     if (vst2First) {
@@ -555,9 +582,12 @@ void EditorHost::runBothForms(bool vst2First)
 
     // Each editor keeps running on its own loop: the VST3 one's timers tick, and the host's
     // automation moves the VST 2 editor's knob on idle calls alone.
-    ASSERT_TRUE(loop.runUntil([&] { return std::all_of(loop.timers.begin(), loop.timers.end(),
-                                                       [](const RunLoop::Timer& t) { return t.ticks >= 2; }); },
-                              3000));
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            return std::all_of(loop.timers.begin(), loop.timers.end(),
+                               [](const RunLoop::Timer& t) { return t.ticks >= 2; });
+        },
+        3000));
     int cutOff = -1;
     for (int32_t i = 0; i < vst2.effect->numParams && cutOff < 0; ++i)
         if (vst2.text(effGetParamName, i) == "CutOff")
@@ -606,7 +636,12 @@ TEST_F(EditorHost, AViewAttachedAgainWithItsFrameStillSetRunsOnThatFramesLoop)
     for (int round = 0; round < 2; ++round) {
         ASSERT_EQ(call<tresult>(view, kAttached, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kOk) << round;
         EXPECT_FALSE(loop.timers.empty() || loop.watches.empty());
-        ASSERT_TRUE(loop.runUntil([&] { const uint32_t p = pixel(92, 488); return p != 0 && p != 0xE3E3E3; }, 3000));
+        ASSERT_TRUE(loop.runUntil(
+            [&] {
+                const uint32_t p = pixel(92, 488);
+                return p != 0 && p != 0xE3E3E3;
+            },
+            3000));
         EXPECT_EQ(call<tresult>(view, kRemoved), kOk);
         EXPECT_TRUE(loop.timers.empty() && loop.watches.empty()) << round;
     }
@@ -629,8 +664,12 @@ TEST_F(EditorHost, TheHostContextsRunLoopServesTheInstanceUntilTerminate)
     frame.loop = &loop;
     void* view = openView();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(contextLoop.runUntil([&] { const uint32_t p = pixel(92, 488); return p != 0 && p != 0xE3E3E3; },
-                                     3000));
+    ASSERT_TRUE(contextLoop.runUntil(
+        [&] {
+            const uint32_t p = pixel(92, 488);
+            return p != 0 && p != 0xE3E3E3;
+        },
+        3000));
     closeView(view);
     ASSERT_EQ(contextLoop.timers.size(), 1u) << "the processor's poll stays with the editor closed";
     EXPECT_TRUE(contextLoop.watches.empty());
@@ -667,8 +706,12 @@ TEST_F(EditorHost, ARunLoopThatDiedWithTheHostsLastWindowIsNeverUsedAgain)
 
         void* view = openViewIn(window);
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(hostLoop.runUntil([&] { const uint32_t p = pixel(92, 488); return p != 0 && p != 0xE3E3E3; },
-                                      3000));
+        ASSERT_TRUE(hostLoop.runUntil(
+            [&] {
+                const uint32_t p = pixel(92, 488);
+                return p != 0 && p != 0xE3E3E3;
+            },
+            3000));
         const RunLoop::Timer* poll = nullptr;
         for (const auto& t : hostLoop.timers)
             if (t.ms == 10u)
@@ -705,7 +748,12 @@ TEST_F(EditorHost, AClickInTheWindowEditsTheProcessorsPatternAndAHostChangeTurns
     ASSERT_TRUE(loop.runUntil([&] { return children().size() == 1; }, 3000));
     const unsigned long window = children()[0];
     // Drawn, and the processor's answer with the pattern has filled the grid.
-    ASSERT_TRUE(loop.runUntil([&] { const uint32_t p = pixel(92, 488); return p != 0 && p != 0xE3E3E3; }, 3000));
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            const uint32_t p = pixel(92, 488);
+            return p != 0 && p != 0xE3E3E3;
+        },
+        3000));
     for (int i = 0; i < 20; ++i)
         loop.runOnce();
 
@@ -751,10 +799,13 @@ TEST_F(EditorHost, AClickInTheWindowEditsTheProcessorsPatternAndAHostChangeTurns
         return n;
     };
     brakmor::test::Screenshot knobAfter;
-    ASSERT_TRUE(loop.runUntil([&] {
-        knobAfter = input.grab(window);
-        return knobPixelsChanged(knobAfter, 217, 244, 281, 308) > 50;
-    }, 3000)) << "the knob did not move";
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            knobAfter = input.grab(window);
+            return knobPixelsChanged(knobAfter, 217, 244, 281, 308) > 50;
+        },
+        3000))
+        << "the knob did not move";
     EXPECT_EQ(knobPixelsChanged(knobAfter, 300, 244, 364, 308), 0) << "the next knob stays";
     EXPECT_TRUE(knobAfter.writePNG(brakmor::test::outputPath("editor_in_x11_window.png")));
 
@@ -863,7 +914,12 @@ TEST_F(EditorHost, SettingsButtonOpensThePageInTheHostsWindowAndQuitClosesIt)
         const uint32_t p = pixel(300, 300);
         return p != 0 && ((p >> 16) & 0xFF) < 40 && ((pixel(455, 42) >> 16) & 0xFF) > 60;
     };
-    ASSERT_TRUE(loop.runUntil([&] { const uint32_t p = pixel(92, 488); return p != 0 && p != 0xE3E3E3; }, 3000));
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            const uint32_t p = pixel(92, 488);
+            return p != 0 && p != 0xE3E3E3;
+        },
+        3000));
     EXPECT_FALSE(panelShown());
 
     click(880, 28); // the settings button

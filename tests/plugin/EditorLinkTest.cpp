@@ -198,7 +198,8 @@ TEST_F(EditorLinkTest, TheControllerPassesTheProcessorsNewsToTheOpenEditorOnly)
     pattern.name = "Acid line";
     const auto bytes = encodePatternMessage(pattern);
     auto news = [&] {
-        send("BinaryMessage", [&](IAttributeList* a) { a->setBinary("PatternData", bytes.data(), uint32(bytes.size())); });
+        send("BinaryMessage",
+             [&](IAttributeList* a) { a->setBinary("PatternData", bytes.data(), uint32(bytes.size())); });
         send("IntMessage", [](IAttributeList* a) { a->setInt("DistoChanged", 3); });
         send("IntMessage", [](IAttributeList* a) { a->setInt("RandomFlags", 448); });
         const MidiNoteRecord note{1, 48, 0, 100};

@@ -139,7 +139,12 @@ protected:
     {
         const auto [w, h] = size();
         const auto* window = VSTGUI::HeadlessFrame::of(frame());
-        return {w, h, view->getZoom(), frame()->getZoom(), window ? window->getWidth() : 0, window ? window->getHeight() : 0};
+        return {w,
+                h,
+                view->getZoom(),
+                frame()->getZoom(),
+                window ? window->getWidth() : 0,
+                window ? window->getHeight() : 0};
     }
     // A view as a host makes it: its scale first, then the size setting.
     Shown fresh(float scale, double setting)
@@ -167,11 +172,8 @@ struct SettingCase {
 };
 
 const SettingCase kSettings[] = {
-    {0.0, {910, 610}, {910, 610}},
-    {1.0 / 3.0, {1365, 915}, {1365, 915}},
-    {2.0 / 3.0, {1820, 1220}, {1820, 1220}},
-    {1.0, {728, 488}, {728, 488}},
-    {0.5, {1365, 915}, {1820, 1220}}, // a stored value between the list's
+    {0.0, {910, 610}, {910, 610}}, {1.0 / 3.0, {1365, 915}, {1365, 915}}, {2.0 / 3.0, {1820, 1220}, {1820, 1220}},
+    {1.0, {728, 488}, {728, 488}}, {0.5, {1365, 915}, {1820, 1220}}, // a stored value between the list's
 };
 
 TEST_F(ViewSize, HostsThatAskGetTheSizeSettingsSize)
@@ -288,8 +290,7 @@ TEST_F(ViewSize, EverySizeRequestHoldsHoweverTheHostAnswers)
                 const double zoom = c.requested.first / 910.0;
                 EXPECT_EQ(shown(), (Shown{w, h, zoom, zoom, w, h}))
                     << "answer " << int(answer) << ", scale " << scale << ", setting " << c.value;
-                EXPECT_EQ((std::pair{hostFrame->window.getWidth(), hostFrame->window.getHeight()}),
-                          (std::pair{w, h}))
+                EXPECT_EQ((std::pair{hostFrame->window.getWidth(), hostFrame->window.getHeight()}), (std::pair{w, h}))
                     << "the host's window; answer " << int(answer) << ", scale " << scale << ", setting " << c.value;
                 if (answer == Answer::AskSize && scale == 1.f && c.value == 1.0 / 3.0)
                     VSTGUI::HeadlessFrame::of(frame())->writePNG(std::string(BRAKMOR_TEST_OUTPUT) +
@@ -331,8 +332,8 @@ TEST_F(ViewSize, ScalesAndSizesInAnyOrderGiveWhatAFreshViewShows)
                 else
                     view->getEditor().applyViewSize(st.value);
             }
-            EXPECT_EQ(shown(), expected) << "answer " << int(answer) << ", " << steps.size() << " steps ending at scale "
-                                         << scale << ", setting " << setting;
+            EXPECT_EQ(shown(), expected) << "answer " << int(answer) << ", " << steps.size()
+                                         << " steps ending at scale " << scale << ", setting " << setting;
             TearDown();
         }
     }

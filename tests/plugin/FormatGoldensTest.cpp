@@ -125,7 +125,8 @@ TEST_F(FormatGoldens, Vst2FormChunks)
             const auto size = int32_t(host.dispatch(effGetChunk, isProgram, 0, &data));
             ASSERT_GT(size, 0);
             formats::expectFormat(isProgram ? "vst2-form-program-chunk.bin" : "vst2-form-bank-chunk.bin",
-                                  std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size));
+                                  std::vector<uint8_t>(static_cast<uint8_t*>(data),
+                                                       static_cast<uint8_t*>(data) + size));
         }
         host.close();
     }

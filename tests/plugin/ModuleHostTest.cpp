@@ -143,8 +143,8 @@ struct Queue : HostObject<Queue> {
         me->points.emplace_back(offset, value);
         return kOk;
     }
-    void* table[7] = {(void*)&qi, (void*)&addRef, (void*)&rel, (void*)&getId, (void*)&count, (void*)&getPoint,
-                      (void*)&addPoint};
+    void* table[7] = {(void*)&qi,    (void*)&addRef,   (void*)&rel,     (void*)&getId,
+                      (void*)&count, (void*)&getPoint, (void*)&addPoint};
     Queue()
     {
         vtable = table;
@@ -277,9 +277,8 @@ TEST_F(ModuleHost, CreateInstanceRefusesUnknownClassesAndInterfaces)
               kNoInterface);
     EXPECT_EQ(obj, nullptr);
     obj = reinterpret_cast<void*>(0x1);
-    EXPECT_EQ(
-        (call<tresult, const void*, const void*, void**>(factory, 6, kProcessorCid.b, kEditController.b, &obj)),
-        kNoInterface);
+    EXPECT_EQ((call<tresult, const void*, const void*, void**>(factory, 6, kProcessorCid.b, kEditController.b, &obj)),
+              kNoInterface);
     EXPECT_EQ(obj, nullptr);
 
     // Any interface of the processor may be asked for; the last release frees it.
@@ -339,7 +338,7 @@ TEST_F(ModuleHost, ProcessorLifeCycle)
     put<double>(setup, 16, 48000.0);
     ASSERT_EQ((call<tresult, void*>(processor, 7, setup)), kOk);
     ASSERT_EQ((call<tresult, uint8_t>(component, 11, 1)), kOk); // setActive
-    call<tresult, uint8_t>(processor, 8, 1);                      // setProcessing
+    call<tresult, uint8_t>(processor, 8, 1);                    // setProcessing
 
     // Blocks: playing transport, a volume change, note events; collect what comes back.
     const int32_t n = 256;
@@ -388,8 +387,8 @@ TEST_F(ModuleHost, ProcessorLifeCycle)
         eventsRead += inEvents.gets;
 
         for (auto& e : outEvents.events) {
-            EXPECT_EQ(at<int32_t>(e.data(), 0), 0);  // bus
-            EXPECT_EQ(at<int32_t>(e.data(), 4), 0);  // offset
+            EXPECT_EQ(at<int32_t>(e.data(), 0), 0); // bus
+            EXPECT_EQ(at<int32_t>(e.data(), 4), 0); // offset
             const auto type = at<uint16_t>(e.data(), 18);
             EXPECT_TRUE(type == 0 || type == 1);
             const auto pitch = at<int16_t>(e.data(), 26);

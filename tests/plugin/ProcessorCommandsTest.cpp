@@ -77,11 +77,17 @@ TEST(ProcessorCommands, ChangesBetweenBlocksSoundAsIfMadeAtOnce)
         saved.assign(s->getData(), s->getData() + s->getSize());
     };
     const std::vector<Call> calls = {
-        {[](Brakmor& p) { p.notify(binaryMessage("SetNote", encodeStepEditMessage({2, 40}))); },
+        {[](Brakmor& p) {
+             p.notify(binaryMessage("SetNote", encodeStepEditMessage({2, 40})));
+         },
          [](BrakmorSynth& e) { e.editPattern()->steps[2].writeNote(40); }},
-        {[](Brakmor& p) { p.notify(binaryMessage("SetAccent", encodeStepEditMessage({3, 1}))); },
+        {[](Brakmor& p) {
+             p.notify(binaryMessage("SetAccent", encodeStepEditMessage({3, 1})));
+         },
          [](BrakmorSynth& e) { e.editPattern()->steps[3].accent = true; }},
-        {[](Brakmor& p) { p.notify(binaryMessage("SetPan", encodeStepValueMessage({0, 1, 0.1f}))); },
+        {[](Brakmor& p) {
+             p.notify(binaryMessage("SetPan", encodeStepValueMessage({0, 1, 0.1f})));
+         },
          [](BrakmorSynth& e) { e.editPattern()->steps[1].pan = 0.1f; }},
         {[](Brakmor& p) { p.notify(intMessage("transposeup", 1)); },
          [](BrakmorSynth& e) { e.editPattern()->transposeUp(); }},

@@ -40,7 +40,8 @@ double playAndMeasure(Brakmor& p, int blocks, const std::vector<std::pair<ParamI
         p.process(block.data);
         for (const auto& channel : block.samples)
             for (float v : channel)
-                peak = std::isfinite(v) ? std::max(peak, double(std::fabs(v))) : std::numeric_limits<double>::infinity();
+                peak = std::isfinite(v) ? std::max(peak, double(std::fabs(v)))
+                                        : std::numeric_limits<double>::infinity();
     }
     return peak;
 }
@@ -198,22 +199,36 @@ TEST(ProcessorFaults, NoContextValueOverflowsAnything)
         {"tempo", [](ProcessContext& c) { c.tempo = odd; }},
         {"musical position", [](ProcessContext& c) { c.projectTimeMusic = odd; }},
         {"bar position", [](ProcessContext& c) { c.barPositionMusic = odd; }},
-        {"cycle start", [](ProcessContext& c) { c.cycleStartMusic = odd; c.cycleEndMusic = 8.0; }},
-        {"cycle end", [](ProcessContext& c) { c.cycleStartMusic = 0.0; c.cycleEndMusic = odd; }},
+        {"cycle start",
+         [](ProcessContext& c) {
+             c.cycleStartMusic = odd;
+             c.cycleEndMusic = 8.0;
+         }},
+        {"cycle end",
+         [](ProcessContext& c) {
+             c.cycleStartMusic = 0.0;
+             c.cycleEndMusic = odd;
+         }},
         {"cycle around everything",
          [](ProcessContext& c) {
              c.cycleStartMusic = -std::fabs(odd);
              c.cycleEndMusic = std::fabs(odd);
          }},
         {"sample rate", [](ProcessContext& c) { c.sampleRate = odd; }},
-        {"time signature", [](ProcessContext& c) { c.timeSigNumerator = kMin32; c.timeSigDenominator = 0; }, false},
+        {"time signature",
+         [](ProcessContext& c) {
+             c.timeSigNumerator = kMin32;
+             c.timeSigDenominator = 0;
+         },
+         false},
         {"time signature high",
          [](ProcessContext& c) {
              c.timeSigNumerator = kMax32;
              c.timeSigDenominator = kMin32;
          },
          false},
-        {"everything at once", [](ProcessContext& c) {
+        {"everything at once",
+         [](ProcessContext& c) {
              c.projectTimeSamples = kMax - 7;
              c.continousTimeSamples = kMin;
              c.tempo = odd;

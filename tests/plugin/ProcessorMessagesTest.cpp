@@ -109,8 +109,8 @@ TEST_F(ProcessorTest, StepEditsChangeTheCurrentPattern)
         bool raisesChanged;
     };
     const Case cases[] = {
-        {"SetStep {3, 0} makes a rest and keeps the remembered note", [&] { return stepEdit("SetStep", 3, 0); }, kResultOk,
-         [](const PatternStep* s) { return s[3].note == 0 && s[3].lastNote == 30; }, true},
+        {"SetStep {3, 0} makes a rest and keeps the remembered note", [&] { return stepEdit("SetStep", 3, 0); },
+         kResultOk, [](const PatternStep* s) { return s[3].note == 0 && s[3].lastNote == 30; }, true},
         {"SetNote {2, 40}", [&] { return stepEdit("SetNote", 2, 40); }, kResultOk,
          [](const PatternStep* s) { return s[2].note == 40 && s[2].lastNote == 40; }, true},
         {"SetStep {16, 20} lies past the length", [&] { return stepEdit("SetStep", 16, 20); }, kResultOk,
@@ -134,11 +134,15 @@ TEST_F(ProcessorTest, StepEditsChangeTheCurrentPattern)
         {"SetPan NaN is ignored", [&] { return stepValue("SetPan", 2, 8, std::nanf("")); }, kResultOk,
          [](const PatternStep* s) { return s[8].pan == 0.5; }, false},
         {"SetFineTime of 8 bytes is not applied",
-         [&] { return send(binaryMessage("SetFineTime", encodeStepEditMessage({9, 0}))); }, kResultFalse,
-         [](const PatternStep* s) { return s[9].fineTime == 0.5; }, false},
+         [&] {
+             return send(binaryMessage("SetFineTime", encodeStepEditMessage({9, 0})));
+         },
+         kResultFalse, [](const PatternStep* s) { return s[9].fineTime == 0.5; }, false},
         {"SetStep of 12 bytes is not applied",
-         [&] { return send(binaryMessage("SetStep", encodeStepValueMessage({10, 10, 0.0f}))); }, kResultFalse,
-         [](const PatternStep* s) { return s[10].note == 25; }, false},
+         [&] {
+             return send(binaryMessage("SetStep", encodeStepValueMessage({10, 10, 0.0f})));
+         },
+         kResultFalse, [](const PatternStep* s) { return s[10].note == 25; }, false},
     };
     for (const Case& c : cases) {
         engine().takePatternChanged();
@@ -159,7 +163,8 @@ TEST_F(ProcessorTest, LaneCommandsTransportAndPreSonus)
     EXPECT_EQ(send(m), kResultOk);
     EXPECT_EQ(current().steps[0].note, 25);
     EXPECT_FALSE(current().steps[1].slide);
-    EXPECT_EQ(tick().front(), "BinaryMessage/PatternData:" + std::to_string(Payload::kPatternHeaderSize + current().name.size()));
+    EXPECT_EQ(tick().front(),
+              "BinaryMessage/PatternData:" + std::to_string(Payload::kPatternHeaderSize + current().name.size()));
 
     EXPECT_EQ(send(floatMessage("FloatMessage", "RandomNote", 1.0)), kResultOk);
     EXPECT_TRUE(probe(engine()).patternChanged);
@@ -262,7 +267,8 @@ TEST_F(ProcessorTest, PatternImportWithInlineName)
     PatternMessage m;
     m.index = -1;
     m.length = 12;
-    m.name = "Acid Tr\xC3\xA4" "ck";
+    m.name = "Acid Tr\xC3\xA4"
+             "ck";
     m.steps[11].note = 60;
     m.steps[11].accent = 1;
     const auto good = encodePatternMessage(m);

@@ -91,9 +91,8 @@ TEST_F(SettingsDefaultsTest, FactoryResetShowsTheFactoryValuesAndTheNextInstance
             int32_t number;
         };
         // The boxes round to the nearest number: 0.6725 of 10..117 shows 82, 0.5 of 0..127 shows 64.
-        for (const Shown& s : {Shown{kVelocityThreshold, 82}, Shown{kPitchbendRange, 12},
-                               Shown{kMidiOutTranspose, 0}, Shown{kVelocityAccent, 127},
-                               Shown{kVelocityNoAccent, 64}})
+        for (const Shown& s : {Shown{kVelocityThreshold, 82}, Shown{kPitchbendRange, 12}, Shown{kMidiOutTranspose, 0},
+                               Shown{kVelocityAccent, 127}, Shown{kVelocityNoAccent, 64}})
             EXPECT_EQ(dynamic_cast<SpinBox*>(first.control(s.id))->getNumber(), s.number) << s.id;
         EXPECT_FALSE(dynamic_cast<VSTGUI::CCheckBox*>(first.control(kLegacy))->isChecked());
         EXPECT_FALSE(dynamic_cast<VSTGUI::CCheckBox*>(first.control(kMidiAssign))->isChecked());
@@ -122,9 +121,14 @@ TEST_F(SettingsDefaultsTest, HiddenSettingsRefuseValuesOutsideZeroToOne)
         bool taken;
     };
     const Case cases[] = {
-        {kViewSize, 2.0 / 3.0, true}, {kViewSize, -0.01, false}, {kDarkMode, 1.5, false},
-        {kDarkMode, std::nan(""), false}, {kAlwaysImportWithParam, INFINITY, false},
-        {kAlwaysImportWithParam, 1.0, true}, {3, 0.5, false}, {-1, 0.5, false},
+        {kViewSize, 2.0 / 3.0, true},
+        {kViewSize, -0.01, false},
+        {kDarkMode, 1.5, false},
+        {kDarkMode, std::nan(""), false},
+        {kAlwaysImportWithParam, INFINITY, false},
+        {kAlwaysImportWithParam, 1.0, true},
+        {3, 0.5, false},
+        {-1, 0.5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.index << " " << c.value);

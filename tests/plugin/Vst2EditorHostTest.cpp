@@ -226,15 +226,14 @@ TEST_F(Vst2Editor, TheEditorOnItsOwnThreadOutlivesSavesRestoresAndAutomationFrom
     brakmor::test::Screenshot before;
     fx->setParameter(fx, cutOff, 0.0f);
     const bool settled = stillDrawn && waitFor([&] {
-        const brakmor::test::Screenshot a = client->grab(client->children(parent)[0]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        before = client->grab(client->children(parent)[0]);
-        return knobPixels(a, before) == 0;
-    });
+                             const brakmor::test::Screenshot a = client->grab(client->children(parent)[0]);
+                             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                             before = client->grab(client->children(parent)[0]);
+                             return knobPixels(a, before) == 0;
+                         });
     fx->setParameter(fx, cutOff, 1.0f);
-    const bool knobMoved = settled && waitFor([&] {
-        return knobPixels(client->grab(client->children(parent)[0]), before) > 50;
-    });
+    const bool knobMoved = settled &&
+                           waitFor([&] { return knobPixels(client->grab(client->children(parent)[0]), before) > 50; });
     closing = true;
     gui.join();
 

@@ -447,9 +447,9 @@ TEST_F(Vst2Module, HostPositionsAtTheEndsOfTheCountersOverflowNothing)
             host.time.ppqPos = position;
             host.process(4096);
             for (const auto* channel : {&host.left, &host.right})
-                EXPECT_TRUE(std::all_of(channel->begin(), channel->end(),
-                                        [](float v) { return std::isfinite(v) && std::fabs(v) < 4.0f; }))
-                    << position;
+                EXPECT_TRUE(std::all_of(channel->begin(), channel->end(), [](float v) {
+                    return std::isfinite(v) && std::fabs(v) < 4.0f;
+                })) << position;
         }
         host.close();
     }

@@ -254,4 +254,3 @@ public:
         ++blocks;
     }
 };
-

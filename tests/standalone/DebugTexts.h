@@ -7,7 +7,11 @@
 // Catches the debugger texts for the lifetime of the object.
 class DebugTexts {
 public:
-    DebugTexts() { previous = win::setDebugSink(&DebugTexts::sink); texts().clear(); }
+    DebugTexts()
+    {
+        previous = win::setDebugSink(&DebugTexts::sink);
+        texts().clear();
+    }
     ~DebugTexts() { win::setDebugSink(previous); }
     static std::vector<std::string>& texts()
     {

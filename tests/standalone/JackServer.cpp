@@ -93,7 +93,8 @@ bool JackServer::start()
     const std::string period = std::to_string(kPeriod);
     // Synchronous, with a long client timeout: on a loaded machine a late client waits
     // instead of missing a period's MIDI or being dropped from the graph.
-    std::vector<std::string> args = {jackd, "-r", "-S", "-t", "10000", "-n", serverName, "-d", "dummy", "-r", rate, "-p", period};
+    std::vector<std::string> args = {jackd, "-r",    "-S", "-t", "10000", "-n",  serverName,
+                                     "-d",  "dummy", "-r", rate, "-p",    period};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());

@@ -18,13 +18,13 @@ private:
 };
 
 // Fails the test when the statement allocates on this thread.
-#define EXPECT_NO_ALLOCATION(statement)                                      \
-    do {                                                                     \
-        int64_t brakmorAllocations = 0;                                      \
-        {                                                                    \
-            AllocationCounter brakmorCounter;                                \
-            statement;                                                       \
-            brakmorAllocations = brakmorCounter.count();                     \
-        }                                                                    \
-        EXPECT_EQ(brakmorAllocations, 0) << "allocated in: " #statement;     \
+#define EXPECT_NO_ALLOCATION(statement)                                  \
+    do {                                                                 \
+        int64_t brakmorAllocations = 0;                                  \
+        {                                                                \
+            AllocationCounter brakmorCounter;                            \
+            statement;                                                   \
+            brakmorAllocations = brakmorCounter.count();                 \
+        }                                                                \
+        EXPECT_EQ(brakmorAllocations, 0) << "allocated in: " #statement; \
     } while (0)

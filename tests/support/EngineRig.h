@@ -30,7 +30,7 @@ public:
     int maxBlock;
     double tempo = 120.0;
     bool hostPlaying = false;
-    int64_t hostSample = 0;     // the host's project time
+    int64_t hostSample = 0;      // the host's project time
     int64_t renderedSamples = 0; // samples rendered so far, the clock of the capture
     bool cycleActive = false;
     double cycleStart = 0.0;

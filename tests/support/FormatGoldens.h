@@ -30,7 +30,10 @@ inline PatternMessage patternFor(int32_t slot)
     m.index = slot;
     static const int32_t kLengths[] = {16, 7, 13, 64, 1, 33};
     static const char* const kNames[] = {
-        "Acid Line", "x", "Säge & Quadrat 7", "",
+        "Acid Line",
+        "x",
+        "Säge & Quadrat 7",
+        "",
         "A name longer than any field keeps: it runs on and on past one hundred and twenty-seven "
         "bytes, so every writer has to cut it somewhere",
         "Last"};
@@ -62,13 +65,18 @@ inline bool isSetting(uint32_t id)
 inline double settingValue(uint32_t id)
 {
     switch (id) {
-    case kSyncType: return 1.0 / 3.0; // the internal clock
-    case kDistoSelect: return 0.75;
-    case kLegacy: return 1.0;
+    case kSyncType:
+        return 1.0 / 3.0; // the internal clock
+    case kDistoSelect:
+        return 0.75;
+    case kLegacy:
+        return 1.0;
     case kWaveform:
     case kDelay:
-    case kDisto: return 1.0;
-    default: return std::fmod(0.11 + 0.37 * double(id), 1.0);
+    case kDisto:
+        return 1.0;
+    default:
+        return std::fmod(0.11 + 0.37 * double(id), 1.0);
     }
 }
 

@@ -143,8 +143,8 @@ private:
             for (int32_t i = 0; list && i < list->numEvents; ++i) {
                 const auto* m = reinterpret_cast<const VstMidiEvent*>(list->events[i]);
                 if (m->type == kVstMidiType && m->byteSize == int32_t(sizeof(VstMidiEvent)))
-                    received.push_back({m->deltaFrames, uint8_t(m->midiData[0]), uint8_t(m->midiData[1]),
-                                        uint8_t(m->midiData[2])});
+                    received.push_back(
+                        {m->deltaFrames, uint8_t(m->midiData[0]), uint8_t(m->midiData[1]), uint8_t(m->midiData[2])});
             }
             return 1;
         }

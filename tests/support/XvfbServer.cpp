@@ -76,8 +76,8 @@ std::unique_ptr<XvfbServer> XvfbStarter::start()
     }
     // Xvfb picks a free display itself and writes its number to the descriptor.
     std::string fdText = std::to_string(fds[1]);
-    const char* argv[] = {program.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
-                          "-nolisten", "tcp", "-noreset", nullptr};
+    const char* argv[] = {program.c_str(), "-displayfd", fdText.c_str(), "-screen",  "0",
+                          "1280x1024x24",  "-nolisten",  "tcp",          "-noreset", nullptr};
     const pid_t parentPid = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {

@@ -12,12 +12,7 @@ TEST(StringHelpers, TrimSpacesStripsOnlyTheSpaceCharacter)
     const struct {
         std::string in, out;
     } cases[] = {
-        {"  word  ", "word"},
-        {"\tword ", "\tword"},
-        {"    ", ""},
-        {"", ""},
-        {"a b", "a b"},
-        {" \r\n ", "\r\n"},
+        {"  word  ", "word"}, {"\tword ", "\tword"}, {"    ", ""}, {"", ""}, {"a b", "a b"}, {" \r\n ", "\r\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(trimSpaces(c.in), c.out) << '"' << c.in << '"';
@@ -45,8 +40,8 @@ TEST(StringHelpers, ContainsNoCase)
         {"PreSonu", "PreSonus", false},
         {"xx\xC9yy", "\xE9", false}, // bytes above 0x7F compare as they are
         {"xx\xE9yy", "\xE9", true},
-        {"ab\0cd"s, "cd", false},    // an embedded NUL ends the haystack
-        {"abcd", "ab\0zz"s, true},   // ... and the needle
+        {"ab\0cd"s, "cd", false},  // an embedded NUL ends the haystack
+        {"abcd", "ab\0zz"s, true}, // ... and the needle
         {"aab", "ab", true},
     };
     for (const auto& c : cases)
@@ -59,12 +54,7 @@ TEST(StringHelpers, SplitStringDropsEmptyPiecesAndAppends)
         std::string text;
         std::vector<std::string> pieces;
     } cases[] = {
-        {"a,,b,", {"a", "b"}},
-        {",,,", {}},
-        {"abc", {"abc"}},
-        {"", {}},
-        {",x", {"x"}},
-        {"a b,c", {"a b", "c"}},
+        {"a,,b,", {"a", "b"}}, {",,,", {}}, {"abc", {"abc"}}, {"", {}}, {",x", {"x"}}, {"a b,c", {"a b", "c"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> out;

@@ -40,8 +40,8 @@ TEST(EngineOwnerThreads, TakeOversWhileTheAudioThreadPausesLoseAndReorderNothing
     });
 
     for (int i = 0; i < kChanges; ++i) {
-        owner.change(makeEngineCommand([&applied, i](BrakmorSynth&) { applied.push_back(i); },
-                                       [&finished] { ++finished; }));
+        owner.change(
+            makeEngineCommand([&applied, i](BrakmorSynth&) { applied.push_back(i); }, [&finished] { ++finished; }));
         if (i % 7 == 0)
             owner.collect();
         if (i % 500 == 250) {

@@ -13,7 +13,7 @@ namespace {
 
 TEST(HostThreads, TwoProducersAndTheAudioThreadShareTheEventQueue)
 {
-    StandaloneHost host(nullptr); // made here: this is the user-interface thread
+    StandaloneHost host(nullptr);    // made here: this is the user-interface thread
     constexpr int kMessages = 16000; // numbered in two 7-bit data bytes
     std::atomic<bool> producing{true};
     int lastFromInput = -1;

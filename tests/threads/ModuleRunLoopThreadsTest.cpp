@@ -29,10 +29,7 @@ public:
         return add(watches, handler);
     }
     tresult unregisterEventHandler(Linux::IEventHandler* handler) override { return remove(watches, handler); }
-    tresult registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval) override
-    {
-        return add(timers, handler);
-    }
+    tresult registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval) override { return add(timers, handler); }
     tresult unregisterTimer(Linux::ITimerHandler* handler) override { return remove(timers, handler); }
     void die()
     {

@@ -148,9 +148,9 @@ private:
 
     void bankCommand()
     {
-        static const char* kNames[] = {"clear",    "copy",      "paste",         "random",     "clearall",
-                                       "randomall", "transposeup", "transposedown", "shiftleft", "shiftright",
-                                       "SetRandomFlags", "GetRandomFlags"};
+        static const char* kNames[] = {"clear",     "copy",       "paste",          "random",
+                                       "clearall",  "randomall",  "transposeup",    "transposedown",
+                                       "shiftleft", "shiftright", "SetRandomFlags", "GetRandomFlags"};
         send(intMessage(kNames[pick(int(std::size(kNames)))], pick(66) - 1));
     }
 

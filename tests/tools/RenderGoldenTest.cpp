@@ -26,13 +26,12 @@ StereoAudio renderShort()
     setUpRender(synth, o);
     StereoAudio a;
     a.rate = 22050;
-    runRender(
-        synth, o,
-        [&](const float* l, const float* r, int n) {
-            a.left.insert(a.left.end(), l, l + n);
-            a.right.insert(a.right.end(), r, r + n);
-        },
-        {});
+    runRender(synth, o,
+              [&](const float* l, const float* r, int n) {
+                  a.left.insert(a.left.end(), l, l + n);
+                  a.right.insert(a.right.end(), r, r + n);
+              },
+              {});
     return a;
 }
 
@@ -65,7 +64,8 @@ TEST(RenderGolden, FactoryPatternMatchesTheStoredRender)
     ASSERT_EQ(stored.left.size(), now.left.size());
     double worst = 0.0, energy = 0.0;
     for (size_t i = 0; i < now.left.size(); ++i) {
-        worst = std::max({worst, double(std::fabs(now.left[i] - stored.left[i])), double(std::fabs(now.right[i] - stored.right[i]))});
+        worst = std::max({worst, double(std::fabs(now.left[i] - stored.left[i])),
+                          double(std::fabs(now.right[i] - stored.right[i]))});
         energy += double(stored.left[i]) * stored.left[i];
     }
     EXPECT_GT(energy, 1.0); // the stored render is not silence

@@ -36,7 +36,8 @@ struct Skin {
     Rgb base, panel, panelEdge, tray, grid, display;
 };
 // The name display shows label grey text in the light skin and black in the dark one.
-constexpr Skin kLight{{227, 227, 227}, {238, 238, 238}, {206, 206, 206}, {214, 214, 214}, {230, 230, 230}, {255, 255, 255}};
+constexpr Skin kLight{{227, 227, 227}, {238, 238, 238}, {206, 206, 206},
+                      {214, 214, 214}, {230, 230, 230}, {255, 255, 255}};
 constexpr Skin kDark{{29, 29, 27}, {42, 42, 40}, {58, 58, 56}, {36, 36, 34}, {48, 48, 46}, {146, 148, 151}};
 
 void set(cairo_t* cr, const Rgb& c, double a = 1.0)
@@ -561,10 +562,14 @@ std::vector<SkinImage> skinInventory()
         list.push_back({std::move(name), w, h, scales, std::move(p)});
     };
 
-    add("background.png", 910, 610, [](cairo_t* cr, double, double) { paintBackground(cr, kLight); }, all);
-    add("dm_background.png", 910, 610, [](cairo_t* cr, double, double) { paintBackground(cr, kDark); }, all);
-    add("piano_bg.png", 910, 280, [](cairo_t* cr, double, double) { paintPianoBackground(cr, kLight); }, all);
-    add("dm_piano_bg.png", 910, 280, [](cairo_t* cr, double, double) { paintPianoBackground(cr, kDark); }, all);
+    add(
+        "background.png", 910, 610, [](cairo_t* cr, double, double) { paintBackground(cr, kLight); }, all);
+    add(
+        "dm_background.png", 910, 610, [](cairo_t* cr, double, double) { paintBackground(cr, kDark); }, all);
+    add(
+        "piano_bg.png", 910, 280, [](cairo_t* cr, double, double) { paintPianoBackground(cr, kLight); }, all);
+    add(
+        "dm_piano_bg.png", 910, 280, [](cairo_t* cr, double, double) { paintPianoBackground(cr, kDark); }, all);
 
     const Rgb lightTrack(204, 204, 204), darkTrack(64, 64, 62);
     add("knob_black.png", 64, 4480, knobStrip({{44, 44, 44}, {44, 44, 44}, lightTrack, kWhite}), all);
@@ -576,12 +581,27 @@ std::vector<SkinImage> skinInventory()
     add("dm_knob_red.png", 64, 4480, knobStrip({kRed, kRed, darkTrack, kWhite}), all);
     add("dm_knob_green.png", 64, 4480, knobStrip({kGreen, kGreen, darkTrack, kWhite}), all);
 
-    add("whitekey.png", 26, 420, [](cairo_t* cr, double, double) { paintWhiteKey(cr, 0, false); paintWhiteKey(cr, 210, true); }, all);
-    add("blackkey.png", 18, 264, [](cairo_t* cr, double, double) { paintBlackKey(cr, 0, false); paintBlackKey(cr, 132, true); }, all);
+    add(
+        "whitekey.png", 26, 420,
+        [](cairo_t* cr, double, double) {
+            paintWhiteKey(cr, 0, false);
+            paintWhiteKey(cr, 210, true);
+        },
+        all);
+    add(
+        "blackkey.png", 18, 264,
+        [](cairo_t* cr, double, double) {
+            paintBlackKey(cr, 0, false);
+            paintBlackKey(cr, 132, true);
+        },
+        all);
     add("shadow_piano.png", 910, 12, paintShadow, all);
 
     add("toggle.png", 20, 20, toggle(kOffFill, kOffEdge), all);
-    const std::pair<const char*, Rgb> colours[] = {{"red", kRed}, {"blue", kBlue}, {"green", kGreen}, {"yellow", kYellow}};
+    const std::pair<const char*, Rgb> colours[] = {{"red", kRed},
+                                                   {"blue", kBlue},
+                                                   {"green", kGreen},
+                                                   {"yellow", kYellow}};
     for (const auto& [n, c] : colours) {
         add(std::string("toggle_") + n + ".png", 20, 20, onToggle(c, false), all);
         add(std::string("toggle_") + n + "_pressed.png", 20, 20, onToggle(c, true), all);
@@ -621,8 +641,12 @@ std::vector<SkinImage> skinInventory()
     add("step_left_on.png", 20, 20, arrowButton(false, true), all);
     add("step_right_off.png", 20, 20, arrowButton(true, false), all);
     add("step_right_on.png", 20, 20, arrowButton(true, true), all);
-    add("toggle_mini_off.png", 8, 8, [](cairo_t* cr, double w, double h) { box(cr, 0, 0, w, h, 2, kOffFill, kOffEdge); }, all);
-    add("toggle_mini_on.png", 8, 8, [](cairo_t* cr, double w, double h) { box(cr, 0, 0, w, h, 2, kYellow, kYellow.scaled(0.7)); }, all);
+    add(
+        "toggle_mini_off.png", 8, 8,
+        [](cairo_t* cr, double w, double h) { box(cr, 0, 0, w, h, 2, kOffFill, kOffEdge); }, all);
+    add(
+        "toggle_mini_on.png", 8, 8,
+        [](cairo_t* cr, double w, double h) { box(cr, 0, 0, w, h, 2, kYellow, kYellow.scaled(0.7)); }, all);
     add("quit.png", 26, 26, roundButton(false, false), all);
     add("quit_pressed.png", 26, 26, roundButton(false, true), all);
     add("help.png", 26, 26, roundButton(true, false), all);

@@ -70,9 +70,10 @@ int main(int argc, char** argv)
     int index = 0;
     for (const auto& [name, file] : files) {
         std::string sym = "brakmor_res_" + std::to_string(index++);
-        out << "__asm__(\".section .rodata\\n.balign 16\\n.globl " << sym << "\\n.hidden " << sym << "\\n" << sym
-            << ":\\n.incbin \\\"" << escaped(escaped(file.string())) << "\\\"\\n.globl " << sym << "_end\\n.hidden "
-            << sym << "_end\\n" << sym << "_end:\\n.previous\\n\");\n";
+        out << "__asm__(\".section .rodata\\n.balign 16\\n.globl " << sym << "\\n.hidden " << sym << "\\n"
+            << sym << ":\\n.incbin \\\"" << escaped(escaped(file.string())) << "\\\"\\n.globl " << sym
+            << "_end\\n.hidden " << sym << "_end\\n"
+            << sym << "_end:\\n.previous\\n\");\n";
         out << "extern \"C\" const unsigned char " << sym << "[], " << sym << "_end[];\n";
     }
     out << "\nnamespace brakmor {\n\nconst EmbeddedResource kEmbeddedResources[] = {\n";

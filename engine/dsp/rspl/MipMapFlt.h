@@ -13,8 +13,8 @@ public:
 
     // Allocates the levels; the sample is then filled with fillSample. The impulse is
     // the half-band low-pass (odd tap count) applied before each decimation.
-    bool initSample(int32_t length, int32_t marginPre, int32_t marginPost, int nbrLevels,
-                    const double* impulse, int nbrTaps);
+    bool initSample(int32_t length, int32_t marginPre, int32_t marginPost, int nbrLevels, const double* impulse,
+                    int nbrTaps);
     // Appends values; once the whole length is filled the levels are built. Returns true
     // when the table is complete.
     bool fillSample(const float* data, int32_t count);

@@ -18,9 +18,8 @@ namespace VSTGUI::X11 {
 
 namespace {
 
-constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask |
-                            FocusChangeMask;
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                            LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
 constexpr unsigned long kDoubleClickMs = 400;
 constexpr int kDoubleClickDistance = 4;
 
@@ -78,8 +77,12 @@ uint8_t virtualKeyOf(KeySym sym)
 } // namespace
 
 Frame::Frame(Platform& p, IPlatformFrameCallback* f, const CRect& size, XID parent)
-    : platform(p), frame(f), display(p.getDisplay()), width(std::max(1, int(std::lround(size.getWidth())))),
-      height(std::max(1, int(std::lround(size.getHeight())))), topLevel(parent == 0)
+    : platform(p),
+      frame(f),
+      display(p.getDisplay()),
+      width(std::max(1, int(std::lround(size.getWidth())))),
+      height(std::max(1, int(std::lround(size.getHeight())))),
+      topLevel(parent == 0)
 {
     if (!display)
         return;
@@ -103,9 +106,8 @@ Frame::Frame(Platform& p, IPlatformFrameCallback* f, const CRect& size, XID pare
     visual = own.visual;
     gc = XCreateGC(display, window, 0, nullptr);
     // 24-bit true colour, as almost every X server has: our image's pixels fit it unchanged.
-    directCopy = (depth == 24 || depth == 32) && own.visual->red_mask == 0xFF0000 &&
-                 own.visual->green_mask == 0xFF00 && own.visual->blue_mask == 0xFF &&
-                 __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    directCopy = (depth == 24 || depth == 32) && own.visual->red_mask == 0xFF0000 && own.visual->green_mask == 0xFF00 &&
+                 own.visual->blue_mask == 0xFF && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
     // Hosts that embed by XEmbed look for this before they show the window.
     Atom xembedInfo = XInternAtom(display, "_XEMBED_INFO", False);
@@ -345,8 +347,7 @@ void Frame::handleEvent(XEvent& e)
         return;
     switch (e.type) {
     case Expose:
-        invalidArea.unite(CRect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
-                                e.xexpose.y + e.xexpose.height)
+        invalidArea.unite(CRect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height)
                               .bound(CRect(0, 0, width, height)));
         break;
     case ConfigureNotify:

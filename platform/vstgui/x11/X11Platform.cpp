@@ -102,8 +102,8 @@ void Platform::closeDisplay()
     display = nullptr;
 }
 
-std::unique_ptr<IPlatformFrame> Platform::createFrame(IPlatformFrameCallback* callback, const CRect& size,
-                                                      void* parent, PlatformType type)
+std::unique_ptr<IPlatformFrame> Platform::createFrame(IPlatformFrameCallback* callback, const CRect& size, void* parent,
+                                                      PlatformType type)
 {
     if (type == PlatformType::kHeadless || !runLoop)
         return nullptr;

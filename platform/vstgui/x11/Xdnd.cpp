@@ -71,8 +71,8 @@ std::string readProperty(Display* d, XID w, XID property)
     unsigned long count = 0, after = 0;
     unsigned char* bytes = nullptr;
     std::string result;
-    if (XGetWindowProperty(d, w, property, 0, 1 << 18, True, AnyPropertyType, &type, &format, &count, &after,
-                           &bytes) == Success &&
+    if (XGetWindowProperty(d, w, property, 0, 1 << 18, True, AnyPropertyType, &type, &format, &count, &after, &bytes) ==
+            Success &&
         bytes) {
         if (format == 8)
             result.assign(reinterpret_cast<char*>(bytes), count);
@@ -84,11 +84,20 @@ std::string readProperty(Display* d, XID w, XID property)
 } // namespace
 
 XdndAtoms::XdndAtoms(Display* d)
-    : aware(atom(d, "XdndAware")), enter(atom(d, "XdndEnter")), position(atom(d, "XdndPosition")),
-      status(atom(d, "XdndStatus")), leave(atom(d, "XdndLeave")), drop(atom(d, "XdndDrop")),
-      finished(atom(d, "XdndFinished")), selection(atom(d, "XdndSelection")), typeList(atom(d, "XdndTypeList")),
-      actionCopy(atom(d, "XdndActionCopy")), actionMove(atom(d, "XdndActionMove")), uriList(atom(d, "text/uri-list")),
-      textPlain(atom(d, "text/plain;charset=utf-8")), utf8String(atom(d, "UTF8_STRING")),
+    : aware(atom(d, "XdndAware")),
+      enter(atom(d, "XdndEnter")),
+      position(atom(d, "XdndPosition")),
+      status(atom(d, "XdndStatus")),
+      leave(atom(d, "XdndLeave")),
+      drop(atom(d, "XdndDrop")),
+      finished(atom(d, "XdndFinished")),
+      selection(atom(d, "XdndSelection")),
+      typeList(atom(d, "XdndTypeList")),
+      actionCopy(atom(d, "XdndActionCopy")),
+      actionMove(atom(d, "XdndActionMove")),
+      uriList(atom(d, "text/uri-list")),
+      textPlain(atom(d, "text/plain;charset=utf-8")),
+      utf8String(atom(d, "UTF8_STRING")),
       property(atom(d, "BRAKMOR_XDND_DATA"))
 {
 }
@@ -333,8 +342,8 @@ bool DragSource::start()
     XSetSelectionOwner(display, atoms.selection, window, CurrentTime);
     if (XGetSelectionOwner(display, atoms.selection) != window)
         return false;
-    grabbed = XGrabPointer(display, window, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                           GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    grabbed = XGrabPointer(display, window, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync,
+                           None, None, CurrentTime) == GrabSuccess;
     XFlush(display);
     return true;
 }

@@ -15,8 +15,8 @@ namespace VSTGUI::X11 {
 
 struct XdndAtoms {
     explicit XdndAtoms(Display* display);
-    XID aware, enter, position, status, leave, drop, finished, selection, typeList, actionCopy, actionMove,
-        uriList, textPlain, utf8String, property;
+    XID aware, enter, position, status, leave, drop, finished, selection, typeList, actionCopy, actionMove, uriList,
+        textPlain, utf8String, property;
 };
 
 // text/uri-list to paths and back. Only file: URIs become paths (percent-decoded, local host

@@ -46,7 +46,10 @@ public:
 // A note box: rounded white box with a grey frame and centred text.
 class Box : public CView {
 public:
-    Box(const CRect& r, const char* t, CFontRef f, CColor back, CColor text) : CView(r), label(t), font(f), backColour(back), textColour(text) {}
+    Box(const CRect& r, const char* t, CFontRef f, CColor back, CColor text)
+        : CView(r), label(t), font(f), backColour(back), textColour(text)
+    {
+    }
     void draw(CDrawContext* c) override
     {
         CGraphicsPath* path = c->createGraphicsPath();
@@ -70,7 +73,10 @@ public:
 // A list box with its arrow, as a drop-down draws itself closed.
 class ListBox : public CView {
 public:
-    ListBox(const CRect& r, const char* t, CColor back, CColor text) : CView(r), label(t), backColour(back), textColour(text) {}
+    ListBox(const CRect& r, const char* t, CColor back, CColor text)
+        : CView(r), label(t), backColour(back), textColour(text)
+    {
+    }
     void draw(CDrawContext* c) override
     {
         const CRect& v = getViewSize();
@@ -85,7 +91,8 @@ public:
         c->drawString(label.c_str(), CRect(v).offset(4, 0), kLeftText, true);
         double L = v.left, T = v.top, w = v.getWidth(), h = v.getHeight();
         c->setFillColor(textColour);
-        c->drawPolygon({CPoint(L + w - 15, T + h / 2 + 1 - 4), CPoint(L + w - 9, T + h - 3 - 4), CPoint(L + w - 3, T + h / 2 + 1 - 4)},
+        c->drawPolygon({CPoint(L + w - 15, T + h / 2 + 1 - 4), CPoint(L + w - 9, T + h - 3 - 4),
+                        CPoint(L + w - 3, T + h / 2 + 1 - 4)},
                        kDrawFilled);
     }
     std::string label;
@@ -146,18 +153,24 @@ protected:
         main->addView(new Picture(CRect(4, 218, 132, 346), "logo_veldrinax.png"));
         const char* sound[] = {"TUNE", "CUT OFF", "RES", "M ENV", "DECAY", "ACCENT", "GATE", "GROOVE"};
         for (int k = 0; k < 8; ++k) {
-            main->addView(new Picture(CRect(134 + 83 * k, 244, 198 + 83 * k, 308), dm + "knob_blue.png", std::min(10 * k, 69)));
+            main->addView(
+                new Picture(CRect(134 + 83 * k, 244, 198 + 83 * k, 308), dm + "knob_blue.png", std::min(10 * k, 69)));
             main->addView(label(CRect(144 + 83 * k, 300, 190 + 83 * k, 320), sound[k], &tahoma12, grey));
         }
         main->addView(new Picture(CRect(810, 246, 890, 296), "wave_sawtooth.png"));
-        const char* notes[] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-", "C-", "D-", "E-", "F-"};
+        const char* notes[] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-",
+                               "G#", "A-", "A#", "B-", "C-", "D-", "E-", "F-"};
         const char* octaves[] = {"-2", "-1", "0", "+1", "+2"};
         for (int i = 0; i < 16; ++i) {
-            main->addView(new Picture(CRect(83 + 45 * i, 340, 103 + 45 * i, 360), i % 3 ? "toggle.png" : "toggle_red.png"));
-            main->addView(new Picture(CRect(83 + 45 * i, 370, 103 + 45 * i, 390), i % 4 ? "toggle.png" : "toggle_blue.png"));
+            main->addView(
+                new Picture(CRect(83 + 45 * i, 340, 103 + 45 * i, 360), i % 3 ? "toggle.png" : "toggle_red.png"));
+            main->addView(
+                new Picture(CRect(83 + 45 * i, 370, 103 + 45 * i, 390), i % 4 ? "toggle.png" : "toggle_blue.png"));
             main->addView(new Box(CRect(71 + 45 * i, 401, 113 + 45 * i, 427), notes[i], &tahoma14b, boxBack, boxText));
-            main->addView(new Box(CRect(71 + 45 * i, 433, 113 + 45 * i, 459), octaves[i % 5], &impact12, boxBack, boxText));
-            main->addView(new Picture(CRect(72 + 45 * i, 468, 112 + 45 * i, 508), i % 5 == 4 ? "step_off.png" : "step_on.png"));
+            main->addView(
+                new Box(CRect(71 + 45 * i, 433, 113 + 45 * i, 459), octaves[i % 5], &impact12, boxBack, boxText));
+            main->addView(
+                new Picture(CRect(72 + 45 * i, 468, 112 + 45 * i, 508), i % 5 == 4 ? "step_off.png" : "step_on.png"));
         }
         main->addView(new Picture(CRect(72 + 45 * 3, 473, 112 + 45 * 3, 513), "step_selecta.png"));
         main->addView(new Picture(CRect(704, 565, 724, 585), "toggle_minus_off.png"));
@@ -223,16 +236,55 @@ namespace {
 TEST_F(DemoFrame, WritesASheetOfTheSmallSkinBitmaps)
 {
     frame->setBackgroundColor(CColor(160, 160, 160));
-    static const char* names[] = {
-        "toggle.png", "toggle_red.png", "toggle_red_pressed.png", "toggle_blue.png", "toggle_blue_pressed.png",
-        "toggle_green.png", "toggle_green_pressed.png", "toggle_yellow.png", "toggle_yellow_pressed.png",
-        "toggle_minus_off.png", "toggle_minus_on.png", "toggle_plus_off.png", "toggle_plus_on.png", "step_left_off.png",
-        "step_left_on.png", "step_right_off.png", "step_right_on.png", "toggle_mini_off.png", "toggle_mini_on.png",
-        "quit.png", "quit_pressed.png", "help.png", "help_pressed.png", "checkmark.png", "midi-icon.png",
-        "LOGO.QV.41x41.orange.png", "backward_off.png", "backward_on.png", "forward_off.png", "forward_on.png",
-        "play_off.png", "play_on.png", "stop_off.png", "stop_on.png", "rec_off.png", "rec_on.png", "burger_off.png",
-        "burger_pressed.png", "step_off.png", "step_on.png", "step_pressed.png", "step_selecta.png", "switch.png",
-        "wave_sawtooth.png", "wave_square.png", "wave_pressed.png", "nkslogo.png", "brakmor.png", "logo_veldrinax.png"};
+    static const char* names[] = {"toggle.png",
+                                  "toggle_red.png",
+                                  "toggle_red_pressed.png",
+                                  "toggle_blue.png",
+                                  "toggle_blue_pressed.png",
+                                  "toggle_green.png",
+                                  "toggle_green_pressed.png",
+                                  "toggle_yellow.png",
+                                  "toggle_yellow_pressed.png",
+                                  "toggle_minus_off.png",
+                                  "toggle_minus_on.png",
+                                  "toggle_plus_off.png",
+                                  "toggle_plus_on.png",
+                                  "step_left_off.png",
+                                  "step_left_on.png",
+                                  "step_right_off.png",
+                                  "step_right_on.png",
+                                  "toggle_mini_off.png",
+                                  "toggle_mini_on.png",
+                                  "quit.png",
+                                  "quit_pressed.png",
+                                  "help.png",
+                                  "help_pressed.png",
+                                  "checkmark.png",
+                                  "midi-icon.png",
+                                  "LOGO.QV.41x41.orange.png",
+                                  "backward_off.png",
+                                  "backward_on.png",
+                                  "forward_off.png",
+                                  "forward_on.png",
+                                  "play_off.png",
+                                  "play_on.png",
+                                  "stop_off.png",
+                                  "stop_on.png",
+                                  "rec_off.png",
+                                  "rec_on.png",
+                                  "burger_off.png",
+                                  "burger_pressed.png",
+                                  "step_off.png",
+                                  "step_on.png",
+                                  "step_pressed.png",
+                                  "step_selecta.png",
+                                  "switch.png",
+                                  "wave_sawtooth.png",
+                                  "wave_square.png",
+                                  "wave_pressed.png",
+                                  "nkslogo.png",
+                                  "brakmor.png",
+                                  "logo_veldrinax.png"};
     double x = 10, y = 10, rowHeight = 0;
     for (const char* name : names) {
         CBitmap* b = loadSkin(name);

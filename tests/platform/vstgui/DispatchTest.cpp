@@ -200,9 +200,15 @@ TEST_P(Holds, AHoldEndsOnlyWithItsOwnButton)
     panel->addView(new ButtonProbe(CRect(250, 50, 350, 150), "b", &log));
     for (const Step& s : GetParam().steps) {
         switch (s.kind) {
-        case Step::down: window->mouseDown(s.where, s.buttons); break;
-        case Step::moved: window->mouseMoved(s.where, s.buttons); break;
-        case Step::up: window->mouseUp(s.where, s.buttons); break;
+        case Step::down:
+            window->mouseDown(s.where, s.buttons);
+            break;
+        case Step::moved:
+            window->mouseMoved(s.where, s.buttons);
+            break;
+        case Step::up:
+            window->mouseUp(s.where, s.buttons);
+            break;
         }
     }
     EXPECT_EQ(log, GetParam().log);
@@ -221,13 +227,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {{Step::down, kA, L}, {Step::down, kA, R}, {Step::up, kA, L}, {Step::up, kA, R}, {Step::down, kB, L}},
                  {"a down 2", "a up 2", "b down 2"}},
         HoldCase{"moves carry the held button only",
-                 {{Step::down, kA, L}, {Step::down, kA, R}, {Step::moved, kB, L | R}, {Step::up, kB, R},
-                  {Step::moved, kNowhere, L}, {Step::up, kNowhere, L}, {Step::moved, kB, 0}},
+                 {{Step::down, kA, L},
+                  {Step::down, kA, R},
+                  {Step::moved, kB, L | R},
+                  {Step::up, kB, R},
+                  {Step::moved, kNowhere, L},
+                  {Step::up, kNowhere, L},
+                  {Step::moved, kB, 0}},
                  {"a down 2", "a moved 2", "a moved 2", "a up 2", "b moved 0"}},
-        HoldCase{"a right hold ignores the left button",
-                 {{Step::down, kA, R}, {Step::down, kB, L}, {Step::moved, kB, L | R}, {Step::up, kB, L},
-                  {Step::up, kA, R}},
-                 {"a down 8", "a moved 8", "a up 8"}},
+        HoldCase{
+            "a right hold ignores the left button",
+            {{Step::down, kA, R}, {Step::down, kB, L}, {Step::moved, kB, L | R}, {Step::up, kB, L}, {Step::up, kA, R}},
+            {"a down 8", "a moved 8", "a up 8"}},
         HoldCase{"middle button inside a left hold",
                  {{Step::down, kA, L}, {Step::down, kB, M}, {Step::up, kB, M}, {Step::up, kA, L}},
                  {"a down 2", "a up 2"}},

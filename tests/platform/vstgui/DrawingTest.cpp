@@ -73,7 +73,8 @@ protected:
         EXPECT_NEAR(actual.green, expected.green, tolerance);
         EXPECT_NEAR(actual.blue, expected.blue, tolerance);
     }
-    TestResources images{{{"quad.png", quadrants(1)}, {"quad_1.5x.png", quadrants(1.5)}, {"quad_2x.png", quadrants(2)}}};
+    TestResources images{
+        {{"quad.png", quadrants(1)}, {"quad_1.5x.png", quadrants(1.5)}, {"quad_2x.png", quadrants(2)}}};
 };
 
 TEST_F(Drawing, BitmapSourceOffsetsStayExactAtEveryZoom)
@@ -200,10 +201,10 @@ TEST_F(Drawing, GlobalAlphaMultipliesDownTheTreeAndIsRestoredAfterEachView)
     dim->setTransparency(true);
     dim->setAlphaValue(0.5f);
     frame->addView(dim);
-    dim->addView(new Filler(CRect(0, 0, 50, 50)));              // parent's alpha
+    dim->addView(new Filler(CRect(0, 0, 50, 50)));                // parent's alpha
     dim->addView(new Filler(CRect(100, 0, 150, 50), 0.5f, true)); // half of the parent's, in red
-    dim->addView(new Filler(CRect(200, 0, 250, 50)));            // back to the parent's, white again
-    frame->addView(new Filler(CRect(500, 100, 550, 150)));       // outside: opaque
+    dim->addView(new Filler(CRect(200, 0, 250, 50)));             // back to the parent's, white again
+    frame->addView(new Filler(CRect(500, 100, 550, 150)));        // outside: opaque
 
     expectColour(window->getPixel(110, 110), CColor(128, 128, 128));
     expectColour(window->getPixel(210, 110), CColor(64, 0, 0));

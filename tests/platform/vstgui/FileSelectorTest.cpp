@@ -99,8 +99,8 @@ TEST_F(FileSelectorTest, SaveDialogGetsTitleFilterAndNameAndReportsTheUtf8Path)
     EXPECT_EQ(delegate.files[0], "/tmp/B\xC3\xA4ssline 7.303");
 
     const std::vector<std::string> args = recordedArgs();
-    for (const char* expected : {"--file-selection", "--title=Export acid pattern", "--save", "--filename=Bassline 7.303",
-                                 "--file-filter=Brakmor pattern file | *.303"})
+    for (const char* expected : {"--file-selection", "--title=Export acid pattern", "--save",
+                                 "--filename=Bassline 7.303", "--file-filter=Brakmor pattern file | *.303"})
         EXPECT_NE(std::find(args.begin(), args.end(), expected), args.end()) << expected;
     EXPECT_EQ(HeadlessClock::runningTimers(), 0u);
 }

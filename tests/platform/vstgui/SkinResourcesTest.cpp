@@ -199,8 +199,8 @@ TEST(SkinResources, DeferredImagesMatchAnImmediateDecode)
 TEST(SkinResources, ADeferredImageThatFailsToDecodeKeepsItsSizeAndShowsNothing)
 {
     // A PNG header announcing 8 x 4 pixels, then no image data.
-    static const uint8_t broken[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                     0, 0, 0, 8, 0, 0, 0, 4, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    static const uint8_t broken[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+                                     0,    0,   8,   0,   0,    0,    4,    8,    6, 0, 0, 0,  0,   0,   0,   0};
     setResourceLookup([](const std::string& name, ResourceBytes& bytes) {
         if (name != "broken.png")
             return false;

@@ -28,8 +28,7 @@ protected:
     void TearDown() override { VSTGUI::setPlatformFactory(nullptr); }
 
     // Runs the loop (and whatever the client needs) until the condition holds.
-    bool runUntil(const std::function<bool()>& done, int timeoutMs = 3000,
-                  const std::function<void()>& clientPump = {})
+    bool runUntil(const std::function<bool()>& done, int timeoutMs = 3000, const std::function<void()>& clientPump = {})
     {
         return loop.runUntil(
             [&] {

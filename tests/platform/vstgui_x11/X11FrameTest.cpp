@@ -167,9 +167,11 @@ TEST_F(EmbeddedFrame, TooltipShowsAfterTheMouseRestsForTheDelay)
     ASSERT_TRUE(runUntil([&] { return frame->getTooltipView() != nullptr; }, 3000));
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(950));
-    ASSERT_TRUE(runUntil([&] { return near(client->grab(window).at(int(frame->getTooltipView()->getViewSize().left) + 3,
-                                                                  int(frame->getTooltipView()->getViewSize().top) + 3),
-                                           CColor(255, 255, 225)); }));
+    ASSERT_TRUE(runUntil([&] {
+        return near(client->grab(window).at(int(frame->getTooltipView()->getViewSize().left) + 3,
+                                            int(frame->getTooltipView()->getViewSize().top) + 3),
+                    CColor(255, 255, 225));
+    }));
     client->grab(window).writePNG(outputPath("x11-frame-tooltip.png"));
 
     // Moving away hides it.

@@ -73,14 +73,20 @@ struct RunLoop {
         std::erase_if(static_cast<RunLoop*>(self)->timers, [&](const Timer& t) { return t.handler == handler; });
         return kOk;
     }
-    void* table[7] = {(void*)&qi, (void*)&ref, (void*)&ref, (void*)&registerEventHandler,
-                      (void*)&unregisterEventHandler, (void*)&registerTimer, (void*)&unregisterTimer};
+    void* table[7] = {(void*)&qi,
+                      (void*)&ref,
+                      (void*)&ref,
+                      (void*)&registerEventHandler,
+                      (void*)&unregisterEventHandler,
+                      (void*)&registerTimer,
+                      (void*)&unregisterTimer};
     RunLoop() { vtable = table; }
 
     bool listed(void* handler, bool timer) const
     {
-        return timer ? std::any_of(timers.begin(), timers.end(), [&](const Timer& t) { return t.handler == handler; })
-                     : std::any_of(watches.begin(), watches.end(), [&](const Watch& w) { return w.handler == handler; });
+        return timer
+                   ? std::any_of(timers.begin(), timers.end(), [&](const Timer& t) { return t.handler == handler; })
+                   : std::any_of(watches.begin(), watches.end(), [&](const Watch& w) { return w.handler == handler; });
     }
     void runOnce()
     {
@@ -190,7 +196,7 @@ bool vst3Cycle(const char* path)
     void* factory = getFactory();
     void* controller = nullptr;
     if (!factory || call<tresult, const void*, const void*, void**>(factory, 6, kControllerCid.b, kEditController.b,
-                                                                      &controller) != kOk)
+                                                                    &controller) != kOk)
         return fail("no controller");
     if (call<tresult, void*>(controller, 3, nullptr) != kOk)
         return fail("controller refused initialize");

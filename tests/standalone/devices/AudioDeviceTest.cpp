@@ -98,7 +98,8 @@ TEST_F(AudioDeviceTest, OpensTheDefaultDeviceWithoutAStoredName)
     EXPECT_EQ(pa.calls, (std::vector<std::string>{"isFormatSupported 44100", "openDefaultStream 0 2 44100 256"}));
     EXPECT_EQ(pa.stream->format, paFloat32 | paNonInterleaved);
     EXPECT_EQ(pa.stream->user, static_cast<void*>(static_cast<AudioDeviceHost*>(&host)));
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"suspend", "setBlockSize 256", "setSampleRate 44100", "timeInfo 44100"}));
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"suspend", "setBlockSize 256", "setSampleRate 44100", "timeInfo 44100"}));
     EXPECT_EQ(d->getSampleRate(), 44100);
     EXPECT_EQ(d->getBufferSize(), 256);
     EXPECT_EQ(d->getDeviceIndex(), hdmi);
@@ -116,7 +117,8 @@ TEST_F(AudioDeviceTest, TheDefaultDeviceOpensAtItsOwnRateWhenItCannotRunTheDefau
     auto d = makeDevice();
     ASSERT_TRUE(d->open("", 0, 2));
     EXPECT_EQ(pa.calls, (std::vector<std::string>{"isFormatSupported 44100", "openDefaultStream 0 2 48000 256"}));
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"suspend", "setBlockSize 256", "setSampleRate 48000", "timeInfo 48000"}));
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"suspend", "setBlockSize 256", "setSampleRate 48000", "timeInfo 48000"}));
     EXPECT_EQ(d->getSampleRate(), 48000);
 }
 
@@ -294,7 +296,8 @@ TEST_F(AudioDeviceTest, InitializeAndTerminateFailures)
     {
         AudioDevice d(&host, pa);
         EXPECT_FALSE(d.initialize());
-        EXPECT_TRUE(texts.has(std::string("Portaudio Initialize error : ") + Pa_GetErrorText(paInsufficientMemory) + "\n"));
+        EXPECT_TRUE(
+            texts.has(std::string("Portaudio Initialize error : ") + Pa_GetErrorText(paInsufficientMemory) + "\n"));
     }
     pa.failures = {{"terminate", paNotInitialized}};
     {
@@ -316,8 +319,7 @@ TEST_F(AudioDeviceTest, SelectDeviceGoesStopCloseOpenStart)
 
     EXPECT_TRUE(d->selectDevice("system", paJACK, 0));
     EXPECT_EQ(pa.calls, (std::vector<std::string>{"isStreamStopped", "stopStream", "closeStream",
-                                                  "isFormatSupported 44100", "openStream 2 48000 256",
-                                                  "startStream"}));
+                                                  "isFormatSupported 44100", "openStream 2 48000 256", "startStream"}));
     // The plug-in hears only of the rate the new device forces.
     EXPECT_EQ(host.calls, (std::vector<std::string>{"suspend", "timeInfo 48000", "setSampleRate 48000", "resume"}));
     EXPECT_EQ(d->getCurrentDeviceName(), "system");
@@ -338,8 +340,7 @@ TEST_F(AudioDeviceTest, ChangeSampleRateReopensAndTellsThePlugin)
 
     EXPECT_TRUE(d->changeSampleRate(96000));
     EXPECT_EQ(pa.calls, (std::vector<std::string>{"isStreamStopped", "stopStream", "closeStream",
-                                                  "isFormatSupported 96000", "openStream 4 96000 256",
-                                                  "startStream"}));
+                                                  "isFormatSupported 96000", "openStream 4 96000 256", "startStream"}));
     EXPECT_EQ(host.calls, (std::vector<std::string>{"suspend", "suspend", "timeInfo 96000", "setSampleRate 96000",
                                                     "resume", "timeInfo 96000", "setSampleRate 96000", "resume"}));
     EXPECT_EQ(HostSettingsKey::readDword("audiooutputdevicesamplerate"), 96000u);

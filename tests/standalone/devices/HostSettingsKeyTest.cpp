@@ -11,8 +11,8 @@ namespace {
 void setRaw(const char* value, win::DWORD type, const std::vector<uint8_t>& bytes)
 {
     win::HKEY key = nullptr;
-    ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0, nullptr,
-                                   0, win::KEY_WRITE, nullptr, &key, nullptr),
+    ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0, nullptr, 0,
+                                   win::KEY_WRITE, nullptr, &key, nullptr),
               win::ERROR_SUCCESS);
     win::RegSetValueExA(key, value, 0, type, bytes.data(), win::DWORD(bytes.size()));
     win::RegCloseKey(key);
@@ -42,8 +42,8 @@ TEST(HostSettingsKey, StringsAreWideUnitsOfTheNamesBytes)
         key.setString("midiindevicename", "A\xE9");
     }
     win::HKEY k = nullptr;
-    ASSERT_EQ(win::RegOpenKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0,
-                                 win::KEY_READ, &k),
+    ASSERT_EQ(win::RegOpenKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0, win::KEY_READ,
+                                 &k),
               win::ERROR_SUCCESS);
     uint8_t data[16] = {};
     win::DWORD size = sizeof data, type = 0;

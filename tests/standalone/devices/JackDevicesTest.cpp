@@ -217,6 +217,7 @@ public:
         std::copy(bytes.begin(), bytes.end(), message + 1);
         jack_ringbuffer_write(queue, reinterpret_cast<const char*>(message), 4);
     }
+
 private:
     static int process(jack_nframes_t frames, void* self)
     {

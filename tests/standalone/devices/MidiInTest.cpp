@@ -186,8 +186,7 @@ TEST_F(MidiInTest, ClosingReleasesTheNotesStillHeld)
         {"any channel, released on channel 1", {{0x95, 48, 100}}, {"msg 003080"}},
         {"an off without an on releases nothing", {{0x80, 50, 0}}, {}},
         {"an off before its on: the key is held", {{0x80, 50, 0}, {0x90, 50, 100}}, {"msg 003280"}},
-        {"two offs before the on, on another channel", {{0x80, 50, 0}, {0x92, 50, 0}, {0x91, 50, 100}},
-         {"msg 003280"}},
+        {"two offs before the on, on another channel", {{0x80, 50, 0}, {0x92, 50, 0}, {0x91, 50, 100}}, {"msg 003280"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,8 +247,12 @@ TEST_F(MidiInTest, OutputPortsSendEveryMessageToEveryOpenPort)
     EXPECT_TRUE(m->sendShortMessage(0x0000F8));
     ASSERT_TRUE(waitUntil([&] { return ports->sentCount() == 6; }));
     using Sent = std::vector<std::pair<int32_t, std::vector<uint8_t>>>;
-    EXPECT_EQ(ports->takeSent(), (Sent{{1, {0x90, 0x3C, 0x64}}, {0, {0x90, 0x3C, 0x64}}, {1, {0xC0, 0x05}},
-                                       {0, {0xC0, 0x05}}, {1, {0xF8}}, {0, {0xF8}}}));
+    EXPECT_EQ(ports->takeSent(), (Sent{{1, {0x90, 0x3C, 0x64}},
+                                       {0, {0x90, 0x3C, 0x64}},
+                                       {1, {0xC0, 0x05}},
+                                       {0, {0xC0, 0x05}},
+                                       {1, {0xF8}},
+                                       {0, {0xF8}}}));
 
     ASSERT_TRUE(m->closeOut(1));
     EXPECT_FALSE(ports->openOutputs[1]);

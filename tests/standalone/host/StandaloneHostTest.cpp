@@ -75,8 +75,14 @@ struct HostRig {
     }
 };
 
-uint32_t noteOn(int note) { return 0x90u | uint32_t(note) << 8 | 0x70u << 16; }
-uint32_t noteOff(int note) { return 0x80u | uint32_t(note) << 8; }
+uint32_t noteOn(int note)
+{
+    return 0x90u | uint32_t(note) << 8 | 0x70u << 16;
+}
+uint32_t noteOff(int note)
+{
+    return 0x80u | uint32_t(note) << 8;
+}
 
 TEST(StandaloneHost, AnswersThePluginsCallsBack)
 {
@@ -118,15 +124,19 @@ struct ComputerKey {
     KeySym symbol, shifted;
 };
 const ComputerKey kComputerKeys[] = {
-    {'A', 60, XK_a, XK_A},        {'2', 61, XK_2, XK_at},         {'Z', 62, XK_z, XK_Z},
-    {'3', 63, XK_3, XK_numbersign}, {'E', 64, XK_e, XK_E},        {'R', 65, XK_r, XK_R},
-    {'5', 66, XK_5, XK_percent},  {'T', 67, XK_t, XK_T},          {'6', 68, XK_6, XK_asciicircum},
-    {'Y', 69, XK_y, XK_Y},        {'7', 70, XK_7, XK_ampersand},  {'U', 71, XK_u, XK_U},
-    {'I', 72, XK_i, XK_I},        {'W', 48, XK_w, XK_W},          {'S', 49, XK_s, XK_S},
-    {'X', 50, XK_x, XK_X},        {'D', 51, XK_d, XK_D},          {'C', 52, XK_c, XK_C},
-    {'V', 53, XK_v, XK_V},        {'G', 54, XK_g, XK_G},          {'B', 55, XK_b, XK_B},
-    {'H', 56, XK_h, XK_H},        {'N', 57, XK_n, XK_N},          {'J', 58, XK_j, XK_J},
-    {188, 59, XK_comma, XK_less}, {190, 60, XK_period, XK_greater},
+    {'A', 60, XK_a, XK_A},           {'2', 61, XK_2, XK_at},
+    {'Z', 62, XK_z, XK_Z},           {'3', 63, XK_3, XK_numbersign},
+    {'E', 64, XK_e, XK_E},           {'R', 65, XK_r, XK_R},
+    {'5', 66, XK_5, XK_percent},     {'T', 67, XK_t, XK_T},
+    {'6', 68, XK_6, XK_asciicircum}, {'Y', 69, XK_y, XK_Y},
+    {'7', 70, XK_7, XK_ampersand},   {'U', 71, XK_u, XK_U},
+    {'I', 72, XK_i, XK_I},           {'W', 48, XK_w, XK_W},
+    {'S', 49, XK_s, XK_S},           {'X', 50, XK_x, XK_X},
+    {'D', 51, XK_d, XK_D},           {'C', 52, XK_c, XK_C},
+    {'V', 53, XK_v, XK_V},           {'G', 54, XK_g, XK_G},
+    {'B', 55, XK_b, XK_B},           {'H', 56, XK_h, XK_H},
+    {'N', 57, XK_n, XK_N},           {'J', 58, XK_j, XK_J},
+    {188, 59, XK_comma, XK_less},    {190, 60, XK_period, XK_greater},
 };
 
 TEST(StandaloneHost, ComputerKeysPlayOnceAndAlwaysRelease)
@@ -152,7 +162,8 @@ TEST(StandaloneHost, ComputerKeysPlayOnceAndAlwaysRelease)
     }
     // Every other code plays nothing.
     for (int vk = -1; vk <= 300; ++vk) {
-        if (std::any_of(std::begin(kComputerKeys), std::end(kComputerKeys), [vk](const ComputerKey& k) { return k.vk == vk; }))
+        if (std::any_of(std::begin(kComputerKeys), std::end(kComputerKeys),
+                        [vk](const ComputerKey& k) { return k.vk == vk; }))
             continue;
         h.onComputerKey(0, vk);
         h.onComputerKey(1, vk);
@@ -175,11 +186,19 @@ TEST(StandaloneHost, X11KeySymbolsGiveTheVirtualKeys)
     };
     const Case others[] = {
         // A number row whose digits need Shift still plays its black keys.
-        {XK_eacute, XK_2, '2'}, {XK_quotedbl, XK_3, '3'}, {XK_parenleft, XK_5, '5'}, {XK_minus, XK_6, '6'},
+        {XK_eacute, XK_2, '2'},
+        {XK_quotedbl, XK_3, '3'},
+        {XK_parenleft, XK_5, '5'},
+        {XK_minus, XK_6, '6'},
         {XK_egrave, XK_7, '7'},
         // Keys that play nothing.
-        {XK_q, XK_Q, 'Q'}, {XK_F1, XK_F1, 0}, {XK_space, XK_space, 0}, {XK_semicolon, XK_colon, 0},
-        {XK_Alt_L, XK_Meta_L, 0}, {XK_Return, XK_Return, 0}, {NoSymbol, NoSymbol, 0},
+        {XK_q, XK_Q, 'Q'},
+        {XK_F1, XK_F1, 0},
+        {XK_space, XK_space, 0},
+        {XK_semicolon, XK_colon, 0},
+        {XK_Alt_L, XK_Meta_L, 0},
+        {XK_Return, XK_Return, 0},
+        {NoSymbol, NoSymbol, 0},
     };
     for (const Case& c : others)
         EXPECT_EQ(X11KeyboardHook::virtualKeyOf(c.symbol, c.shifted), c.vk) << XKeysymToString(c.symbol);
@@ -212,9 +231,7 @@ TEST(StandaloneHost, KeysOfTheXServerPlayTheirNotes)
     ASSERT_NE(loop.handler, nullptr);
     Display* d = XOpenDisplay(server->display().c_str());
     ASSERT_NE(d, nullptr);
-    auto key = [d](KeySym s, bool down) {
-        XTestFakeKeyEvent(d, XKeysymToKeycode(d, s), down, CurrentTime);
-    };
+    auto key = [d](KeySym s, bool down) { XTestFakeKeyEvent(d, XKeysymToKeycode(d, s), down, CurrentTime); };
     // Waits, without assuming speed, until the events sent have come in as notes.
     auto received = [&](size_t count) {
         XSync(d, False);
@@ -325,7 +342,9 @@ TEST(StandaloneHost, TheSyncTypeIsStoredAtExitAndReadAtStart)
     {
         Brakmor* object = new Brakmor(hostCallback);
         object->setParameter(StandaloneHost::kSyncTypeParam, 0.0f);
-        { StandaloneHost host(object->getAeffect()); }
+        {
+            StandaloneHost host(object->getAeffect());
+        }
         delete object;
     }
     EXPECT_EQ(StandaloneHost::readStoredSyncType(), 0.0);
@@ -334,8 +353,8 @@ TEST(StandaloneHost, TheSyncTypeIsStoredAtExitAndReadAtStart)
 
     // Stored values that are not an 8-byte value of the parameter's range give the default.
     win::HKEY key = nullptr;
-    ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0, nullptr,
-                                   0, win::KEY_WRITE, nullptr, &key, nullptr),
+    ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0, nullptr, 0,
+                                   win::KEY_WRITE, nullptr, &key, nullptr),
               win::ERROR_SUCCESS);
     const double nan = std::nan("");
     const uint8_t shortValue[4] = {1, 2, 3, 4};

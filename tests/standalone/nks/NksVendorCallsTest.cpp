@@ -33,7 +33,7 @@ TEST(NksVendorCalls, EachCallAnswersWritesAndSaysWhatTheTableSays)
         int32_t index;
         intptr_t value;
         bool withPointer;
-        std::vector<uint8_t> given;   // what the host put at the pointer
+        std::vector<uint8_t> given; // what the host put at the pointer
         intptr_t answer;
         std::vector<uint8_t> written; // the buffer's first bytes afterwards
         std::string printed;
@@ -53,8 +53,8 @@ TEST(NksVendorCalls, EachCallAnswersWritesAndSaysWhatTheTableSays)
         {"host sets the compact view", 0x6E69000D, 4, true, le32(2), 1, le32(2), "Set the plugin to compact view\n",
          false},
         {"host sets the big view", 0x6E69000D, 4, true, le32(1), 1, le32(1), "Set the plugin to big view\n", false},
-        {"host sets another view", 0x6E69000D, 4, true, le32(7), 1, le32(7),
-         "Set the plugin to not embedded view\n", false},
+        {"host sets another view", 0x6E69000D, 4, true, le32(7), 1, le32(7), "Set the plugin to not embedded view\n",
+         false},
         {"view report of the wrong size", 0x6E69000D, 8, true, le64(2), 0, le64(2), "", false},
         {"host reports its version", 0x6E690020, 8, true, le64(5), 1, le64(5),
          "Current nks version of the host is: 5\n", false},
@@ -72,7 +72,8 @@ TEST(NksVendorCalls, EachCallAnswersWritesAndSaysWhatTheTableSays)
             std::memcpy(buffer, c.given.data(), c.given.size());
 
         testing::internal::CaptureStdout();
-        const intptr_t answer = rig.host.dispatch(effVendorSpecific, c.index, c.value, c.withPointer ? buffer : nullptr);
+        const intptr_t answer = rig.host.dispatch(effVendorSpecific, c.index, c.value,
+                                                  c.withPointer ? buffer : nullptr);
         const std::string printed = testing::internal::GetCapturedStdout();
 
         EXPECT_EQ(answer, c.answer);

@@ -26,10 +26,7 @@ struct Commands {
     {
         rig.object->handleEditorMessage(Brakmor::kIntCommand, name, 0.0f, v, nullptr);
     }
-    void real(const char* name)
-    {
-        rig.object->handleEditorMessage(Brakmor::kFloatCommand, name, 1.0f, 0, nullptr);
-    }
+    void real(const char* name) { rig.object->handleEditorMessage(Brakmor::kFloatCommand, name, 1.0f, 0, nullptr); }
     void text(const char* name, const std::string& s, int64_t length = -2)
     {
         rig.object->handleEditorMessage(Brakmor::kStringCommand, name, 0.0f, length == -2 ? int64_t(s.size()) : length,

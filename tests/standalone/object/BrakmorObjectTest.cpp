@@ -44,7 +44,10 @@ TEST(StandaloneObject, IdentityAndAnswers)
     struct {
         const char* what;
         intptr_t answer;
-    } const canDo[] = {{"sendVstMidiEvent", 1}, {"receiveVstEvents", 1}, {"NKSCallbacks", 1}, {"offline", -1},
+    } const canDo[] = {{"sendVstMidiEvent", 1},
+                       {"receiveVstEvents", 1},
+                       {"NKSCallbacks", 1},
+                       {"offline", -1},
                        {"receiveVstTimeInfo", -1}};
     for (const auto& c : canDo)
         EXPECT_EQ(rig.host.dispatch(effCanDo, 0, 0, const_cast<char*>(c.what)), c.answer) << c.what;
@@ -83,11 +86,11 @@ TEST(StandaloneObject, IdentityAndAnswers)
         {ascii, ascii},
         {ascii + " and longer still", ascii},
         {"", ""},
-        {ascii.substr(0, 23) + "\xC3\xA9 slide", ascii.substr(0, 23)},                    // é across the cut
-        {ascii.substr(0, 22) + "\xC3\xA9", ascii.substr(0, 22) + "\xC3\xA9"},             // é ends at the cut
-        {ascii.substr(0, 22) + "\xE2\x82\xAC bass", ascii.substr(0, 22)},                 // € across the cut
+        {ascii.substr(0, 23) + "\xC3\xA9 slide", ascii.substr(0, 23)},                     // é across the cut
+        {ascii.substr(0, 22) + "\xC3\xA9", ascii.substr(0, 22) + "\xC3\xA9"},              // é ends at the cut
+        {ascii.substr(0, 22) + "\xE2\x82\xAC bass", ascii.substr(0, 22)},                  // € across the cut
         {ascii.substr(0, 21) + "\xE2\x82\xAC bass", ascii.substr(0, 21) + "\xE2\x82\xAC"}, // € ends at the cut
-        {ascii.substr(0, 21) + "\xF0\x9F\x8E\xB8", ascii.substr(0, 21)},                 // a 4-byte character
+        {ascii.substr(0, 21) + "\xF0\x9F\x8E\xB8", ascii.substr(0, 21)},                   // a 4-byte character
         {ascii.substr(0, 20) + "\xF0\x9F\x8E\xB8!", ascii.substr(0, 20) + "\xF0\x9F\x8E\xB8"},
     };
     for (const auto& n : names) {
@@ -170,10 +173,10 @@ TEST(StandaloneObject, MidiControllersFollowTheMapAndReachTheEditorOnlyOnItsThre
     // Every row of the map, each controller with a value of its own; the numbers around the
     // rows and between the two groups select nothing.
     const std::vector<std::pair<uint8_t, int32_t>> map = {
-        {7, kVolume},       {20, kTuning},         {21, kCutOff},        {22, kResonance},     {23, kEnvMod},
-        {24, kDecay},       {25, kAccent},         {26, kGate},          {27, kGroove},        {28, kWaveform},
-        {29, kDisto},       {30, kDistoParam1},    {31, kDistoParam2},   {102, kDelay},        {103, kDelayVolume},
-        {104, kDelayTime},  {105, kDelayFeedback}, {106, kDelayTune},    {107, kDelayPingPong}, {108, kDelaySync},
+        {7, kVolume},      {20, kTuning},         {21, kCutOff},      {22, kResonance},      {23, kEnvMod},
+        {24, kDecay},      {25, kAccent},         {26, kGate},        {27, kGroove},         {28, kWaveform},
+        {29, kDisto},      {30, kDistoParam1},    {31, kDistoParam2}, {102, kDelay},         {103, kDelayVolume},
+        {104, kDelayTime}, {105, kDelayFeedback}, {106, kDelayTune},  {107, kDelayPingPong}, {108, kDelaySync},
     };
     rig.host.automated.clear();
     std::vector<Vst2TestHost::Midi> events;
@@ -405,11 +408,13 @@ TEST(StandaloneObject, ConstructionReadsUserSettingsAndHostQuirks)
     auto settings = [](double active) {
         return [active](Vst2TestHost& host) {
             win::HKEY key = nullptr;
-            ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\settings", 0,
-                                           nullptr, 0, win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\settings", 0, nullptr,
+                                           0, win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
                       win::ERROR_SUCCESS);
-            const std::pair<const char*, double> values[] = {
-                {"active", active}, {"size", 0.25}, {"darkmode", 1.0}, {"alwaysimportwithparam", 7.0}};
+            const std::pair<const char*, double> values[] = {{"active", active},
+                                                             {"size", 0.25},
+                                                             {"darkmode", 1.0},
+                                                             {"alwaysimportwithparam", 7.0}};
             for (const auto& [name, v] : values)
                 win::RegSetValueExA(key, name, 0, win::REG_BINARY, reinterpret_cast<const win::BYTE*>(&v), 8);
             win::RegCloseKey(key);

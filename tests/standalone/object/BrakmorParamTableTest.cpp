@@ -24,12 +24,12 @@ TEST(StandaloneParamTable, DisplayTexts)
         const char* text;
     };
     const Case cases[] = {
-        {0, 1.0f, "0.0000"},    {0, 0.5f, "-6.0206"},    {0, 0.0f, "-inf"},      {2, 0.5f, "0.0000"},
-        {2, 1.0f, "12.0000"},   {3, 0.25f, "0.2500"},    {8, 0.501f, "51"},      {10, 0.0f, "1"},
-        {10, 1.0f, "64"},       {27, 0.5f, "170"},       {36, 0.5f, "0"},        {36, 0.0f, "-24"},
-        {15, 0.99f, "Off"},     {15, 1.0f, "On"},        {23, 0.75f, "Crunch"},  {23, 0.3f, "Clip "},
-        {26, 1.0f, "Arp"},      {29, 0.0f, "Vovozidi"},  {29, 1.0f, "Vovozidi"}, {11, 1.0f, "Auto"},
-        {14, 1.0f, "32"},       {41, 1.0f, "12"},        {13, 0.125f, "0.1250"},
+        {0, 1.0f, "0.0000"},  {0, 0.5f, "-6.0206"},   {0, 0.0f, "-inf"},      {2, 0.5f, "0.0000"},
+        {2, 1.0f, "12.0000"}, {3, 0.25f, "0.2500"},   {8, 0.501f, "51"},      {10, 0.0f, "1"},
+        {10, 1.0f, "64"},     {27, 0.5f, "170"},      {36, 0.5f, "0"},        {36, 0.0f, "-24"},
+        {15, 0.99f, "Off"},   {15, 1.0f, "On"},       {23, 0.75f, "Crunch"},  {23, 0.3f, "Clip "},
+        {26, 1.0f, "Arp"},    {29, 0.0f, "Vovozidi"}, {29, 1.0f, "Vovozidi"}, {11, 1.0f, "Auto"},
+        {14, 1.0f, "32"},     {41, 1.0f, "12"},       {13, 0.125f, "0.1250"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(getParamDescriptor(t, c.id)->getDisplayText(c.x), c.text) << c.id << " at " << c.x;
@@ -101,7 +101,13 @@ TEST(StandaloneParamTable, EverySlotAsTheTableGivesIt)
         {20, "Dly Fd", "", I, 101, {}, true, percent},
         {21, "Dly Filt", "", F, 0, {}, true, unitFloat},
         {22, "Disto", "", L, 2, offOn, true, offOnShown},
-        {23, "Dist Sel", "", L, 5, {"Overdrive", "Clip ", "Valve", "Crunch", "Bit Crsh"}, true,
+        {23,
+         "Dist Sel",
+         "",
+         L,
+         5,
+         {"Overdrive", "Clip ", "Valve", "Crunch", "Bit Crsh"},
+         true,
          {"Overdrive", "Valve", "Bit Crsh"}},
         {24, "Disto Amt", "", I, 101, {}, true, percent},
         {25, "Dist Prm", "", I, 101, {}, true, percent},

@@ -47,9 +47,11 @@ TEST(ProgramState, ACorruptOrForeignStateChangesNothingAndIsLeftInPlace)
     newer[0] = 4;
     std::vector<uint8_t> legacy = fresh;
     legacy[0] = 2;
-    const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
-        {"empty", {}}, {"cut short", cut}, {"a later version", newer}, {"an older chunk", legacy},
-        {"text", {'h', 'e', 'l', 'l', 'o'}}};
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {{"empty", {}},
+                                                                             {"cut short", cut},
+                                                                             {"a later version", newer},
+                                                                             {"an older chunk", legacy},
+                                                                             {"text", {'h', 'e', 'l', 'l', 'o'}}};
     std::filesystem::create_directories(rig.registry.path() + "/Veldrinax/Brakmor");
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);

@@ -113,10 +113,7 @@ public:
     // How far the server's frames had fallen behind its clock at its last cycle, since this
     // client's first one, in frames: the dummy driver keeps time only while the machine keeps up.
     double lag() const { return cycleLag.load(); }
-    bool connectFrom(const char* program)
-    {
-        return jack_connect(client, program, jack_port_name(audioIn)) == 0;
-    }
+    bool connectFrom(const char* program) { return jack_connect(client, program, jack_port_name(audioIn)) == 0; }
     jack_client_t* handle() const { return client; }
 
 private:
@@ -229,8 +226,7 @@ protected:
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        std::vector<std::string> env = {"DISPLAY=" + display,
-                                        "XDG_CONFIG_HOME=" + config.path(),
+        std::vector<std::string> env = {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + config.path(),
                                         "JACK_DEFAULT_SERVER=" + jackServer, "JACK_NO_START_SERVER=1",
                                         "PATH=/usr/bin:/bin"};
         std::vector<char*> envp;
@@ -327,8 +323,8 @@ protected:
     void storeSyncType(double value)
     {
         win::HKEY key = nullptr;
-        ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0,
-                                       nullptr, 0, win::KEY_WRITE, nullptr, &key, nullptr),
+        ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0, nullptr,
+                                       0, win::KEY_WRITE, nullptr, &key, nullptr),
                   win::ERROR_SUCCESS);
         win::RegSetValueExA(key, "synctype", 0, win::REG_BINARY, reinterpret_cast<const uint8_t*>(&value), 8);
         win::RegCloseKey(key);
@@ -337,8 +333,8 @@ protected:
     {
         win::HKEY key = nullptr;
         double value = -1.0;
-        if (win::RegOpenKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0,
-                               win::KEY_READ, &key) != win::ERROR_SUCCESS)
+        if (win::RegOpenKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0, win::KEY_READ,
+                               &key) != win::ERROR_SUCCESS)
             return value;
         win::DWORD size = 8;
         win::RegQueryValueExA(key, "synctype", nullptr, nullptr, reinterpret_cast<uint8_t*>(&value), &size);
@@ -357,7 +353,8 @@ protected:
         file.name = notes ? "notes" : "rests";
         const auto bytes = file.toBytes();
         const std::string path = config.path() + (notes ? "/notes.303" : "/rests.303");
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
     }
 
@@ -371,7 +368,8 @@ protected:
         file.name = "beats";
         const auto bytes = file.toBytes();
         const std::string path = config.path() + "/beats.303";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
     }
 
@@ -545,7 +543,9 @@ TEST_F(StandaloneProgram, FollowsMidiClockWithTheFactoryPatternOrThePatternOnIts
         // kept time over the estimate it shows (two beats, its lag steady within a period): a
         // busy machine that holds the server back changes the clock's pace in real time.
         std::this_thread::sleep_for(std::chrono::milliseconds(int(2 * beatMs) + 500));
-        auto kept = [](double lagBefore, double lagAfter) { return std::abs(lagAfter - lagBefore) <= JackServer::kPeriod; };
+        auto kept = [](double lagBefore, double lagAfter) {
+            return std::abs(lagAfter - lagBefore) <= JackServer::kPeriod;
+        };
         std::vector<double> lags = {jack->lag()};
         std::string seen;
         bool judged = false, shown = false;
