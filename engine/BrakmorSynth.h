@@ -320,7 +320,6 @@ private:
     std::atomic<uint64_t> blocksStarted{0};
     std::atomic<uint64_t> blocksFinished{0};
 
-private:
     double validTempo(double tempo) const;
     void boundTransport();
 

@@ -5,7 +5,10 @@
 // that must see it or plant a fault in it. probe(synth).field is the engine's own field.
 struct EngineProbe {
     BrakmorSynth& s;
+// The argument names a member: it cannot stand in parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define BRAKMOR_PROBE(name) decltype(BrakmorSynth::name)& name = s.name;
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define BRAKMOR_PROBE_VOICE(name) decltype(BassVoice::name)& name = s.voice.name;
     BRAKMOR_PROBE_VOICE(accentEnv)
     BRAKMOR_PROBE(arpTranspose)

@@ -12,7 +12,9 @@
 
 class Vst2MidiList {
 public:
+    // The list ends in an array of pointers to the records, as hosts lay it out.
     explicit Vst2MidiList(std::size_t count)
+        // NOLINTNEXTLINE(bugprone-sizeof-expression)
         : records(count), block(offsetof(VstEvents, events) + sizeof(VstEvent*) * std::max<std::size_t>(count, 2), 0)
     {
         VstEvents* head = vstEvents();
