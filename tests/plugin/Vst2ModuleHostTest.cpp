@@ -262,7 +262,7 @@ TEST_F(Vst2Module, TheAudioThreadAllocatesNothing)
 
     constexpr int kBlocks = 480;
     std::vector<int64_t> allocations(kBlocks, 0);
-    std::vector<float> left(256), right(256);
+    std::vector<float> left(512), right(512);
     float* outs[2] = {left.data(), right.data()};
     Vst2MidiList events(5);
     std::set<float> playingSeen, tempoSeen;
@@ -274,16 +274,20 @@ TEST_F(Vst2Module, TheAudioThreadAllocatesNothing)
         const double tempo = std::array<double, 4>{125.0, 90.0, 174.5, 60.0}[size_t(block / 35) % 4];
         const int note = 40 + (block / 8) % 24;
         const int trigger = (block / 50) % 32; // a host note below 32
-        events.set(0, block % 8 == 0 ? 0x90 : 0x80, uint8_t(note), 100, block % 200);
-        events.set(1, 0xB0, 21, uint8_t(block % 128), 10);
-        events.set(2, 0xE0, 0, uint8_t(block % 128), 20);
-        events.set(3, block % 50 == 25 ? 0x90 : 0x80, uint8_t(trigger), 100, 30);
-        events.set(4, 0x90, 0, 0, 255); // a note-on of velocity 0 ends a note
+        // Blocks shorter than announced, down to one sample, and one longer, rendered in parts.
+        const int32_t frames = std::array<int32_t, 5>{256, 64, 1, 200, 512}[size_t(block) % 5];
+        events.set(0, block % 8 == 0 ? 0x90 : 0x80, uint8_t(note), 100, block % frames);
+        events.set(1, 0xB0, 21, uint8_t(block % 128), std::min(10, frames - 1));
+        events.set(2, 0xE0, 0, uint8_t(block % 128), std::min(20, frames - 1));
+        events.set(3, block % 50 == 25 ? 0x90 : 0x80, uint8_t(trigger), 100, std::min(30, frames - 1));
+        events.set(4, 0x90, 0, 0, frames - 1); // a note-on of velocity 0 ends a note
         audio.run([&] {
             const bool wasPlaying = (host.time.flags & kVstTransportPlaying) != 0;
             host.time.flags = (host.time.flags & ~(kVstTransportPlaying | kVstTransportChanged)) |
                               (playing ? kVstTransportPlaying : 0) | (playing != wasPlaying ? kVstTransportChanged : 0);
             host.time.tempo = tempo;
+            // A host whose time info names another rate now and then.
+            host.time.sampleRate = block % 100 == 50 ? 48000.0 : 44100.0;
             if (block == 300) {
                 host.time.ppqPos = 0.0; // the host's loop jumps back
                 host.time.samplePos = 0.0;
@@ -298,14 +302,14 @@ TEST_F(Vst2Module, TheAudioThreadAllocatesNothing)
             const int32_t swept = block % fx->numParams;
             if (swept != syncType && swept != midiAssign)
                 fx->setParameter(fx, swept, float(block % 7) / 6.0f);
-            fx->processReplacing(fx, nullptr, outs, 256);
+            fx->processReplacing(fx, nullptr, outs, frames);
             allocations[size_t(block)] = counter.count();
             if (host.time.flags & kVstTransportPlaying) {
-                host.time.samplePos += 256.0;
-                host.time.ppqPos += 256.0 * tempo / (60.0 * 44100.0);
+                host.time.samplePos += frames;
+                host.time.ppqPos += frames * tempo / (60.0 * 44100.0);
             }
         });
-        loudest = std::max(loudest, peak(left, 0, 256));
+        loudest = std::max(loudest, peak(left, 0, size_t(frames)));
         // The user-interface thread between the blocks: its timer turns the pattern trigger
         // notes into parameter changes for the next block.
         host.dispatch(effEditIdle);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <set>
 #include <cmath>
@@ -417,7 +418,7 @@ TEST(StandaloneHost, TheAudioCallbackAllocatesNothing)
 
         constexpr int kBlocks = 480;
         std::vector<int64_t> allocations(kBlocks, 0);
-        std::vector<float> left(256), right(256);
+        std::vector<float> left(512), right(512);
         float* outs[2] = {left.data(), right.data()};
         std::set<double> tempi;
         std::set<int32_t> transportFlags;
@@ -457,16 +458,18 @@ TEST(StandaloneHost, TheAudioCallbackAllocatesNothing)
             if (block % 20 == 10)
                 object->setParameter(kPatternTrigger, float((block / 20) % 8) / 31.0f);
             object->refreshEditorFromEngine();
+            // Some audio layers give a buffer of another length now and then.
+            const unsigned long frames = std::array<unsigned long, 4>{256, 256, 100, 512}[size_t(block) % 4];
             audioThread.run([&] {
                 AllocationCounter counter;
-                pa.stream->callback(nullptr, outs, 256, nullptr, 0, pa.stream->user);
+                pa.stream->callback(nullptr, outs, frames, nullptr, 0, pa.stream->user);
                 allocations[size_t(block)] = counter.count();
                 const VstTimeInfo* info = host.getTimeInfo();
                 tempi.insert(info->tempo);
                 transportFlags.insert(info->flags & (kVstTransportPlaying | kVstTransportChanged));
             });
-            for (float v : left)
-                loudest = std::max(loudest, std::fabs(v));
+            for (size_t i = 0; i < frames; ++i)
+                loudest = std::max(loudest, std::fabs(left[i]));
         }
         for (int block = 0; block < kBlocks; ++block)
             EXPECT_EQ(allocations[size_t(block)], 0) << "block " << block;
