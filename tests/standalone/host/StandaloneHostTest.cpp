@@ -389,7 +389,7 @@ TEST(StandaloneHost, TheAudioCallbackAllocatesNothing)
     ports->inputs = {"Keys"};
     ports->outputs = {"Synth Out"};
     RecordingEditor editor;
-    Brakmor* object = new Brakmor(hostCallback);
+    auto object = std::make_unique<Brakmor>(hostCallback); // outlives its host
     object->setEditorPort(&editor);
     object->setParameter(StandaloneHost::kSyncTypeParam, 0.0f); // HostSync: the transport of the MIDI clock
     object->setParameter(kPatternSync, 0.25f);                  // "1 Step"
@@ -485,7 +485,6 @@ TEST(StandaloneHost, TheAudioCallbackAllocatesNothing)
         host.shutdown();
         EXPECT_GT(ports->sentCount(), 0u) << "the sequencer's notes reached the output port";
     }
-    delete object;
 }
 
 } // namespace
