@@ -116,19 +116,24 @@ void StandaloneHost::start()
     rate = readDwordOr("audiooutputdevicesamplerate", rate);
     bufferSize = readDwordOr("audiooutputdevicebuffersize", bufferSize);
 
-    audioDevice = std::make_unique<AudioDevice>(this);
-    audioDevice->setSampleRate(rate);
-    audioDevice->setBufferSize(bufferSize);
-    if (audioDevice->initialize() && audioDevice->open(storedDeviceName, deviceType, firstChannel))
-        audioDevice->start();
+    // Devices handed over with useDevices come opened by whoever made them.
+    if (!audioDevice) {
+        audioDevice = std::make_unique<AudioDevice>(this);
+        audioDevice->setSampleRate(rate);
+        audioDevice->setBufferSize(bufferSize);
+        if (audioDevice->initialize() && audioDevice->open(storedDeviceName, deviceType, firstChannel))
+            audioDevice->start();
+    }
 
-    midiIn = std::make_unique<MidiIn>(this);
-    if (auto name = HostSettingsKey::readString("midiindevicename")) {
-        const int32_t port = midiIn->findInPort(*name);
-        if (midiIn->open(port))
-            midiIn->start(port);
-    } else if (midiIn->openDefault()) {
-        midiIn->start(0);
+    if (!midiIn) {
+        midiIn = std::make_unique<MidiIn>(this);
+        if (auto name = HostSettingsKey::readString("midiindevicename")) {
+            const int32_t port = midiIn->findInPort(*name);
+            if (midiIn->open(port))
+                midiIn->start(port);
+        } else if (midiIn->openDefault()) {
+            midiIn->start(0);
+        }
     }
 
     keyDown.fill(0);

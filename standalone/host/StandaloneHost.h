@@ -79,7 +79,8 @@ public:
     static void setMainWindow(unsigned long window);
     static unsigned long mainWindow();
 
-    // Takes devices made elsewhere (over other audio or MIDI layers) in place of start's own.
+    // Takes devices made elsewhere (over other audio or MIDI layers) in place of start's own;
+    // given before start, start keeps them as they are.
     void useDevices(std::unique_ptr<AudioDevice> audio, std::unique_ptr<MidiIn> midi);
     AudioDevice* getAudioDevice() const { return audioDevice.get(); }
     MidiIn* getMidiIn() const { return midiIn.get(); }

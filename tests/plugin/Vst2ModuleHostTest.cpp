@@ -5,15 +5,19 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "LockstepThread.h"
 #include "SignalAnalysis.h"
 #include "Vst2MidiList.h"
 #include "Vst2TestHost.h"
@@ -226,36 +230,116 @@ TEST_F(Vst2Module, MidiControllersMoveTheirParametersThroughTheControllersMap)
     EXPECT_EQ(fx->getParameter(fx, cutoff), 1.0f);
 }
 
-TEST_F(Vst2Module, TheAudioPathAllocatesNothing)
+// The host's audio thread, block after block: MIDI through effProcessEvents, automation
+// through setParameter, the transport starting, stopping, looping and changing tempo, and
+// pattern switches, both asked for by automation and by the host's notes (those go round
+// the user-interface thread's timer and the controller). The user-interface thread idles
+// between the blocks. Nothing on the audio thread allocates, from its first block on: the
+// module makes everything it needs when it is resumed.
+TEST_F(Vst2Module, TheAudioThreadAllocatesNothing)
 {
     Vst2TestHost& host = load();
     host.start(44100.0f, 256);
     host.setTransport(true, 125.0);
     AEffect* fx = host.effect;
-    fx->setParameter(fx, indexNamed(host, "MIDI Assign"), 1.0f);
+    // The module offers no double-precision processing.
+    EXPECT_EQ(fx->flags & effFlagsCanDoubleReplacing, 0);
+    EXPECT_EQ(fx->processDoubleReplacing, nullptr);
+    const int32_t syncType = indexNamed(host, "SyncType");
+    const int32_t patternTrigger = indexNamed(host, "Pattern Trigger");
+    const int32_t patternSync = indexNamed(host, "Pattern Sync");
+    const int32_t cutoff = indexNamed(host, "CutOff");
+    const int32_t hostPlaying = indexNamed(host, "HostPlaying");
+    const int32_t hostTempo = indexNamed(host, "HostTempo");
+    const int32_t midiAssign = indexNamed(host, "MIDI Assign");
+    fx->setParameter(fx, syncType, 0.0f);     // HostSync: host notes below 32 pick patterns
+    fx->setParameter(fx, patternSync, 0.25f); // "1 Step": a switch waits for the next step
+    fx->setParameter(fx, midiAssign, 1.0f);
     host.dispatch(effEditIdle);
-    for (int i = 0; i < 50; ++i)
-        host.process(256); // the sequencer is running and sending notes
+    // What the plug-in sends back lands in the test host's lists: room made beforehand.
     host.received.reserve(100000);
+    host.automated.reserve(100000);
 
-    Vst2MidiList notes(3);
-    notes.set(0, 0x90, 50, 90, 0);
-    notes.set(1, 0xB0, 21, 64, 10);
-    notes.set(2, 0xE0, 0, 70, 20);
-    std::vector<float> left(256), right(256);
+    constexpr int kBlocks = 480;
+    std::vector<int64_t> allocations(kBlocks, 0);
+    std::vector<float> left(512), right(512);
     float* outs[2] = {left.data(), right.data()};
-    for (int block = 0; block < 100; ++block) {
-        EXPECT_NO_ALLOCATION({
-            fx->dispatcher(fx, effProcessEvents, 0, 0, notes.vstEvents(), 0.0f);
-            fx->setParameter(fx, block % fx->numParams, 0.5f);
-            fx->processReplacing(fx, nullptr, outs, 256);
+    Vst2MidiList events(5);
+    std::set<float> playingSeen, tempoSeen;
+    float loudest = 0.0f;
+    LockstepThread audio;
+    for (int block = 0; block < kBlocks; ++block) {
+        // The host's transport: stopped for a quarter of every 240 blocks, four tempi, a loop back.
+        const bool playing = (block / 60) % 4 != 3;
+        const double tempo = std::array<double, 4>{125.0, 90.0, 174.5, 60.0}[size_t(block / 35) % 4];
+        const int note = 40 + (block / 8) % 24;
+        const int trigger = (block / 50) % 32; // a host note below 32
+        // Blocks shorter than announced, down to one sample, and one longer, rendered in parts.
+        const int32_t frames = std::array<int32_t, 5>{256, 64, 1, 200, 512}[size_t(block) % 5];
+        events.set(0, block % 8 == 0 ? 0x90 : 0x80, uint8_t(note), 100, block % frames);
+        events.set(1, 0xB0, 21, uint8_t(block % 128), std::min(10, frames - 1));
+        events.set(2, 0xE0, 0, uint8_t(block % 128), std::min(20, frames - 1));
+        events.set(3, block % 50 == 25 ? 0x90 : 0x80, uint8_t(trigger), 100, std::min(30, frames - 1));
+        events.set(4, 0x90, 0, 0, frames - 1); // a note-on of velocity 0 ends a note
+        audio.run([&] {
+            const bool wasPlaying = (host.time.flags & kVstTransportPlaying) != 0;
+            host.time.flags = (host.time.flags & ~(kVstTransportPlaying | kVstTransportChanged)) |
+                              (playing ? kVstTransportPlaying : 0) | (playing != wasPlaying ? kVstTransportChanged : 0);
+            host.time.tempo = tempo;
+            // A host whose time info names another rate now and then.
+            host.time.sampleRate = block % 100 == 50 ? 48000.0 : 44100.0;
+            if (block == 300) {
+                host.time.ppqPos = 0.0; // the host's loop jumps back
+                host.time.samplePos = 0.0;
+                host.time.flags |= kVstTransportChanged;
+            }
+            AllocationCounter counter;
+            fx->dispatcher(fx, effProcessEvents, 0, 0, events.vstEvents(), 0.0f);
+            fx->setParameter(fx, cutoff, float(block % 100) / 100.0f);
+            if (block % 20 == 10)
+                fx->setParameter(fx, patternTrigger, float((block / 20) % 8) / 31.0f);
+            // Every other parameter but the sync mode and the controller map, one a block.
+            const int32_t swept = block % fx->numParams;
+            if (swept != syncType && swept != midiAssign)
+                fx->setParameter(fx, swept, float(block % 7) / 6.0f);
+            fx->processReplacing(fx, nullptr, outs, frames);
+            allocations[size_t(block)] = counter.count();
+            if (host.time.flags & kVstTransportPlaying) {
+                host.time.samplePos += frames;
+                host.time.ppqPos += frames * tempo / (60.0 * 44100.0);
+            }
         });
+        loudest = std::max(loudest, peak(left, 0, size_t(frames)));
+        // The user-interface thread between the blocks: its timer turns the pattern trigger
+        // notes into parameter changes for the next block.
+        host.dispatch(effEditIdle);
+        playingSeen.insert(fx->getParameter(fx, hostPlaying));
+        tempoSeen.insert(fx->getParameter(fx, hostTempo));
+        if (block % 4 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    for (int block = 0; block < kBlocks; ++block)
+        EXPECT_EQ(allocations[size_t(block)], 0) << "block " << block;
+
+    // The blocks did what they were meant to.
+    EXPECT_GT(loudest, 1e-3f);
+    EXPECT_FALSE(host.received.empty());
+    EXPECT_LT(host.received.size(), host.received.capacity());
+    EXPECT_EQ(playingSeen.size(), 2u);
+    EXPECT_GE(tempoSeen.size(), 4u);
+    // A host note's pattern came back through the controller, as an edit of its own.
+    EXPECT_TRUE(std::any_of(host.automated.begin(), host.automated.end(),
+                            [&](const std::pair<int32_t, float>& a) { return a.first == patternTrigger; }));
+
     // The counter sees the module's allocations at all: a chunk is made on the heap.
-    AllocationCounter counter;
-    void* data = nullptr;
-    host.dispatch(effGetChunk, 0, 0, &data);
-    EXPECT_GT(counter.count(), 0);
+    int64_t chunkAllocations = 0;
+    audio.run([&] {
+        AllocationCounter counter;
+        void* data = nullptr;
+        host.dispatch(effGetChunk, 0, 0, &data);
+        chunkAllocations = counter.count();
+    });
+    EXPECT_GT(chunkAllocations, 0);
 }
 
 TEST_F(Vst2Module, ChunkRoundTripRestoresTheWholeState)

@@ -1,6 +1,11 @@
 #include "StandaloneHost.h"
 
+#include "AllocationCounter.h"
+#include "AudioFakes.h"
 #include "BrakmorVst2.h"
+#include "LockstepThread.h"
+#include "MidiFakes.h"
+#include "StandaloneRig.h"
 #include "TempFolder.h"
 #include "WinRegistry.h"
 #include "X11KeyboardHook.h"
@@ -9,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <set>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -363,6 +370,121 @@ TEST(StandaloneHost, TheSyncTypeIsStoredAtExitAndReadAtStart)
     win::RegSetValueExA(key, "synctype", 0, win::REG_BINARY, reinterpret_cast<const uint8_t*>(&nan), 8);
     EXPECT_EQ(StandaloneHost::readStoredSyncType(), 0.3333333432674408);
     win::RegCloseKey(key);
+}
+
+// The program's audio callback over the fake sound card, block after block, with the
+// program's own object: notes, controllers and MIDI clock from an input port (start, stop,
+// continue, a tempo from the clocks), the computer keyboard, pattern switches asked for by
+// the window thread and by host notes, and the object's MIDI going out to a port. The MIDI
+// input thread and the window thread take their turns between the blocks. The whole
+// callback, counted on the audio thread alone, allocates nothing from the first block on.
+TEST(StandaloneHost, TheAudioCallbackAllocatesNothing)
+{
+    ScopedRegistry registry;
+    FakePortAudio pa;
+    pa.addApi(paALSA);
+    pa.addDevice({"hw:Card", 0, 0, 2, 44100, {44100, 48000}});
+    pa.defaultOutput = 0;
+    auto ports = std::make_shared<FakeMidiPorts>();
+    ports->inputs = {"Keys"};
+    ports->outputs = {"Synth Out"};
+    RecordingEditor editor;
+    auto object = std::make_unique<Brakmor>(hostCallback); // outlives its host
+    object->setEditorPort(&editor);
+    object->setParameter(StandaloneHost::kSyncTypeParam, 0.0f); // HostSync: the transport of the MIDI clock
+    object->setParameter(kPatternSync, 0.25f);                  // "1 Step"
+    object->setParameter(kMidiAssign, 1.0f);
+    {
+        StandaloneHost host(object->getAeffect());
+        auto audio = std::make_unique<AudioDevice>(&host, pa);
+        audio->setBufferSize(256);
+        ASSERT_TRUE(audio->initialize());
+        ASSERT_TRUE(audio->open("hw:Card", paALSA, 0));
+        ASSERT_TRUE(audio->start());
+        auto midi = std::make_unique<MidiIn>(&host, std::make_unique<FakeMidiBackend>(ports));
+        ASSERT_TRUE(midi->open(0));
+        ASSERT_TRUE(midi->start(0));
+        ASSERT_TRUE(midi->openOut(0));
+        const AudioDevice* givenAudio = audio.get();
+        const MidiIn* givenMidi = midi.get();
+        host.useDevices(std::move(audio), std::move(midi));
+        host.start();
+        ASSERT_TRUE(host.isRunning());
+        ASSERT_EQ(host.getAudioDevice(), givenAudio) << "start keeps the devices it was given";
+        ASSERT_EQ(host.getMidiIn(), givenMidi);
+        ASSERT_NE(pa.stream, nullptr);
+        ASSERT_EQ(pa.stream->user, static_cast<AudioDeviceHost*>(&host));
+        ASSERT_EQ(pa.stream->frames, 256u);
+
+        constexpr int kBlocks = 480;
+        std::vector<int64_t> allocations(kBlocks, 0);
+        std::vector<float> left(512), right(512);
+        float* outs[2] = {left.data(), right.data()};
+        std::set<double> tempi;
+        std::set<int32_t> transportFlags;
+        float loudest = 0.0f;
+        LockstepThread audioThread;
+        LockstepThread midiThread;
+        for (int block = 0; block < kBlocks; ++block) {
+            midiThread.run([&] {
+                auto play = [&](std::vector<uint8_t> bytes) { ports->play(0, std::move(bytes)); };
+                // A block that starts, stops or continues sees the change; the next clock ends it.
+                if (block == 1 || block == 300)
+                    play({0xFA});
+                else if (block == 200)
+                    play({0xFC});
+                else if (block == 250)
+                    play({0xFB});
+                else
+                    for (int clocks = block % 3 == 0 ? 2 : 1; clocks > 0; --clocks)
+                        play({0xF8});
+                const uint8_t note = uint8_t(40 + (block / 8) % 24);
+                if (block % 8 == 0)
+                    play({0x90, note, 100});
+                if (block % 8 == 4)
+                    play({0x80, note, 0});
+                play({0xB0, 21, uint8_t(block % 128)});
+                play({0xE0, 0, uint8_t(block % 128)});
+                if (block % 50 == 25) { // a host note below 32 picks a pattern
+                    play({0x90, uint8_t((block / 50) % 32), 100});
+                    play({0x80, uint8_t((block / 50) % 32), 0});
+                }
+            });
+            // The window thread: the computer keyboard, the pattern selector, the editor's idle.
+            if (block % 16 == 2)
+                host.onComputerKey(0, 'A');
+            if (block % 16 == 6)
+                host.onComputerKey(1, 'A');
+            if (block % 20 == 10)
+                object->setParameter(kPatternTrigger, float((block / 20) % 8) / 31.0f);
+            object->refreshEditorFromEngine();
+            // Some audio layers give a buffer of another length now and then.
+            const unsigned long frames = std::array<unsigned long, 4>{256, 256, 100, 512}[size_t(block) % 4];
+            audioThread.run([&] {
+                AllocationCounter counter;
+                pa.stream->callback(nullptr, outs, frames, nullptr, 0, pa.stream->user);
+                allocations[size_t(block)] = counter.count();
+                const VstTimeInfo* info = host.getTimeInfo();
+                tempi.insert(info->tempo);
+                transportFlags.insert(info->flags & (kVstTransportPlaying | kVstTransportChanged));
+            });
+            for (size_t i = 0; i < frames; ++i)
+                loudest = std::max(loudest, std::fabs(left[i]));
+        }
+        for (int block = 0; block < kBlocks; ++block)
+            EXPECT_EQ(allocations[size_t(block)], 0) << "block " << block;
+
+        // The blocks did what they were meant to.
+        EXPECT_GT(loudest, 1e-3f);
+        EXPECT_GE(tempi.size(), 2u) << "the clocks gave a tempo";
+        EXPECT_EQ(transportFlags.size(), 4u) << "started, playing, stopped and stopped after a change";
+        std::set<int32_t> patterns;
+        for (const PatternMessage& m : editor.patterns)
+            patterns.insert(m.index);
+        EXPECT_GE(patterns.size(), 3u) << "patterns switched";
+        host.shutdown();
+        EXPECT_GT(ports->sentCount(), 0u) << "the sequencer's notes reached the output port";
+    }
 }
 
 } // namespace
