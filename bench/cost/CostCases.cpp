@@ -7,9 +7,9 @@
 // With "steady", "change" or "both" after the block size (then "factory" or "sixteen" for
 // the pattern) the engine first plays unmeasured until every smoother and follower has
 // settled; "steady" then measures two settled pattern loops (measuredSteady), "change"
-// the 2 s after one parameter change (measuredChange: the first distortion knob, drive
-// for most models, or the resonance for the voice without effects), "both" the one after the other
-// (for a counter that dumps its counts after measuredSteady, as cost.sh runs it).
+// the 2 s after one parameter change (measuredChange: the first distortion knob, drive for
+// most models, or the voice's resonance where no distortion plays), "both" the one after
+// the other (for a counter that dumps its counts after measuredSteady, as cost.sh runs it).
 #include "BassVoicePhrase.h"
 #include "BrakmorSynth.h"
 #include <algorithm>
@@ -109,8 +109,8 @@ void blockTimes(BrakmorSynth& synth, int block, double rate, std::vector<float>&
                 us.back(), us.back() / median, median / block);
 }
 
-// The tempo, the oscillator and the effects of a case.
-void configure(BrakmorSynth& synth, const char* what, double rate, int block)
+// The tempo, the oscillator and the effects of a case; true when a distortion model plays.
+bool configure(BrakmorSynth& synth, const char* what, double rate, int block)
 {
     synth.prepare(rate, block);
     synth.setParameter(kSyncType, 1.0 / 3.0); // internal clock
@@ -120,11 +120,13 @@ void configure(BrakmorSynth& synth, const char* what, double rate, int block)
     if (std::strstr(what, "-analytic"))
         synth.setWavetableOscillator(false); // the plain oscillator, without the table
     const char* models[] = {"overdrive", "clip", "valve", "crunch", "bits"};
+    bool distorted = false;
     for (int m = 0; m < 5; ++m) {
         if (std::strcmp(what, models[m]) == 0 || (m == kHotValve && std::strcmp(what, "chain") == 0)) {
             synth.setParameter(kDistoSelect, m / 4.0);
             synth.setParameter(kDistoParam1, kDrive);
             synth.setParameter(kDisto, 1.0);
+            distorted = true;
         }
     }
     if (std::strcmp(what, "delay") == 0 || std::strcmp(what, "chain") == 0) {
@@ -132,10 +134,11 @@ void configure(BrakmorSynth& synth, const char* what, double rate, int block)
         synth.setParameter(kDelayFeedback, 0.5);
     }
     synth.restartTransport();
+    return distorted;
 }
 
 // A fixed pattern that exercises the sequencer more than the factory one: two octaves,
-// three rests, accents, and a slide out of every third step (the phrase of the bare voice case).
+// three rests, accents, and a slide out of every third step (the phrase of the voice cases).
 void writeSixteenSteps(BrakmorSynth& synth)
 {
     constexpr int kNotes[16] = {1, 13, 0, 25, 8, 20, 0, 15, 3, 25, 12, 0, 18, 6, 24, 10};
@@ -156,7 +159,7 @@ int64_t wholeBlocks(double samples, int block)
 
 // Plays until everything has settled, then measures the steady state, a parameter
 // change, or both (in that order).
-int settledAndChanged(BrakmorSynth& synth, const char* what, double rate, int block, const char* phase,
+int settledAndChanged(BrakmorSynth& synth, bool distorted, double rate, int block, const char* phase,
                       std::vector<float>& l, std::vector<float>& r)
 {
     const bool steady = std::strcmp(phase, "change") != 0;
@@ -171,9 +174,8 @@ int settledAndChanged(BrakmorSynth& synth, const char* what, double rate, int bl
         std::printf("steady samples %lld\n", static_cast<long long>(steadyLength));
     }
     if (change) {
-        const bool voiceOnly = std::strstr(what, "saw") != nullptr || std::strstr(what, "square") != nullptr;
-        sum += voiceOnly ? measuredChange(synth, kResonance, kChangedResonance, block, changeLength, l, r)
-                         : measuredChange(synth, kDistoParam1, kChangedDrive, block, changeLength, l, r);
+        sum += distorted ? measuredChange(synth, kDistoParam1, kChangedDrive, block, changeLength, l, r)
+                         : measuredChange(synth, kResonance, kChangedResonance, block, changeLength, l, r);
         std::printf("change samples %lld\n", static_cast<long long>(changeLength));
     }
     std::printf("(%g)\n", double(sum));
@@ -210,7 +212,7 @@ int main(int argc, char** argv)
         return 0;
     }
     auto synth = std::make_unique<BrakmorSynth>();
-    configure(*synth, what, rate, block);
+    const bool distorted = configure(*synth, what, rate, block);
     std::vector<float> l(static_cast<size_t>(block), 0.0f), r(static_cast<size_t>(block), 0.0f);
     const char* phase = argc > 4 ? argv[4] : "";
     if (std::strcmp(phase, "steady") == 0 || std::strcmp(phase, "change") == 0 || std::strcmp(phase, "both") == 0) {
@@ -221,7 +223,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "brakmor_cost: pattern %s is neither factory nor sixteen\n", pattern);
             return 2;
         }
-        return settledAndChanged(*synth, what, rate, block, phase, l, r);
+        return settledAndChanged(*synth, distorted, rate, block, phase, l, r);
     }
     if (std::strcmp(phase, "times") == 0) {
         blockTimes(*synth, block, rate, l, r);
