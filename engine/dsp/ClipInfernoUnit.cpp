@@ -3,6 +3,7 @@
 #include "DistortionParam.h"
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 ClipInfernoUnit::ClipInfernoUnit() : driveSmoother(4.0, 4.0 * 44100.0), screamSmoother(4.0, 4.0 * 44100.0)
 {
@@ -44,7 +45,9 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runPreStage(float* s
         w -= s2;
         s3 += (w - s3) * k;
         w -= s3;
-        w = std::min(std::max(w, -1.0), 1.0) * drive;
+        // Clamping to -1..1 before the gain changes nothing: drive is at least 4, so
+        // whatever the first clamp would cut ends beyond the second one.
+        w *= drive;
         samples[i] = static_cast<float>(std::min(std::max(w, -0.8), 0.8) * level);
     }
     hp1 = s1;
@@ -106,10 +109,13 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
     const double A0 = K16 * 5700.0, A1 = K16 * 500000.0;
     const double d19 = K20 * K19, d13 = K20 * K13, d3 = K5 * K3, d2 = K5 * K2;
     const double e1 = K21 * -9.26800656732889e-10, e2 = K21 * 1.85360131346578e-9;
-    auto tick = [&](int i) __attribute__((always_inline))
+    // With fixed set, m and I have reached their fixed points and stay; the terms built
+    // from them then leave the loop.
+    auto tick = [&](int i, auto fixed) __attribute__((always_inline))
     {
         const double v = samples[i];
-        mm = 0.993 * mm + fm;
+        if constexpr (!decltype(fixed)::value)
+            mm = 0.993 * mm + fm;
         const double u = v - (a8 * pu1 + a7 * pu2);
         const double p = k11 * u + 0.000829239653576842 * pu1 + k12 * pu2;
         const double A = A0 + A1 * mm;
@@ -120,7 +126,8 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
         const double t = w - z - k15 * pt1;
         const double D = d19 * pt1 + d13 * t - (d3 * pD1 + d2 * pD2);
         const double G = shapeAsymmetric(B * (e1 * (D + pD2) + e2 * pD1)) - pG1 * fbG;
-        ii = 0.993 * ii + out;
+        if constexpr (!decltype(fixed)::value)
+            ii = 0.993 * ii + out;
         samples[i] = static_cast<float>(ii * (G + pG1) * oScale);
         pu2 = pu1;
         pu1 = u;
@@ -143,10 +150,15 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
         fbG = (Z + s * (o - R)) / Dd;
         oScale = Z / Dd;
         outputReady = true;
-        tick(i);
+        tick(i, std::false_type{});
     }
-    for (; i < count; ++i)
-        tick(i);
+    if (0.993 * mm + fm == mm && 0.993 * ii + out == ii) {
+        for (; i < count; ++i)
+            tick(i, std::true_type{});
+    } else {
+        for (; i < count; ++i)
+            tick(i, std::false_type{});
+    }
     h = hh;
     m = mm;
     I = ii;

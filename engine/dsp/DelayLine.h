@@ -22,6 +22,15 @@ public:
     void clear();
     void startWriteFade(); // the input fades into the line from 0
 
+    // A stretch where read and write only step on: no catch-up, no ramp. For it the caller
+    // reads at (readIndex() + i) & mask and writes at (writeIndex() + i) & mask, then calls
+    // skip with the stretch's length; the same as that many read and write calls.
+    bool steady() const { return speed == 1.0 && !readRamp.isRunning() && !writeRamp.isRunning(); }
+    float* samples() { return buffer.data(); }
+    int readIndex() const { return static_cast<int>(readPos) & mask; }
+    int writeIndex() const { return writeCounter & mask; }
+    void skip(int n);
+
     int currentLength() const { return current; }
     int targetLength() const { return target; }
     double readSpeed() const { return speed; }
@@ -80,4 +89,15 @@ inline float DelayLine::read()
         readPos -= mask + 1; // keeps the fraction
     ++targetReadCounter;
     return out;
+}
+
+inline void DelayLine::skip(int n)
+{
+    if (n <= 0)
+        return;
+    writeCounter = ((writeCounter + n - 1) & mask) + 1;
+    targetReadCounter = ((targetReadCounter + n - 1) & mask) + 1;
+    readPos += n; // exact: the position only ever moves in halves
+    if (readPos >= mask + 1)
+        readPos -= mask + 1;
 }

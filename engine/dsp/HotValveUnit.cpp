@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 
 HotValveUnit::HotValveUnit() : driveSmoother(4.0, 4.0 * 44100.0) {}
 
@@ -15,8 +16,6 @@ void HotValveUnit::prepare(int hostRate)
     driveSmoother.reset();
     level = 1.0f;
     driveDb = 0.0;
-    gain = 1.0;
-    scale = 1.0 / (1.25 * 1.3);
 }
 
 void HotValveUnit::setParam1(double x)
@@ -24,21 +23,7 @@ void HotValveUnit::setParam1(double x)
     driveTarget = unitParam(x);
 }
 
-// 10^(l/20) for the follower l, which approaches its fixed point lc geometrically. Once
-// it is close, exp(k(l - lc)) is a short series around the fixed point's gain, exact to
-// double rounding, so the exp runs once per call rather than once per sample while the
-// drive smoother creeps along.
 namespace {
-inline double followerGain(double db, double fixedDb, double fixedGain, double k)
-{
-    const double x = (db - fixedDb) * k;
-    if (std::fabs(x) < 1.0e-2) // the first term left out is below 1e-17
-        return fixedGain *
-               (1.0 +
-                x * (1.0 + x * (0.5 + x * (1.0 / 6.0 + x * (1.0 / 24.0 + x * (1.0 / 120.0 + x * (1.0 / 720.0)))))));
-    return std::exp(db * k);
-}
-
 typedef float Vec4 __attribute__((vector_size(16)));
 typedef int32_t Int4 __attribute__((vector_size(16)));
 
@@ -101,59 +86,62 @@ __attribute__((always_inline)) inline Vec4 curve4(Vec4 x, Vec4 g, Vec4 s)
     __builtin_memcpy(&t, &tBits, sizeof t);
     return exp4(-0.25f * x) * t * s;
 }
+
+// The curve over count samples, padding a ragged end; terms(i) gives the gain and the
+// output scale of samples i to i + 3.
+template <class Terms>
+__attribute__((always_inline)) inline void runCurve(float* x, int count, Terms terms)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const auto [g, s] = terms(i);
+        store4(x + i, curve4(load4(x + i), g, s));
+    }
+    if (i < count) {
+        alignas(16) float pad[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int k = 0; i + k < count; ++k)
+            pad[k] = x[i + k];
+        const auto [g, s] = terms(i);
+        store4(pad, curve4(load4(pad), g, s));
+        for (int k = 0; i + k < count; ++k)
+            x[i + k] = pad[k];
+    }
+}
 } // namespace
 
 BRAKMOR_HOT_LOOP void HotValveUnit::process(float* samples, int count)
 {
     const double drive = driveSmoother.step(driveTarget);
     level = static_cast<float>(1.0 - 0.375 * std::log10(100.0 * drive + 1.0));
+    if (count <= 0)
+        return;
     const double dbTarget = 0.01 * (3.0 + 32.0 * drive);
     constexpr double dbToLog = std::numbers::ln10 / 20.0;
     const double fixedDb = 100.0 * dbTarget;
     const double fixedGain = std::exp(fixedDb * dbToLog);
-    constexpr int kPiece = 256;
-    alignas(16) float gains[kPiece];
-    alignas(16) float scales[kPiece];
-    for (int begin = 0; begin < count; begin += kPiece) {
-        const int n = std::min(kPiece, count - begin);
-        float* x = samples + begin;
-        // The gain terms per sample while the follower moves; once it has settled they
-        // are kept.
-        const bool moving = 0.99 * driveDb + dbTarget != driveDb;
-        if (moving) {
-            double db = driveDb;
-            for (int i = 0; i < n; ++i) {
-                const double next = 0.99 * db + dbTarget;
-                if (next != db) {
-                    db = next;
-                    gain = followerGain(db, fixedDb, fixedGain, dbToLog);
-                    scale = gain / ((gain + 0.25) * 1.3); // 1 / ((1 + 0.25 / gain) * 1.3)
-                }
-                gains[i] = static_cast<float>(gain);
-                scales[i] = static_cast<float>(scale) * level;
-            }
-            driveDb = db;
-        }
-        // (exp(r(1-e)) - exp(-r(1+e))) / ((exp(-r) + exp(r))(1+e)) with r = v*m, e = 0.25/m
-        // is exactly exp(-v/4) * tanh(r) / (1+e): the same curve, without overflow.
-        // Single precision is enough here: the result is a float.
-        const Vec4 g = splat(static_cast<float>(gain));
-        const Vec4 sc = splat(static_cast<float>(scale) * level);
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-            store4(x + i, curve4(load4(x + i), moving ? load4(gains + i) : g, moving ? load4(scales + i) : sc));
-        if (i < n) { // a ragged end, padded
-            alignas(16) float pad[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            alignas(16) float padG[4], padS[4];
-            for (int k = 0; k < 4; ++k) {
-                padG[k] = moving && i + k < n ? gains[i + k] : g[0];
-                padS[k] = moving && i + k < n ? scales[i + k] : sc[0];
-                if (i + k < n)
-                    pad[k] = x[i + k];
-            }
-            store4(pad, curve4(load4(pad), load4(padG), load4(padS)));
-            for (int k = 0; i + k < n; ++k)
-                x[i + k] = pad[k];
-        }
+    // (exp(r(1-e)) - exp(-r(1+e))) / ((exp(-r) + exp(r))(1+e)) with r = v*m, e = 0.25/m
+    // is exactly exp(-v/4) * tanh(r) / (1+e): the same curve, without overflow.
+    // Single precision is enough here: the result is a float.
+    // The follower's distance to its fixed point shrinks by 0.99 a sample, so sample i of
+    // this call has the gain fixedGain * exp(offset * 0.99^(i+1)), offset in log units.
+    const double offset = (driveDb - fixedDb) * dbToLog;
+    if (!(std::fabs(offset) >= 1.0e-9)) { // settled: the gain no longer moves a float
+        driveDb = fixedDb;
+        const Vec4 g = splat(static_cast<float>(fixedGain));
+        const Vec4 s = splat(static_cast<float>(fixedGain / ((fixedGain + 0.25) * 1.3)) * level);
+        runCurve(samples, count, [&](int) { return std::pair{g, s}; });
+        return;
     }
+    constexpr float r1 = 0.99f, r2 = float(0.99 * 0.99), r3 = float(0.99 * 0.99 * 0.99),
+                    r4 = float(0.99 * 0.99 * 0.99 * 0.99);
+    const Vec4 steps = {r1, r2, r3, r4};
+    const Vec4 gFixed = splat(static_cast<float>(fixedGain));
+    const Vec4 lv = splat(level);
+    double at = offset; // the offset of the sample before the next four
+    runCurve(samples, count, [&](int) {
+        const Vec4 g = gFixed * exp4(splat(static_cast<float>(at)) * steps);
+        at *= 0.99 * 0.99 * 0.99 * 0.99;
+        return std::pair{g, g / ((g + 0.25f) * 1.3f) * lv};
+    });
+    driveDb = fixedDb + (driveDb - fixedDb) * std::pow(0.99, count);
 }

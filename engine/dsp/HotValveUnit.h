@@ -18,6 +18,4 @@ private:
     OnePoleSmoother driveSmoother;
     float level = 1.0f;
     double driveDb = 0.0; // follows 3 + 32 * drive decibels
-    double gain = 1.0;    // 10^(driveDb / 20)
-    double scale = 1.0 / (1.25 * 1.3);
 };

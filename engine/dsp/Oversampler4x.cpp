@@ -90,7 +90,9 @@ void Upsampler4x::clearBuffers()
 
 BRAKMOR_HOT_LOOP void Upsampler4x::process(int channel, float* out, const float* in, int count)
 {
-    ChannelState& st = states[channel];
+    // A local copy: the output stores cannot then be taken to change the memories, which
+    // stay in registers through the loop.
+    ChannelState st = states[channel];
     for (int i = 0; i < count; ++i) {
         const Vec4 e = runStage<2>(st.narrow, in[i], in[i]);
         const Vec4 y0 = runStage<1>(&st.wide, e[3], e[3]);
@@ -100,6 +102,7 @@ BRAKMOR_HOT_LOOP void Upsampler4x::process(int channel, float* out, const float*
         out[4 * i + 2] = y1[3];
         out[4 * i + 3] = y1[2];
     }
+    states[channel] = st;
 }
 
 void Downsampler4x::setChannelCount(int count)
@@ -121,7 +124,7 @@ void Downsampler4x::clearBuffers()
 
 BRAKMOR_HOT_LOOP void Downsampler4x::process(int channel, float* out, const float* in, int count)
 {
-    ChannelState& st = states[channel];
+    ChannelState st = states[channel]; // kept in registers, as above
     for (int i = 0; i < count; ++i) {
         const float* x = in + 4 * i;
         const Vec4 d0 = runStage<1>(&st.wide, x[0], x[1]);
@@ -129,4 +132,5 @@ BRAKMOR_HOT_LOOP void Downsampler4x::process(int channel, float* out, const floa
         const Vec4 y = runStage<2>(st.narrow, 0.5f * (d0[2] + d0[3]), 0.5f * (d1[2] + d1[3]));
         out[i] = 0.5f * (y[2] + y[3]);
     }
+    states[channel] = st;
 }

@@ -169,6 +169,130 @@ __attribute__((always_inline)) inline float StereoDelay::toneFilter(int ch, floa
     return v;
 }
 
+// How many samples from here need none of the rare steps: no switch-off fade, no ramp, no
+// catch-up, no ping-pong flip and no ping-pong blend still moving.
+int StereoDelay::steadyRun(int n, bool stereo) const
+{
+    if (!on || fadeActive || outRamp.isRunning() || !lines[0].steady() || !lines[1].steady())
+        return 0;
+    if (stereo && pingPong && blend != 0.0)
+        return 0;
+    return std::clamp(lineLength - 1 - sideCounter, 0, n);
+}
+
+// The per-sample steps of process for such a stretch, in the same order and arithmetic.
+template <int Tone>
+__attribute__((always_inline)) inline void StereoDelay::processSteady(float* L, float* R, int n, bool stereo)
+{
+    float* const lineL = lines[0].samples();
+    float* const lineR = lines[1].samples();
+    const int maskL = lines[0].maxLength(), maskR = lines[1].maxLength();
+    const int readL = lines[0].readIndex(), readR = lines[1].readIndex();
+    const int writeL = lines[0].writeIndex(), writeR = lines[1].writeIndex();
+    OnePoleSmoother fbSmoother = feedbackSmoother, wSmoother = wetSmoother;
+    const float fbTarget = feedback, wTarget = wet;
+    const double near = blend, far = 1.0 - blend;
+    const bool pong = stereo && pingPong;
+    float outL = lastL, outR = lastR;
+    for (int i = 0; i < n; ++i) {
+        const float fb = fbSmoother.step(fbTarget);
+        const float oL = lineL[(readL + i) & maskL];
+        const float oR = lineR[(readR + i) & maskR];
+        float sL = L[i] + oL * fb;
+        float sR = R[i] + oR * fb;
+        if constexpr (Tone != kToneNone) {
+            sL = toneFilter(0, sL);
+            sR = toneFilter(1, sR);
+        }
+        lineL[(writeL + i) & maskL] = sL;
+        lineR[(writeR + i) & maskR] = sR;
+        const float w = wSmoother.step(wTarget);
+        outL = L[i];
+        outR = stereo ? R[i] : L[i];
+        if (pong) {
+            const float toNear = static_cast<float>(near * w * oL);
+            const float toFar = static_cast<float>(far * w * oL);
+            (side ? outR : outL) += toNear;
+            (side ? outL : outR) += toFar;
+        } else if (stereo) {
+            outL += w * oL;
+            outR += w * oR;
+        } else {
+            outL += w * oL;
+            outR = outL;
+        }
+        L[i] = outL;
+        if (stereo)
+            R[i] = outR;
+    }
+    feedbackSmoother = fbSmoother;
+    wetSmoother = wSmoother;
+    lastL = outL;
+    lastR = outR;
+    for (DelayLine& line : lines)
+        line.skip(n);
+    sideCounter += n;
+    if (!pong) {
+        for (int i = 0; i < n && blend > 0.0; ++i)
+            blend = std::max(0.0, blend - 100.0 / std::max(sampleRate, 1));
+    }
+}
+
+// One sample with every step; false when the switch-off fade ended here, which leaves the
+// rest of the block unchanged.
+__attribute__((always_inline)) inline bool StereoDelay::processSample(float* L, float* R, bool stereo, double blendStep)
+{
+    const float fb = feedbackSmoother.step(feedback);
+    const float oL = lines[0].read();
+    const float oR = lines[1].read();
+    const float sL = toneFilter(0, *L + oL * fb);
+    const float sR = toneFilter(1, *R + oR * fb);
+    lines[0].write(sL);
+    lines[1].write(sR);
+    float w = wetSmoother.step(wet);
+
+    if (!on && fadeActive) {
+        if (fadePos >= kSwitchOffFade) {
+            fadeActive = false;
+            fadePos = 0;
+            for (DelayLine& line : lines)
+                line.clear();
+            return false;
+        }
+        w = static_cast<float>(w * (1.0 - fadeTable[fadePos]));
+        ++fadePos;
+    }
+
+    if (++sideCounter >= lineLength) {
+        sideCounter = 0;
+        side = !side;
+        blend = 1.0;
+    }
+
+    float outL = *L, outR = stereo ? *R : *L;
+    if (stereo && pingPong) {
+        const float near = static_cast<float>(blend * w * oL);
+        const float far = static_cast<float>((1.0 - blend) * w * oL);
+        (side ? outR : outL) += near;
+        (side ? outL : outR) += far;
+    } else if (stereo) {
+        outL += w * oL;
+        outR += w * oR;
+    } else {
+        outL += w * oL;
+        outR = outL;
+    }
+    blend = std::max(0.0, blend - blendStep);
+
+    outRamp.apply(outL, outR);
+    *L = outL;
+    if (stereo)
+        *R = outR;
+    lastL = outL;
+    lastR = outR;
+    return true;
+}
+
 BRAKMOR_HOT_LOOP void StereoDelay::process(float* L, float* R, int count, int channels)
 {
     applyPending();
@@ -182,54 +306,17 @@ BRAKMOR_HOT_LOOP void StereoDelay::process(float* L, float* R, int count, int ch
 
     const bool stereo = channels >= 2 && R != L;
     const double blendStep = 100.0 / std::max(sampleRate, 1);
-    for (int i = 0; i < count; ++i) {
-        const float fb = feedbackSmoother.step(feedback);
-        const float oL = lines[0].read();
-        const float oR = lines[1].read();
-        const float sL = toneFilter(0, L[i] + oL * fb);
-        const float sR = toneFilter(1, R[i] + oR * fb);
-        lines[0].write(sL);
-        lines[1].write(sR);
-        float w = wetSmoother.step(wet);
-
-        if (!on && fadeActive) {
-            if (fadePos >= kSwitchOffFade) {
-                fadeActive = false;
-                fadePos = 0;
-                for (DelayLine& line : lines)
-                    line.clear();
-                return; // the rest of the block passes unchanged
-            }
-            w = static_cast<float>(w * (1.0 - fadeTable[fadePos]));
-            ++fadePos;
+    for (int i = 0; i < count;) {
+        if (const int run = steadyRun(count - i, stereo); run > 0) {
+            if (tone == kToneNone)
+                processSteady<kToneNone>(L + i, R + i, run, stereo);
+            else
+                processSteady<kToneLowPass>(L + i, R + i, run, stereo);
+            i += run;
+            continue;
         }
-
-        if (++sideCounter >= lineLength) {
-            sideCounter = 0;
-            side = !side;
-            blend = 1.0;
-        }
-
-        float outL = L[i], outR = stereo ? R[i] : L[i];
-        if (stereo && pingPong) {
-            const float near = static_cast<float>(blend * w * oL);
-            const float far = static_cast<float>((1.0 - blend) * w * oL);
-            (side ? outR : outL) += near;
-            (side ? outL : outR) += far;
-        } else if (stereo) {
-            outL += w * oL;
-            outR += w * oR;
-        } else {
-            outL += w * oL;
-            outR = outL;
-        }
-        blend = std::max(0.0, blend - blendStep);
-
-        outRamp.apply(outL, outR);
-        L[i] = outL;
-        if (stereo)
-            R[i] = outR;
-        lastL = outL;
-        lastR = outR;
+        if (!processSample(L + i, R + i, stereo, blendStep))
+            return; // the rest of the block passes unchanged
+        ++i;
     }
 }

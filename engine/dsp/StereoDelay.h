@@ -55,6 +55,10 @@ private:
     int lengthFor(double samples) const;
     void applyPending();
     float toneFilter(int ch, float v);
+    int steadyRun(int n, bool stereo) const;
+    template <int Tone>
+    void processSteady(float* L, float* R, int n, bool stereo);
+    bool processSample(float* L, float* R, bool stereo, double blendStep);
 
     int lineLength = 22050;
     float feedback = 0.3f;

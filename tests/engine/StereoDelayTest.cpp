@@ -268,6 +268,39 @@ TEST(StereoDelay, LowPassToneKeepsEachChannelsOwnEchoes)
     EXPECT_LT(left, 1e-3);
 }
 
+// A block of DC through each tone mode: the low-pass smooths the echo's onset, the
+// high-pass lets the echo's onset through and then takes the DC away.
+TEST(StereoDelay, ToneShapesEveryEcho)
+{
+    struct Case {
+        float tone;
+        float onsetLow, onsetHigh, endLow, endHigh;
+    };
+    const Case cases[] = {
+        {0.5f, 0.49f, 0.51f, 0.49f, 0.51f},
+        {0.2f, -0.05f, 0.05f, 0.3f, 0.6f},
+        {0.9f, 0.3f, 0.51f, -0.05f, 0.05f},
+    };
+    for (const Case& c : cases) {
+        for (const int channels : {1, 2}) {
+            DelayRig rig;
+            rig.d.setTone(c.tone);
+            rig.run(3000, channels);
+            const int n = rig.d.length();
+            rig.L.assign(n + 3000, 0.0f);
+            rig.R.assign(rig.L.size(), 0.0f);
+            for (int i = 0; i < 2000; ++i)
+                rig.L[i] = rig.R[i] = 0.5f;
+            rig.process(channels);
+            const float onset = rig.L[n + 1], end = rig.L[n + 1999];
+            EXPECT_GE(onset, c.onsetLow) << c.tone << " " << channels;
+            EXPECT_LE(onset, c.onsetHigh) << c.tone << " " << channels;
+            EXPECT_GE(end, c.endLow) << c.tone << " " << channels;
+            EXPECT_LE(end, c.endHigh) << c.tone << " " << channels;
+        }
+    }
+}
+
 TEST(LadderLowpass4, UnityStagesAtDcAndItsOwnNoise)
 {
     // Each stage passes DC at 1; the resonance feedback divides it by 1 + r.
