@@ -367,6 +367,8 @@ private:
     double cutoffCurveFor(float cutOff) { return voice.cutoffCurveFor(cutOff); }
     void voiceSampleBegin(int32_t j);
     void voiceSampleAdvance(int32_t j, double sr);
+    void voiceSubBlockStart(int32_t j);
+    void voiceSampleAdvanceInSubBlock();
     float voiceSampleOutput(int32_t j, double sr);
     void voiceRetrigger(const PatternStep& s);
     void voiceGlide(const PatternStep& s);

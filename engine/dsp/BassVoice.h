@@ -206,6 +206,10 @@ public:
     // The sequencer's bytes and frequency by reference: read where they are used, after the
     // table's sub-block, rather than held across it.
     inline void advance(int32_t j, const uint8_t& accented, const uint8_t& off, const double& frequency);
+    // advance in two parts, for a caller that walks the block in the table's sub-blocks: the
+    // table's sub-block starting at sample j, then the rest of the sample's advance.
+    inline void subBlockStart(int32_t j, double frequency);
+    inline void advanceInSubBlock(const uint8_t& accented, const uint8_t& off, const double& frequency);
     inline float output(int32_t j, double sr, double& frequency, const double& gain);
 
     // Step starts: a new note from the start of its envelopes, or a glide of the frequency to
@@ -301,14 +305,24 @@ __attribute__((always_inline)) inline void BassVoice::smoothResonance(float knob
     }
 }
 
-__attribute__((always_inline)) inline void BassVoice::advance(int32_t j, const uint8_t& accented, const uint8_t& off,
-                                                              const double& frequency)
+__attribute__((always_inline)) inline void BassVoice::subBlockStart(int32_t j, double frequency)
 {
-    const double c = voiceRateFactor;
     if (voiceReadsTable && j % Wavetables::kSubBlock == 0)
         renderWavetableBlock(std::min(Wavetables::kSubBlock, voiceBlockLength - wavetableFilled),
                              blockBend * frequency);
+}
 
+__attribute__((always_inline)) inline void BassVoice::advance(int32_t j, const uint8_t& accented, const uint8_t& off,
+                                                              const double& frequency)
+{
+    subBlockStart(j, frequency);
+    advanceInSubBlock(accented, off, frequency);
+}
+
+__attribute__((always_inline)) inline void BassVoice::advanceInSubBlock(const uint8_t& accented, const uint8_t& off,
+                                                                        const double& frequency)
+{
+    const double c = voiceRateFactor;
     voiceEnv.tick(accented != 0, off != 0, blockDecay, c);
     accentEnv.tick(c);
 

@@ -16,6 +16,17 @@ __attribute__((always_inline)) inline void BrakmorSynth::voiceSampleAdvance(int3
     voice.advance(j, voiceAccent, voiceOff, frequency);
 }
 
+// voiceSampleAdvance in two parts: at the start of each of the table's sub-blocks, then per sample.
+__attribute__((always_inline)) inline void BrakmorSynth::voiceSubBlockStart(int32_t j)
+{
+    voice.subBlockStart(j, frequency);
+}
+
+__attribute__((always_inline)) inline void BrakmorSynth::voiceSampleAdvanceInSubBlock()
+{
+    voice.advanceInSubBlock(voiceAccent, voiceOff, frequency);
+}
+
 inline void BrakmorSynth::voiceGateOff()
 {
     voiceOff = 1;

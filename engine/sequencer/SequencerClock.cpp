@@ -296,7 +296,7 @@ int32_t SequencerClock::quietSamples(BrakmorSynth& e, const Pattern& pat, double
 }
 
 // Samples from..to-1 of a quiet stretch, as the full per-sample test would render them; it
-// ends early where a pattern request or a stop turns up, and returns where it ended.
+// ends early at a sub-block where a pattern request or a stop turned up, and returns where it ended.
 template <bool gateShut>
 __attribute__((always_inline)) inline int32_t SequencerClock::renderStretch(BrakmorSynth& e, float* out, int32_t from,
                                                                             int32_t to, double sr, double beatPerSample)
@@ -304,16 +304,22 @@ __attribute__((always_inline)) inline int32_t SequencerClock::renderStretch(Brak
     double pos = position;
     double counter = sampleCounter;
     int32_t j = from;
-    for (; j < to; ++j) {
+    // In the table's sub-blocks; a request or a stop from the user-interface thread is seen
+    // at the next one.
+    while (j < to) {
         if (e.requestPending.load(std::memory_order_acquire) || stopping)
             break;
-        e.voiceSampleBegin(j);
-        e.voiceSampleAdvance(j, sr);
-        if constexpr (gateShut)
-            e.voiceGateOff();
-        out[j] = e.voiceSampleOutput(j, sr);
-        pos += beatPerSample;
-        counter += 1.0;
+        const int32_t end = std::min(to, (j / Wavetables::kSubBlock + 1) * Wavetables::kSubBlock);
+        e.voiceSubBlockStart(j);
+        for (; j < end; ++j) {
+            e.voiceSampleBegin(j);
+            e.voiceSampleAdvanceInSubBlock();
+            if constexpr (gateShut)
+                e.voiceGateOff();
+            out[j] = e.voiceSampleOutput(j, sr);
+            pos += beatPerSample;
+            counter += 1.0;
+        }
     }
     position = pos;
     sampleCounter = counter;
