@@ -350,9 +350,11 @@ void SequencerClock::writeStretchPanGains(BrakmorSynth& e, int32_t from, int32_t
         e.panGainLeft[size_t(j)] = rl;
         e.panGainRight[size_t(j)] = rr;
     }
-    if (j < to) {
-        std::fill(e.panGainLeft.begin() + j, e.panGainLeft.begin() + to, l);
-        std::fill(e.panGainRight.begin() + j, e.panGainRight.begin() + to, r);
+    double* gl = e.panGainLeft.data();
+    double* gr = e.panGainRight.data();
+    for (; j < to; ++j) {
+        gl[j] = l;
+        gr[j] = r;
     }
 }
 
