@@ -369,6 +369,8 @@ private:
     void voiceSampleAdvance(int32_t j, double sr);
     void voiceSubBlockStart(int32_t j);
     void voiceSampleAdvanceInSubBlock();
+    // form: the voice's waveform choice when the caller holds it fixed (BassVoice::form).
+    template <int form = BassVoice::kBlockForm>
     float voiceSampleOutput(int32_t j, double sr);
     void voiceRetrigger(const PatternStep& s);
     void voiceGlide(const PatternStep& s);

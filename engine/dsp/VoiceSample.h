@@ -33,7 +33,8 @@ inline void BrakmorSynth::voiceGateOff()
     voice.gateOff();
 }
 
+template <int form>
 __attribute__((always_inline)) inline float BrakmorSynth::voiceSampleOutput(int32_t j, double sr)
 {
-    return voice.output(j, sr, frequency, startStopGain);
+    return voice.output<form>(j, sr, frequency, startStopGain);
 }

@@ -297,7 +297,7 @@ int32_t SequencerClock::quietSamples(BrakmorSynth& e, const Pattern& pat, double
 
 // Samples from..to-1 of a quiet stretch, as the full per-sample test would render them; it
 // ends early at a sub-block where a pattern request or a stop turned up, and returns where it ended.
-template <bool gateShut>
+template <bool gateShut, int form>
 __attribute__((always_inline)) inline int32_t SequencerClock::renderStretch(BrakmorSynth& e, float* out, int32_t from,
                                                                             int32_t to, double sr, double beatPerSample)
 {
@@ -316,7 +316,7 @@ __attribute__((always_inline)) inline int32_t SequencerClock::renderStretch(Brak
             e.voiceSampleAdvanceInSubBlock();
             if constexpr (gateShut)
                 e.voiceGateOff();
-            out[j] = e.voiceSampleOutput(j, sr);
+            out[j] = e.voiceSampleOutput<form>(j, sr);
             pos += beatPerSample;
             counter += 1.0;
         }
@@ -326,6 +326,34 @@ __attribute__((always_inline)) inline int32_t SequencerClock::renderStretch(Brak
     samplesSinceStepStart += j - from;
     writeStretchPanGains(e, from, j);
     return j;
+}
+
+// The stretch for the gate's state and the voice's waveform choice of this block.
+__attribute__((always_inline)) inline int32_t SequencerClock::renderStretchOf(BrakmorSynth& e, bool gateShut,
+                                                                              float* out, int32_t from, int32_t to,
+                                                                              double sr, double beatPerSample)
+{
+    constexpr int kSquare = BassVoice::kSquareForm;
+    constexpr int kTable = BassVoice::kTableForm;
+    constexpr int kShut = 4;
+    switch (e.voice.form() | (gateShut ? kShut : 0)) {
+    case 0:
+        return renderStretch<false, 0>(e, out, from, to, sr, beatPerSample);
+    case kSquare:
+        return renderStretch<false, kSquare>(e, out, from, to, sr, beatPerSample);
+    case kTable:
+        return renderStretch<false, kTable>(e, out, from, to, sr, beatPerSample);
+    case kSquare | kTable:
+        return renderStretch<false, kSquare | kTable>(e, out, from, to, sr, beatPerSample);
+    case kShut:
+        return renderStretch<true, 0>(e, out, from, to, sr, beatPerSample);
+    case kShut | kSquare:
+        return renderStretch<true, kSquare>(e, out, from, to, sr, beatPerSample);
+    case kShut | kTable:
+        return renderStretch<true, kTable>(e, out, from, to, sr, beatPerSample);
+    default:
+        return renderStretch<true, kSquare | kTable>(e, out, from, to, sr, beatPerSample);
+    }
 }
 
 // The pan gains of a quiet stretch: the step's, through the declick ramp while it runs.
@@ -579,8 +607,7 @@ BRAKMOR_HOT_LOOP void SequencerClock::renderVoice(BrakmorSynth& e, float* left, 
         bool gateShut = false;
         const int32_t quiet = cycle ? 0 : quietSamples(e, *pat, beatPerSample, n - j, gateShut);
         if (quiet > 0) {
-            const int32_t end = gateShut ? renderStretch<true>(e, left, j, j + quiet, sr, beatPerSample)
-                                         : renderStretch<false>(e, left, j, j + quiet, sr, beatPerSample);
+            const int32_t end = renderStretchOf(e, gateShut, left, j, j + quiet, sr, beatPerSample);
             if (end > j) {
                 j = end - 1;
                 continue;
