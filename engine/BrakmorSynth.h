@@ -366,6 +366,10 @@ private:
     double cutoffCurveFor(float cutOff) { return voice.cutoffCurveFor(cutOff); }
     void voiceSampleBegin(int32_t j);
     void voiceSampleAdvance(int32_t j, double sr);
+    void voiceSubBlockStart(int32_t j);
+    void voiceSampleAdvanceInSubBlock();
+    // form: the voice's waveform choice when the caller holds it fixed (BassVoice::form).
+    template <int form = BassVoice::kBlockForm>
     float voiceSampleOutput(int32_t j, double sr);
     void voiceRetrigger(const PatternStep& s);
     void voiceGlide(const PatternStep& s);

@@ -206,6 +206,17 @@ public:
     // The sequencer's bytes and frequency by reference: read where they are used, after the
     // table's sub-block, rather than held across it.
     inline void advance(int32_t j, const uint8_t& accented, const uint8_t& off, const double& frequency);
+    // advance in two parts, for a caller that walks the block in the table's sub-blocks: the
+    // table's sub-block starting at sample j, then the rest of the sample's advance.
+    inline void subBlockStart(int32_t j, double frequency);
+    inline void advanceInSubBlock(const uint8_t& accented, const uint8_t& off, const double& frequency);
+    // The block's waveform choice (square, table) as one number, for a caller that renders
+    // a stretch of samples with it fixed: output<form()> leaves out the tests of the others.
+    static constexpr int kSquareForm = 1;
+    static constexpr int kTableForm = 2;
+    static constexpr int kBlockForm = -1; // read the block's choice each sample
+    int form() const { return (squareWave ? kSquareForm : 0) | (voiceReadsTable ? kTableForm : 0); }
+    template <int fixedForm = kBlockForm>
     inline float output(int32_t j, double sr, double& frequency, const double& gain);
 
     // Step starts: a new note from the start of its envelopes, or a glide of the frequency to
@@ -301,14 +312,24 @@ __attribute__((always_inline)) inline void BassVoice::smoothResonance(float knob
     }
 }
 
-__attribute__((always_inline)) inline void BassVoice::advance(int32_t j, const uint8_t& accented, const uint8_t& off,
-                                                              const double& frequency)
+__attribute__((always_inline)) inline void BassVoice::subBlockStart(int32_t j, double frequency)
 {
-    const double c = voiceRateFactor;
     if (voiceReadsTable && j % Wavetables::kSubBlock == 0)
         renderWavetableBlock(std::min(Wavetables::kSubBlock, voiceBlockLength - wavetableFilled),
                              blockBend * frequency);
+}
 
+__attribute__((always_inline)) inline void BassVoice::advance(int32_t j, const uint8_t& accented, const uint8_t& off,
+                                                              const double& frequency)
+{
+    subBlockStart(j, frequency);
+    advanceInSubBlock(accented, off, frequency);
+}
+
+__attribute__((always_inline)) inline void BassVoice::advanceInSubBlock(const uint8_t& accented, const uint8_t& off,
+                                                                        const double& frequency)
+{
+    const double c = voiceRateFactor;
     voiceEnv.tick(accented != 0, off != 0, blockDecay, c);
     accentEnv.tick(c);
 
@@ -321,21 +342,24 @@ __attribute__((always_inline)) inline void BassVoice::advance(int32_t j, const u
         oscPhase -= bass_voice::kTwoPi;
 }
 
+template <int fixedForm>
 __attribute__((always_inline)) inline float BassVoice::output(int32_t j, double sr, double& frequency,
                                                               const double& gain)
 {
+    const bool square = fixedForm == kBlockForm ? squareWave : (fixedForm & kSquareForm) != 0;
+    const bool readsTable = fixedForm == kBlockForm ? voiceReadsTable : (fixedForm & kTableForm) != 0;
     const double c = voiceRateFactor;
     double s;
-    if (squareWave)
+    if (square)
         s = oscPhase > bass_voice::kPi ? 0.5 : -0.5;
     else
         s = (bass_voice::kTwoPi - oscPhase) * 0.1591549431;
-    if (voiceReadsTable)
+    if (readsTable)
         s = double(voiceBuffer[size_t(j)]) * 0.5;
     if (frequency == 0.0)
         s = 0.0;
 
-    if (squareWave)
+    if (square)
         slewState += (s - slewState) * (s < 0.0 ? 0.6999999881f : 0.125) * c;
     else
         slewState += (s - slewState) * 0.6999999881f * c;
@@ -346,7 +370,7 @@ __attribute__((always_inline)) inline float BassVoice::output(int32_t j, double 
 
     double m = voiceResonance + accentEnv.level * 0.03999999911f * blockAccentDepth;
     double resArg;
-    if (squareWave) {
+    if (square) {
         resArg = m * 0.992;
     } else {
         m *= 1.100000024f;
@@ -358,7 +382,7 @@ __attribute__((always_inline)) inline float BassVoice::output(int32_t j, double 
     const float accentGain = float(accentEnv.level * 3.0 + 1.0);
     const float a = blockAt44k ? accentGain : accentLevelSmoother.step(accentGain);
     double g = double(a) * voiceEnv.levelEnv * 0.2666666806f;
-    if (!squareWave)
+    if (!square)
         g *= 1.5;
 
     const float out = float(bass_voice::softClip(g * y) * gain);

@@ -212,10 +212,8 @@ int64_t SequencerClock::gateCloseSample(int64_t k, bool accented, int32_t offset
     return hi;
 }
 
-__attribute__((always_inline)) inline void SequencerClock::closeGateIfDue(BrakmorSynth& e, int32_t j)
+__attribute__((always_inline)) inline int64_t SequencerClock::gateCloseFor(const BrakmorSynth& e)
 {
-    if (e.tieToNext)
-        return;
     const int64_t k = int64_t(e.samplesPerStep);
     const int32_t offset = e.gateOffset;
     const uint8_t accent = e.voiceAccent;
@@ -225,7 +223,14 @@ __attribute__((always_inline)) inline void SequencerClock::closeGateIfDue(Brakmo
         gateKeyOffset = offset;
         gateCloseAt = gateCloseSample(k, accent != 0, offset);
     }
-    if (samplesSinceStepStart >= gateCloseAt) {
+    return gateCloseAt;
+}
+
+__attribute__((always_inline)) inline void SequencerClock::closeGateIfDue(BrakmorSynth& e, int32_t j)
+{
+    if (e.tieToNext)
+        return;
+    if (samplesSinceStepStart >= gateCloseFor(e)) {
         e.voiceGateOff();
         MidiOutQueue& midiOut = e.midiOut;
         if (lastMidiOutNote >= 0 && lastMidiOutNote < MidiOutQueue::kNotes && midiOut.noteIsOn[lastMidiOutNote]) {
@@ -252,6 +257,132 @@ __attribute__((always_inline)) inline void SequencerClock::writePanGains(Brakmor
     if (size_t(j) < e.panGainLeft.size()) {
         e.panGainLeft[size_t(j)] = l;
         e.panGainRight[size_t(j)] = r;
+    }
+}
+
+// How many samples from here on the clock may render as a quiet stretch: no pattern request
+// or stop ramp, no pattern wrap or step start (the position is kept clear of both by two
+// samples, far more than its rounding drifts), no first closing of the gate. At most
+// limit; 0 when the next sample needs the full test. gateShut tells whether the gate,
+// closed before, is to step the amplifier on every sample of the stretch.
+int32_t SequencerClock::quietSamples(BrakmorSynth& e, const Pattern& pat, double beatPerSample, int32_t limit,
+                                     bool& gateShut)
+{
+    if (stopping || e.requestPending.load(std::memory_order_acquire))
+        return 0;
+    const int32_t len = pat.length;
+    const PatternStep* s = pat.getStep(stepIndex);
+    const double stepAt = stepIndex < len && s ? s->position + (s->fineTime - 0.5) * kStepBeats
+                                               : std::numeric_limits<double>::infinity();
+    const double until = std::min(stepAt, len * kStepBeats);
+    const double d = (until - position) / beatPerSample - 2.0;
+    if (!(d >= 1.0))
+        return 0;
+    int64_t quiet = d >= double(limit) ? limit : int64_t(d);
+    gateShut = false;
+    if (!e.tieToNext) {
+        const int64_t closeAt = gateCloseFor(e);
+        if (samplesSinceStepStart < closeAt) {
+            quiet = std::min(quiet, closeAt - samplesSinceStepStart);
+        } else {
+            // The note-off goes out on the closing sample itself.
+            const MidiOutQueue& midiOut = e.midiOut;
+            if (lastMidiOutNote >= 0 && lastMidiOutNote < MidiOutQueue::kNotes && midiOut.noteIsOn[lastMidiOutNote])
+                return 0;
+            gateShut = true;
+        }
+    }
+    return int32_t(quiet);
+}
+
+// Samples from..to-1 of a quiet stretch, as the full per-sample test would render them; it
+// ends early at a sub-block where a pattern request or a stop turned up, and returns where it ended.
+template <bool gateShut, int form>
+__attribute__((always_inline)) inline int32_t SequencerClock::renderStretch(BrakmorSynth& e, float* out, int32_t from,
+                                                                            int32_t to, double sr, double beatPerSample)
+{
+    double pos = position;
+    double counter = sampleCounter;
+    int32_t j = from;
+    // In the table's sub-blocks; a request or a stop from the user-interface thread is seen
+    // at the next one.
+    while (j < to) {
+        if (e.requestPending.load(std::memory_order_acquire) || stopping)
+            break;
+        const int32_t end = std::min(to, (j / Wavetables::kSubBlock + 1) * Wavetables::kSubBlock);
+        e.voiceSubBlockStart(j);
+        for (; j < end; ++j) {
+            e.voiceSampleBegin(j);
+            e.voiceSampleAdvanceInSubBlock();
+            if constexpr (gateShut)
+                e.voiceGateOff();
+            out[j] = e.voiceSampleOutput<form>(j, sr);
+            pos += beatPerSample;
+            counter += 1.0;
+        }
+    }
+    position = pos;
+    sampleCounter = counter;
+    samplesSinceStepStart += j - from;
+    writeStretchPanGains(e, from, j);
+    return j;
+}
+
+// The stretch for the gate's state and the voice's waveform choice of this block.
+__attribute__((always_inline)) inline int32_t SequencerClock::renderStretchOf(BrakmorSynth& e, bool gateShut,
+                                                                              float* out, int32_t from, int32_t to,
+                                                                              double sr, double beatPerSample)
+{
+    constexpr int kSquare = BassVoice::kSquareForm;
+    constexpr int kTable = BassVoice::kTableForm;
+    constexpr int kShut = 4;
+    switch (e.voice.form() | (gateShut ? kShut : 0)) {
+    case 0:
+        return renderStretch<false, 0>(e, out, from, to, sr, beatPerSample);
+    case kSquare:
+        return renderStretch<false, kSquare>(e, out, from, to, sr, beatPerSample);
+    case kTable:
+        return renderStretch<false, kTable>(e, out, from, to, sr, beatPerSample);
+    case kSquare | kTable:
+        return renderStretch<false, kSquare | kTable>(e, out, from, to, sr, beatPerSample);
+    case kShut:
+        return renderStretch<true, 0>(e, out, from, to, sr, beatPerSample);
+    case kShut | kSquare:
+        return renderStretch<true, kSquare>(e, out, from, to, sr, beatPerSample);
+    case kShut | kTable:
+        return renderStretch<true, kTable>(e, out, from, to, sr, beatPerSample);
+    default:
+        return renderStretch<true, kSquare | kTable>(e, out, from, to, sr, beatPerSample);
+    }
+}
+
+// The pan gains of a quiet stretch: the step's, through the declick ramp while it runs.
+void SequencerClock::writeStretchPanGains(BrakmorSynth& e, int32_t from, int32_t to)
+{
+    double l = 1.0;
+    double r = 1.0;
+    if (playingStep >= 0) {
+        if (stepPan < 0.5)
+            r = 2.0 * stepPan;
+        else if (stepPan > 0.5)
+            l = 2.0 * (1.0 - stepPan);
+    }
+    e.lastPanLeft = l;
+    e.lastPanRight = r;
+    to = int32_t(std::min(size_t(to), e.panGainLeft.size()));
+    int32_t j = from;
+    for (; j < to && e.panRamp.isRunning(); ++j) {
+        double rl = l;
+        double rr = r;
+        e.panRamp.apply(rl, rr);
+        e.panGainLeft[size_t(j)] = rl;
+        e.panGainRight[size_t(j)] = rr;
+    }
+    double* gl = e.panGainLeft.data();
+    double* gr = e.panGainRight.data();
+    for (; j < to; ++j) {
+        gl[j] = l;
+        gr[j] = r;
     }
 }
 
@@ -471,6 +602,17 @@ BRAKMOR_HOT_LOOP void SequencerClock::renderVoice(BrakmorSynth& e, float* left, 
         const Pattern* pat = e.currentPattern;
         if (!pat)
             break;
+        // Between the clock's events the samples go as stretches; the sample of an event,
+        // and every sample of a host cycle, takes the full test below.
+        bool gateShut = false;
+        const int32_t quiet = cycle ? 0 : quietSamples(e, *pat, beatPerSample, n - j, gateShut);
+        if (quiet > 0) {
+            const int32_t end = renderStretchOf(e, gateShut, left, j, j + quiet, sr, beatPerSample);
+            if (end > j) {
+                j = end - 1;
+                continue;
+            }
+        }
         e.voiceSampleBegin(j);
 
         if (e.requestPending.load(std::memory_order_acquire) &&

@@ -78,6 +78,13 @@ private:
     bool hostSyncMayPlay(BrakmorSynth& e, bool playingNow);
     void startStep(BrakmorSynth& e, int32_t j, double spb, double spbClock, bool at44k);
     void closeGateIfDue(BrakmorSynth& e, int32_t j);
+    int64_t gateCloseFor(const BrakmorSynth& e);
+    int32_t quietSamples(BrakmorSynth& e, const Pattern& pat, double beatPerSample, int32_t limit, bool& gateShut);
+    template <bool gateShut, int form>
+    int32_t renderStretch(BrakmorSynth& e, float* out, int32_t from, int32_t to, double sr, double beatPerSample);
+    int32_t renderStretchOf(BrakmorSynth& e, bool gateShut, float* out, int32_t from, int32_t to, double sr,
+                            double beatPerSample);
+    void writeStretchPanGains(BrakmorSynth& e, int32_t from, int32_t to);
     void writePanGains(BrakmorSynth& e, int32_t j);
     static int64_t gateCloseSample(int64_t stepSamples, bool accented, int32_t offset);
     int32_t midiOffset(int32_t j) const { return int32_t(j / midiOffsetDivisor); }
