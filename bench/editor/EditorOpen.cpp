@@ -9,6 +9,7 @@
 #include "HeadlessClock.h"
 #include "HeadlessFrame.h"
 #include "HiddenParams.h"
+#include "PatternMessage.h"
 #include "VSTGUIEditorInterface.h"
 
 #include <algorithm>
@@ -110,6 +111,10 @@ void runSize(const char* label, double viewSize, int reopens, int idleSeconds)
     // Idle: the view's 100 ms refresh with the frame's idle, every timer of the controls, and a
     // paint of whatever was invalidated, as a window's expose would.
     VSTGUI::HeadlessFrame* window = VSTGUI::HeadlessFrame::of(editor.getFrame());
+    // The processor's answer to the open: the pattern it plays, which settles the selector.
+    PatternMessage playing;
+    playing.name = "Bench";
+    editor.updatePatternDisplay(playing);
     for (int settle = 0; settle < 20; ++settle) {
         editor.onRefreshTimer();
         editor.getFrame()->idle();

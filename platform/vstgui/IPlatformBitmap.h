@@ -29,4 +29,8 @@ public:
 
 using PlatformBitmapPtr = std::shared_ptr<IPlatformBitmap>;
 
+// How many built-in images the process holds decoded (or is decoding); they are shared by
+// every bitmap, on any thread, and kept for the life of the module.
+size_t decodedImageCount();
+
 } // namespace VSTGUI
