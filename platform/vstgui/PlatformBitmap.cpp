@@ -2,10 +2,13 @@
 #include "IPlatformBitmap.h"
 #include "ResourceLookup.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cairo.h>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 namespace VSTGUI {
@@ -58,6 +61,8 @@ public:
 
     CPoint getSize() const override { return CPoint(width, height); }
     cairo_surface_t* getSurface() const override;
+    // Decodes into the shared table without touching this bitmap, on any thread.
+    void decodeShared() const;
 
 private:
     std::string name;
@@ -193,6 +198,43 @@ cairo_surface_t* DeferredBitmap::getSurface() const
     if (!surface)
         surface = DecodedImages::get().image(name, data, size, width, height);
     return surface;
+}
+
+void DeferredBitmap::decodeShared() const
+{
+    cairo_surface_destroy(DecodedImages::get().image(name, data, size, width, height));
+}
+
+struct DecodeAhead::Job {
+    PlatformBitmapPtr image; // kept alive for the helpers; only its shared decode is touched
+    const DeferredBitmap* deferred;
+};
+
+DecodeAhead::DecodeAhead(const std::vector<PlatformBitmapPtr>& images) : jobs(std::make_shared<std::vector<Job>>())
+{
+    for (const PlatformBitmapPtr& image : images)
+        if (const auto* d = dynamic_cast<const DeferredBitmap*>(image.get()))
+            jobs->push_back({image, d});
+    // The caller's thread decodes too, as it paints: one helper fewer than the cores.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const size_t count = std::min<size_t>({jobs->size(), cores > 1 ? cores - 1 : 0, 3});
+    auto next = std::make_shared<std::atomic<size_t>>(0);
+    for (size_t i = 0; i < count; ++i) {
+        try {
+            helpers.emplace_back([work = jobs, next] {
+                for (size_t k = next->fetch_add(1); k < work->size(); k = next->fetch_add(1))
+                    (*work)[k].deferred->decodeShared();
+            });
+        } catch (const std::system_error&) {
+            break; // no thread to be had: the paint decodes what it needs
+        }
+    }
+}
+
+DecodeAhead::~DecodeAhead()
+{
+    for (std::thread& t : helpers)
+        t.join();
 }
 
 size_t decodedImageCount()

@@ -102,4 +102,36 @@ TEST(SharedImagesThreads, EditorThreadsDecodeEachImageOnceAndSeeItWhole)
     }
 }
 
+// Two editors opening at once on two threads: each starts helpers decoding its images and
+// paints them straight away, waiting for whatever a helper is still decoding.
+TEST(SharedImagesThreads, DecodingAheadWhilePaintingOnTwoEditorThreads)
+{
+    // Larger images than above, so that most are not decoded yet.
+    std::vector<std::string> names;
+    for (size_t i = 0; i < brakmor::kEmbeddedResourceCount && names.size() < 24; ++i)
+        if (brakmor::kEmbeddedResources[i].size() >= 20000 && brakmor::kEmbeddedResources[i].size() < 150000)
+            names.emplace_back(brakmor::kEmbeddedResources[i].name);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(stressSeconds());
+    std::atomic<int> blank{0};
+    auto editorThread = [&](bool backwards) {
+        do {
+            std::vector<std::unique_ptr<CBitmap>> bitmaps;
+            std::vector<PlatformBitmapPtr> images;
+            for (size_t k = 0; k < names.size(); ++k) {
+                const std::string& name = names[backwards ? names.size() - 1 - k : k];
+                bitmaps.push_back(std::make_unique<CBitmap>(CResourceDescription(name.c_str())));
+                images.push_back(bitmaps.back()->getPlatformBitmap());
+            }
+            DecodeAhead ahead(images);
+            for (const PlatformBitmapPtr& image : images)
+                if (cairo_image_surface_get_width(image->getSurface()) != int(image->getSize().x))
+                    ++blank;
+        } while (std::chrono::steady_clock::now() < until);
+    };
+    std::thread other(editorThread, true);
+    editorThread(false);
+    other.join();
+    EXPECT_EQ(blank.load(), 0);
+}
+
 } // namespace
