@@ -63,6 +63,7 @@ public:
     cairo_surface_t* getSurface() const override;
     // Decodes into the shared table without touching this bitmap, on any thread.
     void decodeShared() const;
+    size_t byteCount() const { return size; }
 
 private:
     std::string name;
@@ -215,9 +216,12 @@ DecodeAhead::DecodeAhead(const std::vector<PlatformBitmapPtr>& images) : jobs(st
     for (const PlatformBitmapPtr& image : images)
         if (const auto* d = dynamic_cast<const DeferredBitmap*>(image.get()))
             jobs->push_back({image, d});
-    // The caller's thread decodes too, as it paints: one helper fewer than the cores.
+    // The longest decodes first, so that none of them starts late and holds up the paint.
+    std::stable_sort(jobs->begin(), jobs->end(),
+                     [](const Job& a, const Job& b) { return a.deferred->byteCount() > b.deferred->byteCount(); });
+    // The paint mostly waits for the helpers meanwhile: as many helpers as cores.
     const unsigned cores = std::thread::hardware_concurrency();
-    const size_t count = std::min<size_t>({jobs->size(), cores > 1 ? cores - 1 : 0, 3});
+    const size_t count = std::min<size_t>({jobs->size(), cores > 1 ? cores : 0, 4});
     auto next = std::make_shared<std::atomic<size_t>>(0);
     for (size_t i = 0; i < count; ++i) {
         try {
