@@ -109,7 +109,9 @@ CMessageResult PatternSelector3::notify(CBaseObject* sender, IdStringPtr message
     if (blinkCounter >= blinkPeriod) {
         blinkCounter -= blinkPeriod;
         blinkOn = !blinkOn;
-        invalid();
+        // Without a request the phase shows nowhere: redrawing would only cost the idle.
+        if (requested != 0)
+            invalid();
     }
     ++blinkCounter;
     return kMessageNotified;

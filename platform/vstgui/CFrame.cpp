@@ -228,7 +228,7 @@ void CFrame::idleView(CView* view)
         return;
     if (view->isDirty())
         view->invalid();
-    if (auto* container = dynamic_cast<CViewContainer*>(view)) {
+    if (CViewContainer* container = view->asViewContainer()) {
         for (uint32_t i = 0; i < container->getNbViews(); ++i)
             idleView(container->getView(i));
     }

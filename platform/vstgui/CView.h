@@ -83,6 +83,8 @@ public:
     virtual CFrame* getFrame() const;
 
     virtual CView* newCopy() const { return nullptr; }
+    // The view as a container, without the cost of a cast on every idle.
+    virtual CViewContainer* asViewContainer() { return nullptr; }
 
 private:
     friend class CViewContainer;

@@ -19,6 +19,7 @@ class CViewContainer : public CView {
 public:
     explicit CViewContainer(const CRect& size);
     ~CViewContainer() override;
+    CViewContainer* asViewContainer() override { return this; }
 
     virtual bool addView(CView* view);
     virtual bool addView(CView* view, CView* before);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -28,5 +30,26 @@ public:
 };
 
 using PlatformBitmapPtr = std::shared_ptr<IPlatformBitmap>;
+
+// How many built-in images the process holds decoded (or is decoding); they are shared by
+// every bitmap, on any thread, and kept for the life of the module.
+size_t decodedImageCount();
+
+// Decodes the built-in images among these on helper threads, in the order given, so that a
+// first paint finds most of them ready; a paint that needs one still being decoded waits for
+// it. The destructor waits for the helpers.
+class DecodeAhead {
+public:
+    explicit DecodeAhead(const std::vector<PlatformBitmapPtr>& images);
+    ~DecodeAhead();
+    DecodeAhead(const DecodeAhead&) = delete;
+    DecodeAhead& operator=(const DecodeAhead&) = delete;
+
+    struct Job;
+
+private:
+    std::shared_ptr<std::vector<Job>> jobs;
+    std::vector<std::thread> helpers;
+};
 
 } // namespace VSTGUI

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <poll.h>
 #include <sys/timerfd.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace VSTGUI::X11 {
@@ -42,8 +43,16 @@ bool PollRunLoop::registerTimer(uint64_t ms, ITimerHandler* handler)
     itimerspec period{};
     period.it_interval.tv_sec = static_cast<time_t>(ms / 1000);
     period.it_interval.tv_nsec = static_cast<long>((ms % 1000) * 1000000);
-    period.it_value = period.it_interval;
-    timerfd_settime(fd, 0, &period, nullptr);
+    // Timers of whole 10 ms tick on one 10 ms grid, so that they share their wake-ups instead
+    // of waking the loop apart; the first tick still comes a whole period after the start.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t gridNs = ms % 10 == 0 ? 10000000 : 1000000;
+    const uint64_t dueNs = uint64_t(now.tv_sec) * 1000000000 + uint64_t(now.tv_nsec) + ms * 1000000;
+    const uint64_t firstNs = (dueNs + gridNs - 1) / gridNs * gridNs;
+    period.it_value.tv_sec = static_cast<time_t>(firstNs / 1000000000);
+    period.it_value.tv_nsec = static_cast<long>(firstNs % 1000000000);
+    timerfd_settime(fd, TFD_TIMER_ABSTIME, &period, nullptr);
     timers.push_back({fd, handler});
     return true;
 }

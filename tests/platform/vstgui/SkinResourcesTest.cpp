@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -194,6 +195,31 @@ TEST(SkinResources, DeferredImagesMatchAnImmediateDecode)
         const size_t bytes = size_t(cairo_image_surface_get_stride(a)) * size_t(cairo_image_surface_get_height(a));
         EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), bytes), 0) << r.name;
     }
+}
+
+// Every bitmap of a resource, in any editor, draws from one decoded image that stays for the
+// process: a second editor, or a reopened one, decodes nothing.
+TEST(SkinResources, ABuiltInImageIsDecodedOncePerProcess)
+{
+    const brakmor::EmbeddedResource& r = brakmor::kEmbeddedResources[0];
+    auto eager = IPlatformBitmap::createFromPNG(r.data(), r.size());
+    ASSERT_TRUE(eager);
+    auto first = std::make_unique<CBitmap>(CResourceDescription(r.name));
+    auto second = std::make_unique<CBitmap>(CResourceDescription(r.name));
+    cairo_surface_t* shown = first->getPlatformBitmap()->getSurface();
+    const size_t decoded = decodedImageCount();
+    EXPECT_EQ(second->getPlatformBitmap()->getSurface(), shown);
+    first.reset();
+    second.reset();
+    // Both gone: the image is kept all the same.
+    CBitmap later{CResourceDescription(r.name)};
+    cairo_surface_t* again = later.getPlatformBitmap()->getSurface();
+    EXPECT_EQ(again, shown);
+    EXPECT_EQ(decodedImageCount(), decoded);
+    cairo_surface_t* b = eager->getSurface();
+    const size_t bytes = size_t(cairo_image_surface_get_stride(b)) * size_t(cairo_image_surface_get_height(b));
+    ASSERT_EQ(cairo_image_surface_get_stride(again), cairo_image_surface_get_stride(b));
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(again), cairo_image_surface_get_data(b), bytes), 0);
 }
 
 TEST(SkinResources, ADeferredImageThatFailsToDecodeKeepsItsSizeAndShowsNothing)
