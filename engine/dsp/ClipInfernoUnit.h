@@ -1,8 +1,12 @@
 #pragma once
 #include "LastResult.h"
 #include "OnePoleSmoother.h"
+#include <array>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // A stored shaping curve: samples spaced 1/scale apart from the input value minimum.
 struct ClipCurve {
@@ -31,21 +35,50 @@ namespace clipcurves {
 extern const ClipCurve symmetric;
 extern const ClipCurve positive;
 extern const ClipCurve negative;
+// The three curves' samples in double, one after the other, each with its last sample
+// repeated, so that the blend at the top end reads a real sample; with the step and the
+// minima known here, the shaping below takes no branch and loads no curve fields.
+constexpr int kPaddedLength = 101;
+constexpr int kSymmetricAt = 0, kPositiveAt = kPaddedLength, kNegativeAt = 2 * kPaddedLength;
+extern const std::array<double, 3 * kPaddedLength> padded;
+constexpr double kScale = 101.97f;
+constexpr double kAsymmetricMinimum = 0.006f;
+
+// The blend of ClipCurve::lookup, left in double, for positions from -0.99 up (what inputs
+// of 0 and above give); beyond either end the position is held, a NaN one takes the low end.
+inline double blend(int curveAt, double minimum, double input)
+{
+    double pos = (input - minimum) * kScale;
+#if defined(__SSE2__)
+    // As min and max instructions: written as comparisons, the compiler splits the loop
+    // into paths for the ends.
+    pos = _mm_cvtsd_f64(_mm_min_sd(_mm_max_sd(_mm_set_sd(pos), _mm_set_sd(-0.99)), _mm_set_sd(99.0)));
+#else
+    pos = pos > -0.99 ? pos : -0.99;
+    pos = pos < 99.0 ? pos : 99.0;
+#endif
+    const int i = static_cast<int>(pos);
+    const double f = pos - i;
+    const double* at = padded.data() + curveAt + i;
+    return at[0] * (1.0 - f) + at[1] * f;
+}
 } // namespace clipcurves
 
 // Curve of the circuit's symmetric stage: odd, inverting, compressed through |a| / (|a| + 3).
+// The curve is never above zero here, so only the sign is set.
 inline double shapeSymmetric(double a)
 {
     const double mag = std::fabs(a);
-    const double y = std::fabs(clipcurves::symmetric.lookup(mag / (mag + 3.0)));
-    return a >= 0.0 ? -y : y;
+    const double y = clipcurves::blend(clipcurves::kSymmetricAt, 0.0, mag / (mag + 3.0));
+    return std::copysign(y, -a);
 }
 // Curve of the circuit's output stage: separate curves for each polarity, sign kept.
 inline double shapeAsymmetric(double a)
 {
-    if (a >= 0.0)
-        return std::fabs(clipcurves::positive.lookup(a));
-    return -std::fabs(clipcurves::negative.lookup(-a));
+    const bool up = a >= 0.0;
+    const int curve = up ? clipcurves::kPositiveAt : clipcurves::kNegativeAt;
+    const double y = std::fabs(clipcurves::blend(curve, clipcurves::kAsymmetricMinimum, std::fabs(a)));
+    return up ? y : -y;
 }
 
 // Two-stage fuzz: a high-passed hard clip, then a circuit model computed for a fixed rate.
