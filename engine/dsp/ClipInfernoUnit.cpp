@@ -105,8 +105,10 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
     double pu1 = u1, pu2 = u2, pp1 = p1, pq1 = q1, pt1 = t1, pD1 = D1, pD2 = D2, pG1 = G1;
     double fbG = feedbackG, oScale = outScale;
     const double a8 = K10 * K8, a7 = K10 * K7;
-    const double k11 = K11, k12 = K12, k10 = K10, k15 = K15, k18 = K18, k18b = K18b;
+    const double k11 = K11, k10 = K10, k15 = K15, k18 = K18, k18b = K18b;
     const double A0 = K16 * 5700.0, A1 = K16 * 500000.0;
+    // The output stage's gain, in steps of its curves.
+    const double B0 = 0.5 * clipcurves::kScale, B1 = 0.75 * clipcurves::kScale;
     const double d19 = K20 * K19, d13 = K20 * K13, d3 = K5 * K3, d2 = K5 * K2;
     const double e1 = K21 * -9.26800656732889e-10, e2 = K21 * 1.85360131346578e-9;
     // With fixed set, m and I have reached their fixed points and stay; the terms built
@@ -117,15 +119,15 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
         if constexpr (!decltype(fixed)::value)
             mm = 0.993 * mm + fm;
         const double u = v - (a8 * pu1 + a7 * pu2);
-        const double p = k11 * u + 0.000829239653576842 * pu1 + k12 * pu2;
+        const double p = k11 * (u - pu2) + 0.000829239653576842 * pu1;
         const double A = A0 + A1 * mm;
-        const double q = k18 * ((1.0 + A) * p + (1.0 - A) * pp1) + k18b * pq1;
+        const double q = k18 * ((p + pp1) + A * (p - pp1)) + k18b * pq1;
         const double w = k10 * p;
         const double z = shapeSymmetric(q - w);
-        const double B = 0.5 + 0.75 * mm;
+        const double B = B0 + B1 * mm;
         const double t = w - z - k15 * pt1;
         const double D = d19 * pt1 + d13 * t - (d3 * pD1 + d2 * pD2);
-        const double G = shapeAsymmetric(B * (e1 * (D + pD2) + e2 * pD1)) - pG1 * fbG;
+        const double G = shapeAsymmetricScaled(e1 * (D + pD2) + e2 * pD1, B) - pG1 * fbG;
         if constexpr (!decltype(fixed)::value)
             ii = 0.993 * ii + out;
         samples[i] = static_cast<float>(ii * (G + pG1) * oScale);

@@ -46,9 +46,8 @@ constexpr double kAsymmetricMinimum = 0.006f;
 
 // The blend of ClipCurve::lookup, left in double, for positions from -0.99 up (what inputs
 // of 0 and above give); beyond either end the position is held, a NaN one takes the low end.
-inline double blend(int curveAt, double minimum, double input)
+inline double blendAt(int curveAt, double pos)
 {
-    double pos = (input - minimum) * kScale;
 #if defined(__SSE2__)
     // As min and max instructions: written as comparisons, the compiler splits the loop
     // into paths for the ends.
@@ -62,6 +61,10 @@ inline double blend(int curveAt, double minimum, double input)
     const double* at = padded.data() + curveAt + i;
     return at[0] * (1.0 - f) + at[1] * f;
 }
+inline double blend(int curveAt, double minimum, double input)
+{
+    return blendAt(curveAt, (input - minimum) * kScale);
+}
 } // namespace clipcurves
 
 // Curve of the circuit's symmetric stage: odd, inverting, compressed through |a| / (|a| + 3).
@@ -70,7 +73,11 @@ inline double shapeSymmetric(double a)
 {
     const double mag = std::fabs(a);
     const double y = clipcurves::blend(clipcurves::kSymmetricAt, 0.0, mag / (mag + 3.0));
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(y), _mm_and_pd(_mm_set_sd(a), _mm_set_sd(-0.0))));
+#else
     return std::copysign(y, -a);
+#endif
 }
 // Curve of the circuit's output stage: separate curves for each polarity, sign kept.
 inline double shapeAsymmetric(double a)
@@ -78,6 +85,16 @@ inline double shapeAsymmetric(double a)
     const bool up = a >= 0.0;
     const int curve = up ? clipcurves::kPositiveAt : clipcurves::kNegativeAt;
     const double y = std::fabs(clipcurves::blend(curve, clipcurves::kAsymmetricMinimum, std::fabs(a)));
+    return up ? y : -y;
+}
+// The same for the input a * gain / kScale, gain above 0: the circuit's gain and the curves'
+// step then meet in one product.
+inline double shapeAsymmetricScaled(double a, double gain)
+{
+    const bool up = a >= 0.0;
+    const int curve = up ? clipcurves::kPositiveAt : clipcurves::kNegativeAt;
+    const double pos = std::fabs(a) * gain - clipcurves::kAsymmetricMinimum * clipcurves::kScale;
+    const double y = std::fabs(clipcurves::blendAt(curve, pos));
     return up ? y : -y;
 }
 
