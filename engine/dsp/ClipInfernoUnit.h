@@ -132,7 +132,8 @@ private:
     double s = 44100.0;
     double K2 = 0, K3 = 0, K5 = 0, K7 = 0, K8 = 0, K10 = 0, K11 = 0, K12 = 0, K13 = 0;
     double K15 = 0, K16 = 0, K18 = 0, K18b = 0, K19 = 0, K20 = 0, K21 = 0;
-    double h = 0, m = 0;
+    double h = 0;
+    double mA = 0, mB = 0; // the terms built from the scream follower, which alone they carry
     double u1 = 0, u2 = 0, p1 = 0, q1 = 0, t1 = 0, D1 = 0, D2 = 0, G1 = 0;
     double I = 0;
     // Terms that depend only on h, kept while h does not move.
