@@ -117,6 +117,7 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
     const double e1 = K21 * -9.26800656732889e-10, e2 = K21 * 1.85360131346578e-9;
     // With fixed set, A and B have reached their fixed points and stay, with fixedI so has I;
     // their updates then leave the loop.
+    double settledLevel = 0.0; // I times the output scale, once both stay
     auto tick = [&](int i, auto fixed, auto fixedI) __attribute__((always_inline))
     {
         const double v = samples[i];
@@ -136,7 +137,10 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
         const double G = shapeAsymmetricScaled(e1 * (D + pD2) + e2 * pD1, B) - pG1 * fbG;
         if constexpr (!decltype(fixedI)::value)
             ii = 0.993 * ii + out;
-        samples[i] = static_cast<float>(ii * (G + pG1) * oScale);
+        if constexpr (!decltype(fixedI)::value)
+            samples[i] = static_cast<float>(ii * (G + pG1) * oScale);
+        else
+            samples[i] = static_cast<float>((G + pG1) * settledLevel);
         pu2 = pu1;
         pu1 = u;
         pp1 = p;
@@ -167,6 +171,7 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
             tick(i, fixed, fixedI);
     };
     const bool fixedAB = 0.993 * aa + fa == aa && 0.993 * bb + fb == bb;
+    settledLevel = ii * oScale;
     if (0.993 * ii + out == ii) {
         if (fixedAB)
             rest(std::true_type{}, std::true_type{});

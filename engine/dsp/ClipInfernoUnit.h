@@ -36,9 +36,9 @@ extern const ClipCurve symmetric;
 extern const ClipCurve positive;
 extern const ClipCurve negative;
 // The three curves' samples in double, one after the other, each with its last sample
-// repeated, so that the blend at the top end reads a real sample; with the step and the
+// repeated three times, so that the blend at the top end reads real samples; with the step and the
 // minima known here, the shaping below takes no branch and loads no curve fields.
-constexpr int kPaddedLength = 101;
+constexpr int kPaddedLength = 103;
 constexpr int kSymmetricAt = 0, kPositiveAt = kPaddedLength, kNegativeAt = 2 * kPaddedLength;
 extern const std::array<double, 3 * kPaddedLength> padded;
 constexpr double kScale = 101.97f;
@@ -72,7 +72,17 @@ inline double blend(int curveAt, double minimum, double input)
 inline double shapeSymmetric(double a)
 {
     const double mag = std::fabs(a);
-    const double y = clipcurves::blend(clipcurves::kSymmetricAt, 0.0, mag / (mag + 3.0));
+    // Below 1 * kScale, so within the padding: only a NaN needs holding.
+    const double pos = mag / (mag + 3.0) * clipcurves::kScale;
+#if defined(__SSE2__)
+    const double held = _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(pos), _mm_set_sd(0.0)));
+#else
+    const double held = pos > 0.0 ? pos : 0.0;
+#endif
+    const int i = static_cast<int>(held);
+    const double f = held - i;
+    const double* at = clipcurves::padded.data() + clipcurves::kSymmetricAt + i;
+    const double y = at[0] * (1.0 - f) + at[1] * f;
 #if defined(__SSE2__)
     return _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(y), _mm_and_pd(_mm_set_sd(a), _mm_set_sd(-0.0))));
 #else

@@ -60,7 +60,8 @@ constexpr std::array<double, 3 * clipcurves::kPaddedLength> widen()
         double* to = d.data() + c * clipcurves::kPaddedLength;
         for (size_t i = 0; i < 100; ++i)
             to[i] = curves[c][i];
-        to[100] = curves[c][99];
+        for (size_t i = 100; i < clipcurves::kPaddedLength; ++i)
+            to[i] = curves[c][99];
     }
     return d;
 }
