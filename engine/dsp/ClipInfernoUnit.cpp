@@ -34,9 +34,12 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runPreStage(float* s
 {
     const double drive = std::max(driveSmoother.step(driveTarget) * 100.0 * 0.32, 4.0);
     const double k = 44100.0 / (4.0 * std::max(rate, 1)) * (highPass * 0.025 + 0.001700675);
-    const double level = preLevel;
+    // The clip at 0.8 after the drive, as a clip at 0.8 / drive before it, so that the drive
+    // and the level meet in one factor.
+    const double limit = 0.8 / drive, gain = drive * preLevel;
     // The states live in registers through the loop.
     double s1 = hp1, s2 = hp2, s3 = hp3;
+#pragma GCC unroll 8
     for (int i = 0; i < count; ++i) {
         double w = samples[i];
         s1 += (w - s1) * k;
@@ -47,8 +50,7 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runPreStage(float* s
         w -= s3;
         // Clamping to -1..1 before the gain changes nothing: drive is at least 4, so
         // whatever the first clamp would cut ends beyond the second one.
-        w *= drive;
-        samples[i] = static_cast<float>(std::min(std::max(w, -0.8), 0.8) * level);
+        samples[i] = static_cast<float>(std::min(std::max(w, -limit), limit) * gain);
     }
     hp1 = s1;
     hp2 = s2;
