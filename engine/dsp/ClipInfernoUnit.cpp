@@ -137,12 +137,12 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
         const double t = w - z - k15 * pt1;
         const double D = d19 * pt1 + d13 * t - (d3 * pD1 + d2 * pD2);
         const double G = shapeAsymmetricScaled(e1 * (D + pD2) + e2 * pD1, B) - pG1 * fbG;
-        if constexpr (!decltype(fixedI)::value)
+        if constexpr (!decltype(fixedI)::value) {
             ii = 0.993 * ii + out;
-        if constexpr (!decltype(fixedI)::value)
             samples[i] = static_cast<float>(ii * (G + pG1) * oScale);
-        else
+        } else {
             samples[i] = static_cast<float>((G + pG1) * settledLevel);
+        }
         pu2 = pu1;
         pu1 = u;
         pp1 = p;
