@@ -34,9 +34,12 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runPreStage(float* s
 {
     const double drive = std::max(driveSmoother.step(driveTarget) * 100.0 * 0.32, 4.0);
     const double k = 44100.0 / (4.0 * std::max(rate, 1)) * (highPass * 0.025 + 0.001700675);
-    const double level = preLevel;
+    // The clip at 0.8 after the drive, as a clip at 0.8 / drive before it, so that the drive
+    // and the level meet in one factor.
+    const double limit = 0.8 / drive, gain = drive * preLevel;
     // The states live in registers through the loop.
     double s1 = hp1, s2 = hp2, s3 = hp3;
+#pragma GCC unroll 8
     for (int i = 0; i < count; ++i) {
         double w = samples[i];
         s1 += (w - s1) * k;
@@ -47,8 +50,7 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runPreStage(float* s
         w -= s3;
         // Clamping to -1..1 before the gain changes nothing: drive is at least 4, so
         // whatever the first clamp would cut ends beyond the second one.
-        w *= drive;
-        samples[i] = static_cast<float>(std::min(std::max(w, -0.8), 0.8) * level);
+        samples[i] = static_cast<float>(std::min(std::max(w, -limit), limit) * gain);
     }
     hp1 = s1;
     hp2 = s2;
@@ -82,7 +84,9 @@ void ClipInfernoUnit::initCircuit()
     K20 = 1.0 / K14;
     K21 = S / K4;
 
-    h = m = 0.0;
+    h = 0.0;
+    mA = K16 * 5700.0;
+    mB = 0.5 * clipcurves::kScale;
     outputReady = false;
     u1 = u2 = p1 = q1 = t1 = D1 = D2 = G1 = 0.0;
     I = 0.0;
@@ -101,34 +105,44 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
     constexpr double Z = 0.0593824228028504;
     // Copies of the states, so that the loop keeps them in registers, and the
     // coefficients folded where two of them always meet.
-    double hh = h, mm = m, ii = I;
+    double hh = h, aa = mA, bb = mB, ii = I;
     double pu1 = u1, pu2 = u2, pp1 = p1, pq1 = q1, pt1 = t1, pD1 = D1, pD2 = D2, pG1 = G1;
     double fbG = feedbackG, oScale = outScale;
     const double a8 = K10 * K8, a7 = K10 * K7;
-    const double k11 = K11, k12 = K12, k10 = K10, k15 = K15, k18 = K18, k18b = K18b;
+    const double k11 = K11, k10 = K10, k15 = K15, k18 = K18, k18b = K18b;
+    // The follower m moves A = A0 + A1 m and the output stage's gain B = B0 + B1 m (in steps
+    // of its curves); both follow it with its own coefficient.
     const double A0 = K16 * 5700.0, A1 = K16 * 500000.0;
+    const double B0 = 0.5 * clipcurves::kScale, B1 = 0.75 * clipcurves::kScale;
+    const double fa = (1.0 - 0.993) * A0 + A1 * fm, fb = (1.0 - 0.993) * B0 + B1 * fm;
     const double d19 = K20 * K19, d13 = K20 * K13, d3 = K5 * K3, d2 = K5 * K2;
     const double e1 = K21 * -9.26800656732889e-10, e2 = K21 * 1.85360131346578e-9;
-    // With fixed set, m and I have reached their fixed points and stay; the terms built
-    // from them then leave the loop.
-    auto tick = [&](int i, auto fixed) __attribute__((always_inline))
+    // With fixed set, A and B have reached their fixed points and stay, with fixedI so has I;
+    // their updates then leave the loop.
+    double settledLevel = 0.0; // I times the output scale, once both stay
+    auto tick = [&](int i, auto fixed, auto fixedI) __attribute__((always_inline))
     {
         const double v = samples[i];
-        if constexpr (!decltype(fixed)::value)
-            mm = 0.993 * mm + fm;
+        if constexpr (!decltype(fixed)::value) {
+            aa = 0.993 * aa + fa;
+            bb = 0.993 * bb + fb;
+        }
         const double u = v - (a8 * pu1 + a7 * pu2);
-        const double p = k11 * u + 0.000829239653576842 * pu1 + k12 * pu2;
-        const double A = A0 + A1 * mm;
-        const double q = k18 * ((1.0 + A) * p + (1.0 - A) * pp1) + k18b * pq1;
+        const double p = k11 * (u - pu2) + 0.000829239653576842 * pu1;
+        const double A = aa;
+        const double q = k18 * ((p + pp1) + A * (p - pp1)) + k18b * pq1;
         const double w = k10 * p;
         const double z = shapeSymmetric(q - w);
-        const double B = 0.5 + 0.75 * mm;
+        const double B = bb;
         const double t = w - z - k15 * pt1;
         const double D = d19 * pt1 + d13 * t - (d3 * pD1 + d2 * pD2);
-        const double G = shapeAsymmetric(B * (e1 * (D + pD2) + e2 * pD1)) - pG1 * fbG;
-        if constexpr (!decltype(fixed)::value)
+        const double G = shapeAsymmetricScaled(e1 * (D + pD2) + e2 * pD1, B) - pG1 * fbG;
+        if constexpr (!decltype(fixedI)::value) {
             ii = 0.993 * ii + out;
-        samples[i] = static_cast<float>(ii * (G + pG1) * oScale);
+            samples[i] = static_cast<float>(ii * (G + pG1) * oScale);
+        } else {
+            samples[i] = static_cast<float>((G + pG1) * settledLevel);
+        }
         pu2 = pu1;
         pu1 = u;
         pp1 = p;
@@ -150,17 +164,30 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
         fbG = (Z + s * (o - R)) / Dd;
         oScale = Z / Dd;
         outputReady = true;
-        tick(i, std::false_type{});
+        tick(i, std::false_type{}, std::false_type{});
     }
-    if (0.993 * mm + fm == mm && 0.993 * ii + out == ii) {
+    // I settles within a few chunks; A and B follow the scream smoother, which takes longer.
+    auto rest = [&](auto fixed, auto fixedI) __attribute__((always_inline))
+    {
         for (; i < count; ++i)
-            tick(i, std::true_type{});
+            tick(i, fixed, fixedI);
+    };
+    const bool fixedAB = 0.993 * aa + fa == aa && 0.993 * bb + fb == bb;
+    settledLevel = ii * oScale;
+    if (0.993 * ii + out == ii) {
+        if (fixedAB)
+            rest(std::true_type{}, std::true_type{});
+        else
+            rest(std::false_type{}, std::true_type{});
     } else {
-        for (; i < count; ++i)
-            tick(i, std::false_type{});
+        if (fixedAB)
+            rest(std::true_type{}, std::false_type{});
+        else
+            rest(std::false_type{}, std::false_type{});
     }
     h = hh;
-    m = mm;
+    mA = aa;
+    mB = bb;
     I = ii;
     u1 = pu1;
     u2 = pu2;

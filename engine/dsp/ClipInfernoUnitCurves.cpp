@@ -52,20 +52,24 @@ constexpr float negativeSamples[100] = {
 };
 // clang-format on
 
-constexpr std::array<double, 100> widen(const float (&f)[100])
+constexpr std::array<double, 3 * clipcurves::kPaddedLength> widen()
 {
-    std::array<double, 100> d{};
-    for (size_t i = 0; i < d.size(); ++i)
-        d[i] = f[i];
+    std::array<double, 3 * clipcurves::kPaddedLength> d{};
+    const float* curves[] = {symmetricSamples, positiveSamples, negativeSamples};
+    for (size_t c = 0; c < 3; ++c) {
+        double* to = d.data() + c * clipcurves::kPaddedLength;
+        for (size_t i = 0; i < 100; ++i)
+            to[i] = curves[c][i];
+        for (size_t i = 100; i < clipcurves::kPaddedLength; ++i)
+            to[i] = curves[c][99];
+    }
     return d;
 }
-constexpr std::array<double, 100> symmetricWide = widen(symmetricSamples);
-constexpr std::array<double, 100> positiveWide = widen(positiveSamples);
-constexpr std::array<double, 100> negativeWide = widen(negativeSamples);
 } // namespace
 
 namespace clipcurves {
-const ClipCurve symmetric{0.0f, 0.970874f, 101.97f, 100, symmetricSamples, symmetricWide.data()};
-const ClipCurve positive{0.006f, 0.801341f, 101.97f, 100, positiveSamples, positiveWide.data()};
-const ClipCurve negative{0.006f, 0.674682f, 101.97f, 100, negativeSamples, negativeWide.data()};
+constexpr std::array<double, 3 * kPaddedLength> padded = widen();
+const ClipCurve symmetric{0.0f, 0.970874f, 101.97f, 100, symmetricSamples, padded.data() + kSymmetricAt};
+const ClipCurve positive{0.006f, 0.801341f, 101.97f, 100, positiveSamples, padded.data() + kPositiveAt};
+const ClipCurve negative{0.006f, 0.674682f, 101.97f, 100, negativeSamples, padded.data() + kNegativeAt};
 } // namespace clipcurves
