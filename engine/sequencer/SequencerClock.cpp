@@ -240,10 +240,11 @@ __attribute__((always_inline)) inline void SequencerClock::closeGateIfDue(Brakmo
     }
 }
 
-__attribute__((always_inline)) inline void SequencerClock::writePanGains(BrakmorSynth& e, int32_t j)
+// The playing step's pan as left and right gains, kept as the engine's last ones.
+__attribute__((always_inline)) inline void SequencerClock::stepPanGains(BrakmorSynth& e, double& l, double& r)
 {
-    double l = 1.0;
-    double r = 1.0;
+    l = 1.0;
+    r = 1.0;
     if (playingStep >= 0) {
         if (stepPan < 0.5)
             r = 2.0 * stepPan;
@@ -252,6 +253,13 @@ __attribute__((always_inline)) inline void SequencerClock::writePanGains(Brakmor
     }
     e.lastPanLeft = l;
     e.lastPanRight = r;
+}
+
+__attribute__((always_inline)) inline void SequencerClock::writePanGains(BrakmorSynth& e, int32_t j)
+{
+    double l;
+    double r;
+    stepPanGains(e, l, r);
     if (e.panRamp.isRunning())
         e.panRamp.apply(l, r);
     if (size_t(j) < e.panGainLeft.size()) {
@@ -359,16 +367,9 @@ __attribute__((always_inline)) inline int32_t SequencerClock::renderStretchOf(Br
 // The pan gains of a quiet stretch: the step's, through the declick ramp while it runs.
 void SequencerClock::writeStretchPanGains(BrakmorSynth& e, int32_t from, int32_t to)
 {
-    double l = 1.0;
-    double r = 1.0;
-    if (playingStep >= 0) {
-        if (stepPan < 0.5)
-            r = 2.0 * stepPan;
-        else if (stepPan > 0.5)
-            l = 2.0 * (1.0 - stepPan);
-    }
-    e.lastPanLeft = l;
-    e.lastPanRight = r;
+    double l;
+    double r;
+    stepPanGains(e, l, r);
     to = int32_t(std::min(size_t(to), e.panGainLeft.size()));
     int32_t j = from;
     for (; j < to && e.panRamp.isRunning(); ++j) {

@@ -86,6 +86,7 @@ private:
                             double beatPerSample);
     void writeStretchPanGains(BrakmorSynth& e, int32_t from, int32_t to);
     void writePanGains(BrakmorSynth& e, int32_t j);
+    void stepPanGains(BrakmorSynth& e, double& l, double& r);
     static int64_t gateCloseSample(int64_t stepSamples, bool accented, int32_t offset);
     int32_t midiOffset(int32_t j) const { return int32_t(j / midiOffsetDivisor); }
 
