@@ -240,6 +240,20 @@ __attribute__((always_inline)) inline void SequencerClock::closeGateIfDue(Brakmo
     }
 }
 
+// One sample of the stop ramp; true when it has just ended and the clock stands stopped.
+__attribute__((always_inline)) inline bool SequencerClock::stopRampEnded(BrakmorSynth& e)
+{
+    if (!stopping)
+        return false;
+    if (e.startStopGain <= 0.0) {
+        stopping = 0;
+        stopped = 1;
+        return true;
+    }
+    e.startStopGain = std::max(0.0, e.startStopGain - startStopStep);
+    return false;
+}
+
 // The playing step's pan as left and right gains, kept as the engine's last ones.
 __attribute__((always_inline)) inline void SequencerClock::stepPanGains(BrakmorSynth& e, double& l, double& r)
 {
@@ -624,14 +638,9 @@ BRAKMOR_HOT_LOOP void SequencerClock::renderVoice(BrakmorSynth& e, float* left, 
                 break;
         }
 
-        if (stopping) {
-            if (e.startStopGain <= 0.0) {
-                stopping = 0;
-                stopped = 1;
-                e.voiceClearState();
-                break;
-            }
-            e.startStopGain = std::max(0.0, e.startStopGain - startStopStep);
+        if (stopRampEnded(e)) {
+            e.voiceClearState();
+            break;
         }
 
         const int32_t len = pat->length;
@@ -726,15 +735,9 @@ void SequencerClock::renderVoiceAt44k(BrakmorSynth& e, float* work, int32_t m)
                 break;
         }
 
-        if (stopping) {
-            if (e.startStopGain <= 0.0) {
-                stopping = 0;
-                stopped = 1;
-                e.voiceClearFilter();
-                break;
-            } else {
-                e.startStopGain = std::max(0.0, e.startStopGain - startStopStep);
-            }
+        if (stopRampEnded(e)) {
+            e.voiceClearFilter();
+            break;
         }
 
         const int32_t len = pat->length;

@@ -87,6 +87,7 @@ private:
     void writeStretchPanGains(BrakmorSynth& e, int32_t from, int32_t to);
     void writePanGains(BrakmorSynth& e, int32_t j);
     void stepPanGains(BrakmorSynth& e, double& l, double& r);
+    bool stopRampEnded(BrakmorSynth& e);
     static int64_t gateCloseSample(int64_t stepSamples, bool accented, int32_t offset);
     int32_t midiOffset(int32_t j) const { return int32_t(j / midiOffsetDivisor); }
 
