@@ -245,7 +245,6 @@ void BrakmorEditor::decodeImagesAhead(std::vector<CBitmap*> shown, double viewSi
     int32_t height = kHeight;
     viewSizeFor(int32_t(viewSizeSetting * 4), width, height);
     const double scale = double(width) / kWidth * frame->getScaleFactor();
-    // The dark twins first when the skin is dark: they replace most of the light images.
     std::vector<PlatformBitmapPtr> images;
     for (auto& entry : bitmapCache)
         images.push_back(entry.second->getBestPlatformBitmapForScaleFactor(scale));
