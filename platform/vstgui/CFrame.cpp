@@ -217,6 +217,9 @@ bool CFrame::platformOnKeyUp(VstKeyCode& keyCode)
 
 void CFrame::idle()
 {
+    if (!dirtyViews)
+        return;
+    dirtyViews = false;
     remember();
     idleView(this);
     forget();

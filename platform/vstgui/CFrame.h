@@ -49,6 +49,8 @@ public:
 
     // Redraws the views marked dirty.
     void idle();
+    // A view of this frame was marked dirty (CView calls it).
+    void noteDirtyView() { dirtyViews = true; }
 
     // Drags data out of the window (see IPlatformFrame::doDrag); kDragError while closed.
     DragResult doDragAndDrop(IDataPackage* source, const CPoint& offset = CPoint(0, 0), CBitmap* dragBitmap = nullptr);
@@ -120,6 +122,7 @@ private:
     CVSTGUITimer* tooltipTimer = nullptr;
     CView* tooltipView = nullptr; // a child of the frame while shown
     CPoint lastMousePoint;
+    bool dirtyViews = true;
 };
 
 } // namespace VSTGUI

@@ -44,6 +44,16 @@ void CView::drawRect(CDrawContext* context, const CRect&)
 void CView::setDirty(bool state)
 {
     dirty = state;
+    if (state)
+        tellFrameOfDirtyView();
+}
+
+void CView::tellFrameOfDirtyView() const
+{
+    if (!attachedFlag)
+        return;
+    if (CFrame* frame = getFrame())
+        frame->noteDirtyView();
 }
 
 void CView::invalid()
@@ -133,6 +143,7 @@ void CView::setVisible(bool state)
     if (state) {
         visible = true;
         invalid();
+        tellFrameOfDirtyView(); // views inside may have been marked while hidden
     } else {
         invalid();
         visible = false;
@@ -165,6 +176,8 @@ bool CView::attached(CView* parent)
         return false;
     parentView = parent;
     attachedFlag = true;
+    if (dirty)
+        tellFrameOfDirtyView();
     return true;
 }
 

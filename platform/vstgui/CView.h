@@ -89,6 +89,8 @@ public:
 private:
     friend class CViewContainer;
     friend class CFrame;
+    // The frame's idle walks its views only after one of them was marked dirty.
+    void tellFrameOfDirtyView() const;
 
     CRect viewRect;
     CRect mouseableArea;

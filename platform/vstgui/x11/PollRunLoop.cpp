@@ -1,26 +1,54 @@
 #include "PollRunLoop.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <poll.h>
-#include <sys/timerfd.h>
 #include <time.h>
-#include <unistd.h>
 
 namespace VSTGUI::X11 {
 
-PollRunLoop::~PollRunLoop()
+namespace {
+
+constexpr uint64_t kNsPerMs = 1000000;
+
+uint64_t nowNs()
 {
-    for (TimerEntry& t : timers)
-        ::close(t.fd);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000000000 + uint64_t(now.tv_nsec);
 }
+
+// A round's copies: the usual handful stay on the stack, so an idle wake-up allocates nothing.
+template <typename T>
+class RoundScratch {
+public:
+    explicit RoundScratch(size_t count)
+    {
+        if (count > local.size())
+            heap.resize(count);
+        items = count > local.size() ? heap.data() : local.data();
+    }
+    RoundScratch(const RoundScratch&) = delete;
+    RoundScratch& operator=(const RoundScratch&) = delete;
+    T& operator[](size_t i) { return items[i]; }
+    T* data() { return items; }
+
+private:
+    std::array<T, 16> local{};
+    std::vector<T> heap;
+    T* items = nullptr;
+};
+
+} // namespace
 
 bool PollRunLoop::registerEventHandler(int fd, IEventHandler* handler)
 {
     if (fd < 0 || !handler)
         return false;
-    events.push_back({fd, handler});
+    events.push_back({fd, handler, nextSerial++});
     return true;
 }
 
@@ -35,25 +63,14 @@ bool PollRunLoop::unregisterEventHandler(IEventHandler* handler)
 
 bool PollRunLoop::registerTimer(uint64_t ms, ITimerHandler* handler)
 {
-    if (!handler || ms == 0)
+    if (!handler || ms == 0 || ms > std::numeric_limits<uint32_t>::max())
         return false;
-    int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (fd < 0)
-        return false;
-    itimerspec period{};
-    period.it_interval.tv_sec = static_cast<time_t>(ms / 1000);
-    period.it_interval.tv_nsec = static_cast<long>((ms % 1000) * 1000000);
     // Timers of whole 10 ms tick on one 10 ms grid, so that they share their wake-ups instead
     // of waking the loop apart; the first tick still comes a whole period after the start.
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const uint64_t gridNs = ms % 10 == 0 ? 10000000 : 1000000;
-    const uint64_t dueNs = uint64_t(now.tv_sec) * 1000000000 + uint64_t(now.tv_nsec) + ms * 1000000;
-    const uint64_t firstNs = (dueNs + gridNs - 1) / gridNs * gridNs;
-    period.it_value.tv_sec = static_cast<time_t>(firstNs / 1000000000);
-    period.it_value.tv_nsec = static_cast<long>(firstNs % 1000000000);
-    timerfd_settime(fd, TFD_TIMER_ABSTIME, &period, nullptr);
-    timers.push_back({fd, handler});
+    const uint64_t periodNs = ms * kNsPerMs;
+    const uint64_t gridNs = ms % 10 == 0 ? 10 * kNsPerMs : kNsPerMs;
+    const uint64_t dueNs = (nowNs() + periodNs + gridNs - 1) / gridNs * gridNs;
+    timers.push_back({handler, periodNs, dueNs, nextSerial++});
     return true;
 }
 
@@ -62,7 +79,6 @@ bool PollRunLoop::unregisterTimer(ITimerHandler* handler)
     auto it = std::find_if(timers.begin(), timers.end(), [&](const TimerEntry& t) { return t.handler == handler; });
     if (it == timers.end())
         return false;
-    ::close(it->fd);
     timers.erase(it);
     return true;
 }
@@ -71,42 +87,54 @@ bool PollRunLoop::runOnce(int timeoutMs)
 {
     if (events.empty() && timers.empty())
         return false;
-    std::vector<pollfd> fds;
-    fds.reserve(events.size() + timers.size());
-    for (const Watch& w : events)
-        fds.push_back({w.fd, POLLIN, 0});
-    for (const TimerEntry& t : timers)
-        fds.push_back({t.fd, POLLIN, 0});
-    // Handlers may come and go while we call them: look each one up again before calling it.
-    std::vector<IEventHandler*> eventHandlers;
-    for (const Watch& w : events)
-        eventHandlers.push_back(w.handler);
-    std::vector<ITimerHandler*> timerHandlers;
-    for (const TimerEntry& t : timers)
-        timerHandlers.push_back(t.handler);
+    uint64_t waitNs = timeoutMs < 0 ? std::numeric_limits<uint64_t>::max() : uint64_t(timeoutMs) * kNsPerMs;
+    if (!timers.empty()) {
+        const uint64_t now = nowNs();
+        for (const TimerEntry& t : timers)
+            waitNs = std::min(waitNs, t.dueNs > now ? t.dueNs - now : 0);
+    }
+    timespec wait{};
+    wait.tv_sec = static_cast<time_t>(waitNs / 1000000000);
+    wait.tv_nsec = static_cast<long>(waitNs % 1000000000);
 
-    if (::poll(fds.data(), fds.size(), timeoutMs) <= 0)
-        return true;
-    for (size_t i = 0; i < eventHandlers.size(); ++i) {
-        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-            continue;
-        IEventHandler* h = eventHandlers[i];
-        if (std::any_of(events.begin(), events.end(), [&](const Watch& w) { return w.handler == h; }))
-            h->onEvent();
+    const size_t count = events.size();
+    RoundScratch<pollfd> fds(count);
+    RoundScratch<uint64_t> serials(count);
+    for (size_t i = 0; i < count; ++i) {
+        fds[i] = {events[i].fd, POLLIN, 0};
+        serials[i] = events[i].serial;
     }
-    for (size_t j = 0; j < timerHandlers.size(); ++j) {
-        const pollfd& p = fds[eventHandlers.size() + j];
-        if (!(p.revents & POLLIN))
-            continue;
-        ITimerHandler* h = timerHandlers[j];
-        auto it = std::find_if(timers.begin(), timers.end(), [&](const TimerEntry& t) { return t.handler == h; });
-        if (it == timers.end() || it->fd != p.fd)
-            continue;
-        uint64_t expirations = 0;
-        if (::read(p.fd, &expirations, sizeof expirations) == sizeof expirations && expirations > 0)
-            h->onTimer();
+    const bool forever = waitNs == std::numeric_limits<uint64_t>::max();
+    if (::ppoll(fds.data(), count, forever ? nullptr : &wait, nullptr) > 0) {
+        for (size_t i = 0; i < count; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            auto it = std::find_if(events.begin(), events.end(),
+                                   [&](const Watch& w) { return w.serial == serials[i]; });
+            if (it != events.end())
+                it->handler->onEvent();
+        }
     }
+    runDueTimers();
     return true;
+}
+
+void PollRunLoop::runDueTimers()
+{
+    const uint64_t now = nowNs();
+    RoundScratch<uint64_t> due(timers.size());
+    size_t dueCount = 0;
+    for (const TimerEntry& t : timers)
+        if (t.dueNs <= now)
+            due[dueCount++] = t.serial;
+    for (size_t i = 0; i < dueCount; ++i) {
+        auto it = std::find_if(timers.begin(), timers.end(), [&](const TimerEntry& t) { return t.serial == due[i]; });
+        if (it == timers.end())
+            continue;
+        // Ticks missed while the loop was busy are dropped: one call, then the next on the grid.
+        it->dueNs += (now - it->dueNs) / it->periodNs * it->periodNs + it->periodNs;
+        it->handler->onTimer();
+    }
 }
 
 void PollRunLoop::run()

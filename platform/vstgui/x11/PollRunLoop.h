@@ -1,6 +1,6 @@
 #pragma once
 // A run loop of our own for the standalone program and the tests: poll() over the watched
-// descriptors and one timerfd per timer, all on the calling thread.
+// descriptors, timers kept as due times that set poll's timeout, all on the calling thread.
 #include "X11RunLoop.h"
 
 #include <functional>
@@ -11,7 +11,7 @@ namespace VSTGUI::X11 {
 class PollRunLoop : public IRunLoop {
 public:
     PollRunLoop() = default;
-    ~PollRunLoop() override;
+    ~PollRunLoop() override = default;
     PollRunLoop(const PollRunLoop&) = delete;
     PollRunLoop& operator=(const PollRunLoop&) = delete;
 
@@ -33,17 +33,25 @@ public:
     size_t timerCount() const { return timers.size(); }
 
 private:
+    // Handlers may come and go while we call them, even the same one again: each registration
+    // has a serial of its own, and a round calls only registrations that are still there.
     struct Watch {
         int fd;
         IEventHandler* handler;
+        uint64_t serial;
     };
     struct TimerEntry {
-        int fd; // timerfd
         ITimerHandler* handler;
+        uint64_t periodNs;
+        uint64_t dueNs; // monotonic clock
+        uint64_t serial;
     };
+
+    void runDueTimers();
 
     std::vector<Watch> events;
     std::vector<TimerEntry> timers;
+    uint64_t nextSerial = 1;
     bool quitting = false;
 };
 

@@ -40,10 +40,9 @@ private:
     {
         // The callback may destroy this timer.
         Platform& owner = platform;
+        const unsigned long serial = owner.requestSerial();
         callback->fire();
-        // Whatever the timer drew or asked of the server, handle the answers now: events
-        // already read into the connection's queue would not wake the run loop.
-        owner.processEvents();
+        owner.afterTimer(serial);
     }
 
     Platform& platform;
@@ -92,6 +91,7 @@ void Platform::closeDisplay()
     runLoop->unregisterEventHandler(&waker);
     ::close(wakeFd);
     wakeFd = -1;
+    wakePending = false;
     // cairo keeps glyphs and pictures per connection: let them go before the connection does.
     if (cairoDevice) {
         cairo_device_finish(cairoDevice);
@@ -157,18 +157,40 @@ Frame* Platform::frameOf(XID window) const
 
 void Platform::wake()
 {
-    if (wakeFd >= 0) {
+    if (wakeFd >= 0 && !wakePending) {
+        wakePending = true;
         const uint64_t one = 1;
         [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
     }
+}
+
+unsigned long Platform::requestSerial() const
+{
+    return display ? NextRequest(display) : 0;
+}
+
+void Platform::afterTimer(unsigned long serialBefore)
+{
+    if (!display)
+        return;
+    // Whatever the timer asked of the server, handle the answers now: events read into the
+    // connection's queue by a round trip would not wake the run loop. A timer that asked
+    // nothing (the idle case) leaves only its paints to do.
+    if (NextRequest(display) != serialBefore)
+        processEvents();
+    else
+        idleAndPaintFrames();
 }
 
 void Platform::processEvents()
 {
     if (!display)
         return;
-    uint64_t count = 0;
-    [[maybe_unused]] ssize_t n = ::read(wakeFd, &count, sizeof count);
+    if (wakePending) {
+        wakePending = false;
+        uint64_t count = 0;
+        [[maybe_unused]] ssize_t n = ::read(wakeFd, &count, sizeof count);
+    }
     Display* d = display;
     while (display == d && XPending(d) > 0) {
         XEvent e;
@@ -181,15 +203,28 @@ void Platform::processEvents()
         if (display != d)
             return; // the last frame closed from inside a handler
     }
-    // Paint once per batch: many invalid areas become one copy to the window.
-    for (auto& entry : std::map<XID, Frame*>(frames))
-        if (frameOf(entry.first))
-            entry.second->idle();
-    if (display != d)
-        return;
-    for (auto& entry : std::map<XID, Frame*>(frames))
-        if (frameOf(entry.first))
-            entry.second->paintNow();
+    idleAndPaintFrames();
+}
+
+// Paint once per batch: many invalid areas become one copy to the window. A frame's idle may
+// open or close frames, so each step looks the next one up again.
+void Platform::idleAndPaintFrames()
+{
+    Display* d = display;
+    for (auto it = frames.begin(); it != frames.end();) {
+        const XID window = it->first;
+        it->second->idle();
+        if (display != d)
+            return;
+        it = frames.upper_bound(window);
+    }
+    for (auto it = frames.begin(); it != frames.end();) {
+        const XID window = it->first;
+        it->second->paintNow();
+        if (display != d)
+            return;
+        it = frames.upper_bound(window);
+    }
 }
 
 } // namespace VSTGUI::X11

@@ -37,6 +37,10 @@ public:
     // Has processEvents run soon from the run loop (a paint is due, or events wait in the
     // connection's queue where the descriptor cannot show them).
     void wake();
+    // A timer's fire between these two: serial of the connection's next request before it,
+    // then what the fire left to do.
+    unsigned long requestSerial() const;
+    void afterTimer(unsigned long serialBefore);
 
 private:
     friend class Frame;
@@ -47,6 +51,7 @@ private:
     void removeFrame(XID window);
     Frame* frameOf(XID window) const;
     void keepCairoDevice(cairo_device_t* device);
+    void idleAndPaintFrames();
 
     struct Waker : IEventHandler {
         explicit Waker(Platform& p) : platform(p) {}
@@ -57,6 +62,7 @@ private:
     IRunLoop* runLoop;
     Waker waker{*this};
     int wakeFd = -1;
+    bool wakePending = false; // written to wakeFd and not read back yet
     std::string displayName;
     Display* display = nullptr;
     cairo_device_t* cairoDevice = nullptr;

@@ -241,6 +241,40 @@ TEST_F(Drawing, DirtyViewsWaitForIdleWhileInvalidRedrawsAtOnce)
     EXPECT_TRUE(window->getInvalidRect().isEmpty()) << "a hidden view asks for nothing";
 }
 
+// The frame's idle looks for dirty views only once one was marked: it still finds them deep
+// in containers, marked before they joined the frame, or marked while hidden and shown since.
+TEST_F(Drawing, IdleFindsDirtyViewsWhereverAndWheneverMarked)
+{
+    frame->idle();
+    auto* box = new CViewContainer(CRect(100, 100, 200, 200));
+    auto* early = new Filler(CRect(10, 10, 20, 20));
+    auto* deep = new Filler(CRect(30, 30, 40, 40));
+    box->addView(early);
+    box->addView(deep);
+    early->setDirty(true);
+    frame->addView(box);
+    window->render();
+    frame->idle();
+    EXPECT_EQ(window->getInvalidRect(), CRect(110, 110, 120, 120));
+    EXPECT_FALSE(early->isDirty());
+    window->render();
+
+    deep->setDirty(true);
+    frame->idle();
+    EXPECT_EQ(window->getInvalidRect(), CRect(130, 130, 140, 140));
+    window->render();
+
+    box->setVisible(false);
+    window->render();
+    deep->setDirty(true);
+    frame->idle();
+    EXPECT_TRUE(window->getInvalidRect().isEmpty());
+    box->setVisible(true);
+    window->render();
+    frame->idle();
+    EXPECT_FALSE(deep->isDirty());
+}
+
 struct FontCase {
     const char* name;
     int32_t style;

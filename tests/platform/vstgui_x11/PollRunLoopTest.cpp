@@ -1,5 +1,5 @@
-// The window thread's loop: timers whose periods are whole 10 ms share their wake-ups, and a
-// timer's first tick never comes before its period.
+// The window thread's loop: timers whose periods are whole 10 ms share their wake-ups, a
+// timer's first tick never comes before its period, and timers come and go safely.
 #include "PollRunLoop.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +47,55 @@ TEST(PollRunLoop, TimersOfWholeTenMillisecondsWakeTheLoopTogether)
     // now and then.
     EXPECT_LE(slowAlone, 3) << wakes << " wake-ups";
     loop.unregisterTimer(&fast);
+    loop.unregisterTimer(&slow);
+}
+
+TEST(PollRunLoop, ATimerStoppedByAnotherInTheSameRoundIsNotCalled)
+{
+    struct Stopper : ITimerHandler {
+        void onTimer() override
+        {
+            ++ticks;
+            loop->unregisterTimer(victim);
+        }
+        PollRunLoop* loop = nullptr;
+        ITimerHandler* victim = nullptr;
+        int ticks = 0;
+    };
+    PollRunLoop loop;
+    CountingTimer victim;
+    Stopper stopper;
+    stopper.loop = &loop;
+    stopper.victim = &victim;
+    ASSERT_TRUE(loop.registerTimer(10, &stopper));
+    ASSERT_TRUE(loop.registerTimer(10, &victim));
+    while (stopper.ticks == 0)
+        ASSERT_TRUE(loop.runOnce(1000));
+    EXPECT_EQ(victim.ticks, 0);
+    EXPECT_EQ(loop.timerCount(), 1u);
+    loop.unregisterTimer(&stopper);
+}
+
+// A handler that held the loop past several periods gets one late call, not a burst to
+// catch up.
+TEST(PollRunLoop, TicksMissedWhileTheLoopWasBusyComeAsOne)
+{
+    struct Slow : ITimerHandler {
+        void onTimer() override
+        {
+            if (ticks++ == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        int ticks = 0;
+    };
+    PollRunLoop loop;
+    Slow slow;
+    ASSERT_TRUE(loop.registerTimer(100, &slow));
+    while (slow.ticks == 0)
+        ASSERT_TRUE(loop.runOnce(1000));
+    for (int round = 0; round < 3; ++round)
+        ASSERT_TRUE(loop.runOnce(0));
+    EXPECT_EQ(slow.ticks, 2);
     loop.unregisterTimer(&slow);
 }
 

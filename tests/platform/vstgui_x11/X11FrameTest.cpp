@@ -158,6 +158,37 @@ TEST_F(EmbeddedFrame, KeysReachTheViewUnderTheMouse)
     EXPECT_EQ(keys->keys[1].virt, VKEY_ESCAPE);
 }
 
+// A timer that makes a round trip to the server pulls waiting events into the connection's
+// queue, where the descriptor no longer shows them: they are handled after its fire all the
+// same, with nothing else to wake the loop.
+TEST_F(EmbeddedFrame, EventsATimersRoundTripPulledInAreHandled)
+{
+    auto* keys = new KeyView(CRect(0, 130, 200, 150));
+    frame->addView(keys);
+    moveTo(100, 140);
+    runFor(50);
+    struct RoundTrip : CBaseObject {
+        CMessageResult notify(CBaseObject*, IdStringPtr) override
+        {
+            if (fired++ == 0) {
+                client->key(XK_a);
+                client->sync();
+                XSync(display, False);
+            }
+            return kMessageNotified;
+        }
+        X11TestClient* client = nullptr;
+        Display* display = nullptr;
+        int fired = 0;
+    } roundTrip;
+    roundTrip.client = client.get();
+    roundTrip.display = platform->getDisplay();
+    auto* timer = new CVSTGUITimer(&roundTrip, 20, true);
+    ASSERT_TRUE(loop.runUntil([&] { return roundTrip.fired > 0; }, 1000));
+    timer->forget();
+    EXPECT_TRUE(loop.runUntil([&] { return keys->keys.size() == 1; }, 500));
+}
+
 TEST_F(EmbeddedFrame, TooltipShowsAfterTheMouseRestsForTheDelay)
 {
     frame->enableTooltips(true, 1000);
