@@ -206,25 +206,26 @@ void Platform::processEvents()
     idleAndPaintFrames();
 }
 
-// Paint once per batch: many invalid areas become one copy to the window. A frame's idle may
-// open or close frames, so each step looks the next one up again.
+// Paint once per batch: many invalid areas become one copy to the window.
 void Platform::idleAndPaintFrames()
+{
+    if (forEachFrame(&Frame::idle))
+        forEachFrame(&Frame::paintNow);
+}
+
+// A frame's call may open or close frames, even the connection: each step looks the next
+// frame up again. False when the connection closed.
+bool Platform::forEachFrame(void (Frame::*call)())
 {
     Display* d = display;
     for (auto it = frames.begin(); it != frames.end();) {
         const XID window = it->first;
-        it->second->idle();
+        (it->second->*call)();
         if (display != d)
-            return;
+            return false;
         it = frames.upper_bound(window);
     }
-    for (auto it = frames.begin(); it != frames.end();) {
-        const XID window = it->first;
-        it->second->paintNow();
-        if (display != d)
-            return;
-        it = frames.upper_bound(window);
-    }
+    return true;
 }
 
 } // namespace VSTGUI::X11

@@ -52,6 +52,7 @@ private:
     Frame* frameOf(XID window) const;
     void keepCairoDevice(cairo_device_t* device);
     void idleAndPaintFrames();
+    bool forEachFrame(void (Frame::*call)());
 
     struct Waker : IEventHandler {
         explicit Waker(Platform& p) : platform(p) {}
