@@ -2,6 +2,7 @@
 #include "BrakmorEditor.h"
 
 #include "Displays.h"
+#include "StringHelpers.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,16 +16,6 @@ namespace {
 
 // At most this many bytes of the name, cut before a character that would not fit whole.
 constexpr size_t kMaxDragName = 127;
-
-std::string cutUtf8(const std::string& s, size_t max)
-{
-    if (s.size() <= max)
-        return s;
-    size_t end = max;
-    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
-        --end;
-    return s.substr(0, end);
-}
 
 // The name becomes one file name: nothing in it can reach another folder.
 std::string fileNameOf(const std::string& name)

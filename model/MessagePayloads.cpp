@@ -1,5 +1,6 @@
 #include "MessagePayloads.h"
 #include "StepBounds.h"
+#include "StringHelpers.h"
 
 #include <algorithm>
 #include <bit>
@@ -76,17 +77,6 @@ private:
 double unitValue(double v)
 {
     return boundedFine(v);
-}
-
-// Cut at a byte that does not continue a UTF-8 sequence, so the cut name stays valid text.
-std::string cutUtf8(const std::string& s, size_t maxBytes)
-{
-    if (s.size() <= maxBytes)
-        return s;
-    size_t n = maxBytes;
-    while (n > 0 && (static_cast<uint8_t>(s[n]) & 0xC0) == 0x80)
-        --n;
-    return s.substr(0, n);
 }
 
 bool plainText(const std::string& s, size_t maxBytes)

@@ -1,4 +1,5 @@
 #include "ProgramChunk.h"
+#include "StringHelpers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,17 +73,6 @@ private:
     std::vector<uint8_t>& out;
     size_t pos = 0;
 };
-
-// Bytes of s that fit into maxBytes without cutting a UTF-8 sequence.
-size_t utf8Fit(const std::string& s, size_t maxBytes)
-{
-    if (s.size() <= maxBytes)
-        return s.size();
-    size_t n = maxBytes;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
-}
 
 std::optional<StoredPattern> readProgramPattern(ChunkReader& in)
 {

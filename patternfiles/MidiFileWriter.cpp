@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "PatternNames.h"
+#include "StringHelpers.h"
 
 namespace {
 constexpr std::size_t kTrackLengthOffset = 18;

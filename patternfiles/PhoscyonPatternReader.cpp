@@ -6,7 +6,7 @@
 
 #include <tinyxml2.h>
 
-#include "PatternNames.h"
+#include "StringHelpers.h"
 #include "FileAccess.h"
 
 namespace {

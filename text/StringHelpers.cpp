@@ -14,6 +14,22 @@ std::string trimSpaces(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
+std::size_t utf8Fit(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text.size();
+    std::size_t end = maxBytes;
+    // Back up over the continuation bytes of a character that the cut would split.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return end;
+}
+
+std::string cutUtf8(const std::string& text, std::size_t maxBytes)
+{
+    return text.substr(0, utf8Fit(text, maxBytes));
+}
+
 std::string removeSpaces(std::string text)
 {
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());

@@ -7,7 +7,7 @@
 
 #include "CLocaleNumbers.h"
 #include "FileAccess.h"
-#include "PatternNames.h"
+#include "StringHelpers.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "FileReplace.h"
 #include "PatternFile.h"
 #include "PatternNames.h"
+#include "StringHelpers.h"
 
 bool savePatternFile(BrakmorSynth& engine, const std::string& path)
 {

@@ -1,22 +1,6 @@
 #include "PatternNames.h"
 
-namespace {
-bool isContinuationByte(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
-}
-}
-
-std::string cutUtf8(const std::string& text, std::size_t maxBytes)
-{
-    if (text.size() <= maxBytes)
-        return text;
-    std::size_t end = maxBytes;
-    // Back up over the continuation bytes of a character that the cut would split.
-    while (end > 0 && isContinuationByte(static_cast<unsigned char>(text[end])))
-        --end;
-    return text.substr(0, end);
-}
+#include "StringHelpers.h"
 
 std::string patternNameFromPath(const std::string& path)
 {

@@ -1,7 +1,7 @@
 #include "BrakmorVst2.h"
 
 #include "BrakmorPatternReader.h"
-#include "PatternNames.h"
+#include "StringHelpers.h"
 #include "ProductIdentity.h"
 #include "UserDefaults.h"
 

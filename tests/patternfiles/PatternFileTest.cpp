@@ -57,7 +57,7 @@ protected:
 
 } // namespace
 
-TEST(PatternNames, NameFromPathAndUtf8Cuts)
+TEST(PatternNames, NameFromPath)
 {
     EXPECT_EQ(patternNameFromPath("/a/b/Bassline line 4.303"), "Bassline line 4");
     EXPECT_EQ(patternNameFromPath("C:\\p\\Bass.303"), "Bass");
@@ -66,8 +66,6 @@ TEST(PatternNames, NameFromPathAndUtf8Cuts)
     EXPECT_EQ(patternNameFromPath("/x/abcdefghijklmnopqrstuvwxyz.303"), "abcdefghijklmnopqrstuvwx");
     // 23 ASCII bytes then a two-byte character: the cut must not split it.
     EXPECT_EQ(patternNameFromPath("/x/abcdefghijklmnopqrstuvw\xC3\xA9z.303"), "abcdefghijklmnopqrstuvw");
-    EXPECT_EQ(cutUtf8("\xE2\x82\xAC\xE2\x82\xAC", 4), "\xE2\x82\xAC");
-    EXPECT_EQ(cutUtf8("abc", 3), "abc");
 }
 
 TEST_F(OwnFileTest, ByteLayoutOfVersion3)

@@ -85,3 +85,11 @@ TEST(StringHelpers, HostNameTests)
     EXPECT_FALSE(isMaschine("Machine"));
     EXPECT_FALSE(isMaschine(""));
 }
+
+TEST(StringHelpers, Utf8CutsNeverSplitACharacter)
+{
+    EXPECT_EQ(cutUtf8("\xE2\x82\xAC\xE2\x82\xAC", 4), "\xE2\x82\xAC");
+    EXPECT_EQ(cutUtf8("abc", 3), "abc");
+    EXPECT_EQ(utf8Fit("ab\xC3\xA9", 3), 2u);
+    EXPECT_EQ(utf8Fit("", 0), 0u);
+}
