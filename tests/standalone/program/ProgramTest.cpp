@@ -211,11 +211,35 @@ protected:
         // Up once its window and its sound are there.
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (std::chrono::steady_clock::now() < deadline && (!window || !jack->connectFrom("Brakmor:out_0"))) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                FAIL() << "the program ended at start: " << describe(status) << "\n" << log();
+            }
             window = findWindow();
             std::this_thread::sleep_for(100ms);
         }
-        ASSERT_NE(window, 0u) << "no window";
-        ASSERT_TRUE(jack_port_by_name(jack->handle(), "Brakmor:out_0")) << "no sound";
+        ASSERT_NE(window, 0u) << "no window\n" << log() << whereItWaits();
+        ASSERT_TRUE(jack_port_by_name(jack->handle(), "Brakmor:out_0")) << "no sound\n" << log() << whereItWaits();
+    }
+    static std::string describe(int status)
+    {
+        if (WIFSIGNALED(status))
+            return std::string("signal ") + strsignal(WTERMSIG(status));
+        return "exit code " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    // The threads' stacks of a program that is held up, when a debugger is at hand.
+    std::string whereItWaits() const
+    {
+        if (pid <= 0 || access("/usr/bin/gdb", X_OK) != 0)
+            return {};
+        const std::string out = config.path() + "/stacks.txt";
+        const std::string command = "/usr/bin/gdb -batch -nx -p " + std::to_string(pid) +
+                                    " -ex 'thread apply all bt' >" + out + " 2>&1";
+        if (std::system(command.c_str()) != 0)
+            return {};
+        std::ifstream in(out);
+        return "where the program waits:\n" + std::string(std::istreambuf_iterator<char>(in), {});
     }
     void spawn(std::vector<std::string> args, const std::string& display, std::string jackServer = "")
     {
@@ -460,7 +484,7 @@ constexpr float kSilent = 0.0005f;
 
 TEST_F(StandaloneProgram, StartsInTheInternalModeAndStoresTheSyncTypeAtExit)
 {
-    start({"first.txt", "second.303", "third.303"});
+    ASSERT_NO_FATAL_FAILURE(start({"first.txt", "second.303", "third.303"}));
     // Internal without a play command: silence, whatever the clock does.
     jack->send({0xFA});
     jack->clock(true);
@@ -483,7 +507,7 @@ TEST_F(StandaloneProgram, StartsInTheInternalModeAndStoresTheSyncTypeAtExit)
 
 TEST_F(StandaloneProgram, ShowsTheEditorAndPlaysThePatternOnItsCommandLineWhenItsPlayButtonIsClicked)
 {
-    start({restPattern(true)});
+    ASSERT_NO_FATAL_FAILURE(start({restPattern(true)}));
     EXPECT_LT(jack->listen(800ms), kSilent) << "Internal: nothing plays before the play button";
     // The window is named before the editor is in it; a busy machine may take a while to draw.
     for (int i = 0; i < 100 && x->grab(window).at(455, 300) == VSTGUI::CColor(227, 227, 227, 255); ++i)
@@ -507,7 +531,7 @@ TEST_F(StandaloneProgram, ShowsTheEditorAndPlaysThePatternOnItsCommandLineWhenIt
 TEST_F(StandaloneProgram, FollowsMidiClockWithTheFactoryPatternOrThePatternOnItsCommandLine)
 {
     storeSyncType(0.0); // HostSync
-    start({});
+    ASSERT_NO_FATAL_FAILURE(start({}));
     jack->send({0xFA});
     jack->clock(true);
     EXPECT_GT(jack->listen(2000ms), kHeard) << "the factory pattern plays to the clock";
@@ -518,7 +542,7 @@ TEST_F(StandaloneProgram, FollowsMidiClockWithTheFactoryPatternOrThePatternOnIts
     EXPECT_EQ(stop(), 0);
     EXPECT_EQ(storedSyncType(), 0.0);
 
-    start({restPattern()});
+    ASSERT_NO_FATAL_FAILURE(start({restPattern()}));
     jack->send({0xFA});
     jack->clock(true);
     EXPECT_LT(jack->listen(2000ms), kSilent) << "a pattern of rests plays silence";
@@ -527,7 +551,7 @@ TEST_F(StandaloneProgram, FollowsMidiClockWithTheFactoryPatternOrThePatternOnIts
 
     // The tempo shown and the notes of a pattern with one on every beat follow the clock's
     // rate: 125 and 83 1/3 beats a minute.
-    start({beatPattern()});
+    ASSERT_NO_FATAL_FAILURE(start({beatPattern()}));
     jack->send({0xFA});
     for (int framesPerClock : {960, 1440}) {
         SCOPED_TRACE(std::to_string(framesPerClock) + " frames a clock");
@@ -621,7 +645,7 @@ TEST_F(StandaloneProgram, FollowsMidiClockWithTheFactoryPatternOrThePatternOnIts
 TEST_F(StandaloneProgram, PlaysNotesFromMidiAndFromTheComputerKeyboard)
 {
     storeSyncType(kMidiIn);
-    start({"--keyboard"});
+    ASSERT_NO_FATAL_FAILURE(start({"--keyboard"}));
     EXPECT_LT(jack->listen(500ms), kSilent);
 
     jack->send({0x90, 45, 100});
@@ -644,7 +668,7 @@ constexpr int kWaveform = 1;
 
 TEST_F(StandaloneProgram, KeepsItsStateFromOneRunToTheNext)
 {
-    start({});
+    ASSERT_NO_FATAL_FAILURE(start({}));
     waitForEditor();
     // The waveform switch, sawtooth to square; the edit is made once the switch is drawn anew.
     const Screenshot before = x->grab(window);
@@ -664,7 +688,7 @@ TEST_F(StandaloneProgram, KeepsItsStateFromOneRunToTheNext)
     EXPECT_EQ(storedParam(kWaveform), 1.0f) << "the edit is kept at a quit signal";
 
     // Started again with a pattern: the edit is there, under the pattern; closing the window keeps both.
-    start({restPattern()});
+    ASSERT_NO_FATAL_FAILURE(start({restPattern()}));
     waitForEditor();
     EXPECT_EQ(closeWindow(), 0);
     EXPECT_EQ(storedParam(kWaveform), 1.0f) << "the kept state came back";
@@ -674,7 +698,7 @@ TEST_F(StandaloneProgram, KeepsItsStateFromOneRunToTheNext)
         << "the pattern on the command line went over it";
 
     // Ctrl+C keeps it too.
-    start({});
+    ASSERT_NO_FATAL_FAILURE(start({}));
     EXPECT_EQ(stop(SIGINT), 0);
     EXPECT_EQ(storedParam(kWaveform), 1.0f);
 }
@@ -685,7 +709,7 @@ TEST_F(StandaloneProgram, StartsCleanOverACorruptStateAndLeavesThatFileAlone)
     const std::string corrupt = "\x03 not a state at all";
     std::ofstream(statePath(), std::ios::binary) << corrupt;
     storeSyncType(0.0); // HostSync: the factory pattern plays to the clock
-    start({});
+    ASSERT_NO_FATAL_FAILURE(start({}));
     jack->send({0xFA});
     jack->clock(true);
     EXPECT_GT(jack->listen(2000ms), kHeard) << "the factory pattern plays";
@@ -700,7 +724,7 @@ TEST_F(StandaloneProgram, AFifoForItsPatternNeitherHoldsItsWindowBackNorItsEnd)
 {
     const std::string fifo = config.path() + "/waits.303";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    start({fifo});
+    ASSERT_NO_FATAL_FAILURE(start({fifo}));
     // The quit signal comes once the program is up: its start-up is not what is timed here.
     EXPECT_TRUE(waitForEditor()) << "the window never showed the editor";
     EXPECT_EQ(stop(), 0) << log();
