@@ -1,7 +1,8 @@
 #!/bin/bash
 # CPU share and wake-ups per second of the idle program, in a window on a private X server,
-# beside a process that only wakes every 10 ms (the window's idle timer) as its floor: on a
-# virtual machine the wake-ups alone cost a good part of the figure.
+# beside a process that only wakes every 10 ms (the window's idle timer) and polls as many
+# descriptors as its loop, as its floor: on a virtual machine the wake-ups alone cost a good
+# part of the figure.
 #   bench/editor/program-idle.sh build/standalone/Brakmor [seconds]
 set -eu
 BIN=$1
@@ -30,5 +31,5 @@ kill $APP ${FLOOR}; wait $APP 2>/dev/null || true
 kill $XVFB
 python3 -c "print(f'program idle: {($c1-$c0)/1e7/$SECONDS_IDLE:.3f} % of a core, {($w1-$w0)/$SECONDS_IDLE:.0f} wake-ups/s; X server {($x1-$x0)/1e7/$SECONDS_IDLE:.3f} %')"
 if [ -n "$FLOOR" ]; then
-    python3 -c "print(f'floor, a process waking every 10 ms: {($f1-$f0)/1e7/$SECONDS_IDLE:.3f} % of a core')"
+    python3 -c "print(f'floor, a process waking every 10 ms on three descriptors: {($f1-$f0)/1e7/$SECONDS_IDLE:.3f} % of a core')"
 fi
