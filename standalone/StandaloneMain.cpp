@@ -4,6 +4,7 @@
 #include "BrakmorVst2.h"
 #include "CBitmap.h"
 #include "CFrame.h"
+#include "EditorDropRelay.h"
 #include "HostSettingsKey.h"
 #include "HostSettingsTabs.h"
 #include "PollRunLoop.h"
@@ -284,6 +285,9 @@ int main(int argc, char** argv)
                             buttons);
     };
     effect->dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(window->getWindow()), 0.0f);
+    // File managers drop on this window, not on the editor's inside it.
+    EditorDropRelay dropRelay(*editor);
+    frame->setDropTarget(&dropRelay);
 
     X11KeyboardHook keyboard(*host, loop);
     host->setKeyboardHook(&keyboard);

@@ -270,6 +270,8 @@ bool DropTarget::handle(XEvent& e)
         for (int i = 2; i < 5; ++i)
             offersUris |= XID(l[i]) == atoms.uriList;
         entered = false;
+        // Only a position of this drag can make its drop welcome.
+        accepting = false;
         return true;
     }
     if (XID(l[0]) != source || !source)

@@ -3,6 +3,7 @@
 #include "TestViews.h"
 #include "X11Fixture.h"
 #include "Xdnd.h"
+#include "XdndTestSource.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -134,58 +135,25 @@ TEST(UriList, PathsAreDecodedAndOnlyLocalFilesArePaths)
 
 TEST_F(XdndTest, AFileManagersDropReachesTheDropTarget)
 {
-    Display* d = client->getDisplay();
-    const XID source = client->makeWindow(600, 600, 10, 10);
-    const XID selection = atom(d, "XdndSelection");
-    const XID uriList = atom(d, "text/uri-list");
-    XSetSelectionOwner(d, selection, source, CurrentTime);
-    XSync(d, False);
-
-    bool accepted = false, finished = false, finishedOk = false;
-    auto pump = [&] {
-        while (XPending(d)) {
-            XEvent e;
-            XNextEvent(d, &e);
-            if (e.type == ClientMessage && e.xclient.message_type == atom(d, "XdndStatus"))
-                accepted = (e.xclient.data.l[1] & 1) != 0;
-            if (e.type == ClientMessage && e.xclient.message_type == atom(d, "XdndFinished")) {
-                finished = true;
-                finishedOk = (e.xclient.data.l[1] & 1) != 0;
-            }
-            if (e.type == SelectionRequest) {
-                const std::string data = "file:///tmp/My%20Pattern%C3%A9.303\r\nfile:///tmp/bank.b303\r\n";
-                XChangeProperty(d, e.xselectionrequest.requestor, e.xselectionrequest.property,
-                                e.xselectionrequest.target, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
-                XEvent reply{};
-                reply.xselection.type = SelectionNotify;
-                reply.xselection.requestor = e.xselectionrequest.requestor;
-                reply.xselection.selection = e.xselectionrequest.selection;
-                reply.xselection.target = e.xselectionrequest.target;
-                reply.xselection.property = e.xselectionrequest.property;
-                reply.xselection.time = e.xselectionrequest.time;
-                XSendEvent(d, e.xselectionrequest.requestor, False, NoEventMask, &reply);
-                XFlush(d);
-            }
-        }
-    };
-
+    XdndTestSource source(client->getDisplay(), "text/uri-list",
+                          "file:///tmp/My%20Pattern%C3%A9.303\r\nfile:///tmp/bank.b303\r\n");
+    auto pump = [&] { source.pump(); };
     int ox = 0, oy = 0;
     client->origin(window, ox, oy);
+    ASSERT_EQ(source.targetAt(ox + 10, oy + 10), window);
     // Outside the panel: no drop target there, the frame refuses.
-    sendMessage(d, window, atom(d, "XdndEnter"), long(source), 5L << 24, long(uriList), 0, 0);
-    sendMessage(d, window, atom(d, "XdndPosition"), long(source), 0, long((ox + 10) << 16 | (oy + 10)), CurrentTime,
-                long(atom(d, "XdndActionCopy")));
-    runFor(200, pump);
-    EXPECT_FALSE(accepted);
+    source.enter(window);
+    source.position(ox + 10, oy + 10);
+    ASSERT_TRUE(runUntil([&] { return source.statusCame; }, 3000, pump));
+    EXPECT_FALSE(source.accepted);
     // Over the panel: taken.
-    sendMessage(d, window, atom(d, "XdndPosition"), long(source), 0, long((ox + 100) << 16 | (oy + 80)), CurrentTime,
-                long(atom(d, "XdndActionCopy")));
-    ASSERT_TRUE(runUntil([&] { return accepted; }, 3000, pump));
+    source.position(ox + 100, oy + 80);
+    ASSERT_TRUE(runUntil([&] { return source.statusCame; }, 3000, pump));
+    EXPECT_TRUE(source.accepted);
     EXPECT_EQ(drops.enters, 1);
-    sendMessage(d, window, atom(d, "XdndDrop"), long(source), 0, CurrentTime, 0, 0);
-    ASSERT_TRUE(runUntil([&] { return finished; }, 3000, pump));
-    EXPECT_TRUE(finishedOk);
+    source.drop();
+    ASSERT_TRUE(runUntil([&] { return source.finished; }, 3000, pump));
+    EXPECT_TRUE(source.finishedAccepted);
     EXPECT_EQ(drops.paths, (std::vector<std::string>{"/tmp/My Pattern\xC3\xA9.303", "/tmp/bank.b303"}));
     EXPECT_EQ(drops.point, CPoint(100, 80)) << "in the panel's parent's coordinates";
 }

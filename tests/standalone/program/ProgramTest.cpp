@@ -11,6 +11,7 @@
 #include "TempFolder.h"
 #include "WinRegistry.h"
 #include "X11TestClient.h"
+#include "XdndTestSource.h"
 #include "XvfbServer.h"
 
 #include <X11/Xlib.h>
@@ -29,6 +30,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <spawn.h>
@@ -762,6 +764,161 @@ TEST_F(StandaloneProgram, EndsOnAQuitSignalWhileItsStartUpIsHeldUp)
     if (connection >= 0)
         close(connection);
     close(server);
+}
+
+// A file manager's drop goes to the program's top-level window, the outermost one that
+// advertises XDND; the editor inside it takes what is dropped there.
+class ProgramDrops : public StandaloneProgram {
+protected:
+    using Picture = std::vector<VSTGUI::CColor>;
+    // The pattern name box.
+    Picture nameShown() const
+    {
+        const Screenshot shot = x->grab(window);
+        Picture p;
+        for (int y = 16; y < 52; ++y)
+            for (int wx = 112; wx < 296; ++wx)
+                p.push_back(shot.at(wx, y));
+        return p;
+    }
+    bool waitFor(const std::function<bool()>& done, brakmor::test::XdndTestSource* source = nullptr)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (source)
+                source->pump();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+    // Enters the window found at the point as a file manager finds it, and moves there; the
+    // target's answer.
+    void moveOver(brakmor::test::XdndTestSource& source, int wx, int wy)
+    {
+        int ox = 0, oy = 0;
+        ASSERT_TRUE(x->origin(window, ox, oy));
+        const XID target = source.targetAt(ox + wx, oy + wy);
+        ASSERT_EQ(target, window) << "the program's top-level window";
+        source.enter(target);
+        moveTo(source, wx, wy);
+    }
+    void moveTo(brakmor::test::XdndTestSource& source, int wx, int wy)
+    {
+        int ox = 0, oy = 0;
+        ASSERT_TRUE(x->origin(window, ox, oy));
+        source.position(ox + wx, oy + wy);
+        ASSERT_TRUE(waitFor([&] { return source.statusCame; }, &source)) << "no answer to the position";
+    }
+    void drop(brakmor::test::XdndTestSource& source)
+    {
+        source.drop();
+        ASSERT_TRUE(waitFor([&] { return source.finished; }, &source)) << "the drop never finished";
+    }
+    static std::string uriList(const std::string& path) { return "file://" + path + "\r\n"; }
+};
+
+TEST_F(ProgramDrops, AFileDroppedAnywhereOnTheWindowBecomesTheCurrentPattern)
+{
+    storeSyncType(0.0); // HostSync: the current pattern plays to the clock
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    ASSERT_TRUE(waitForEditor());
+    jack->send({0xFA});
+    jack->clock(true);
+    EXPECT_GT(jack->listen(1500ms), kHeard) << "the factory pattern plays";
+
+    const std::string rests = restPattern(), notes = restPattern(true);
+    int w = 0, h = 0;
+    ASSERT_TRUE(x->size(window, w, h));
+    struct Point {
+        int x, y;
+        const char* where;
+    };
+    const Point points[] = {
+        {455, 300, "the middle"},       {0, 0, "top left corner"},        {w - 1, h - 1, "bottom right corner"},
+        {w - 1, 0, "top right corner"}, {0, h - 1, "bottom left corner"}, {200, 34, "the name box"}};
+    brakmor::test::XdndTestSource source(x->getDisplay(), "text/uri-list", "");
+    std::map<std::string, Picture> names;
+    for (size_t i = 0; i < std::size(points); ++i) {
+        const Point& p = points[i];
+        const std::string& file = i % 2 == 0 ? rests : notes;
+        SCOPED_TRACE(std::string(p.where) + ", " + file);
+        const Picture before = nameShown();
+        source.setData(uriList(file));
+        // In at the point before, over to this one.
+        const Point& from = points[(i + std::size(points) - 1) % std::size(points)];
+        ASSERT_NO_FATAL_FAILURE(moveOver(source, from.x, from.y));
+        EXPECT_TRUE(source.accepted) << "entering at " << from.where;
+        ASSERT_NO_FATAL_FAILURE(moveTo(source, p.x, p.y));
+        EXPECT_TRUE(source.accepted);
+        EXPECT_EQ(source.statusAction, source.copyAction());
+        ASSERT_NO_FATAL_FAILURE(drop(source));
+        EXPECT_TRUE(source.finishedAccepted);
+        EXPECT_EQ(source.finishedAction, source.copyAction());
+        if (names.count(file)) {
+            EXPECT_TRUE(waitFor([&] { return nameShown() == names[file]; })) << "the pattern's name is shown";
+        } else {
+            ASSERT_TRUE(waitFor([&] { return nameShown() != before; })) << "the pattern's name is shown";
+            std::this_thread::sleep_for(200ms);
+            names[file] = nameShown();
+        }
+        if (i == 0) {
+            std::this_thread::sleep_for(1000ms);
+            EXPECT_LT(jack->listen(1000ms), kSilent) << "the dropped pattern of rests plays";
+        }
+    }
+    EXPECT_GT(jack->listen(1500ms), kHeard) << "the dropped pattern of notes plays";
+    EXPECT_TRUE(x->grab(window).writePNG(brakmor::test::outputPath("standalone-dropped.png")));
+    jack->clock(false);
+    EXPECT_EQ(stop(), 0);
+}
+
+TEST_F(ProgramDrops, RefusesWhatIsNotAFileListAndFinishesARefusedDropWithoutAction)
+{
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    ASSERT_TRUE(waitForEditor());
+    const Picture shown = nameShown();
+    const std::string rests = restPattern();
+
+    // Text, even one that names a file, is not taken.
+    brakmor::test::XdndTestSource text(x->getDisplay(), "text/plain;charset=utf-8", uriList(rests));
+    ASSERT_NO_FATAL_FAILURE(moveOver(text, 455, 300));
+    EXPECT_FALSE(text.accepted);
+    EXPECT_EQ(text.statusAction, 0u);
+    ASSERT_NO_FATAL_FAILURE(drop(text));
+    EXPECT_FALSE(text.finishedAccepted);
+    EXPECT_EQ(text.finishedAction, 0u);
+    EXPECT_EQ(text.dataRequests, 0);
+
+    // A file list that leaves is not taken; the next one that drops is.
+    brakmor::test::XdndTestSource files(x->getDisplay(), "text/uri-list", uriList(rests));
+    ASSERT_NO_FATAL_FAILURE(moveOver(files, 455, 300));
+    EXPECT_TRUE(files.accepted);
+    files.leave();
+    std::this_thread::sleep_for(500ms);
+    files.pump();
+    EXPECT_FALSE(files.finished);
+    EXPECT_EQ(files.dataRequests, 0);
+    EXPECT_EQ(nameShown(), shown) << "the pattern is as it was";
+    ASSERT_NO_FATAL_FAILURE(moveOver(files, 455, 300));
+    ASSERT_NO_FATAL_FAILURE(drop(files));
+    EXPECT_TRUE(files.finishedAccepted);
+    ASSERT_TRUE(waitFor([&] { return nameShown() != shown; }));
+    std::this_thread::sleep_for(200ms);
+    const Picture restsShown = nameShown();
+
+    // A drop before any position of its own was answered is refused, whatever the drag before
+    // it was told; its data is never asked for.
+    files.setData(uriList(restPattern(true)));
+    files.enter(window);
+    ASSERT_NO_FATAL_FAILURE(drop(files));
+    EXPECT_FALSE(files.finishedAccepted);
+    EXPECT_EQ(files.finishedAction, 0u);
+    EXPECT_EQ(files.dataRequests, 1) << "only the drop before";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(nameShown(), restsShown);
+    EXPECT_EQ(stop(), 0);
 }
 
 } // namespace
