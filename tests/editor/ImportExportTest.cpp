@@ -318,6 +318,24 @@ TEST_F(ImportExportTest, BankFilesTellTheProcessorAndSetTheControllersParameters
     EXPECT_EQ(link->log, std::vector<std::string>{"ImportBank " + path("missing.b303")});
 }
 
+// An older bank kept the pattern as k / 32; the controller's value for pattern k is k / 31.
+TEST_F(ImportExportTest, OlderBanksGiveThePatternTheyChose)
+{
+    const struct {
+        float stored;
+        double expected;
+    } cases[] = {{1 / 32.f, 1 / 31.0}, {16 / 32.f, 16 / 31.0}, {30 / 32.f, 30 / 31.0}, {31 / 32.f, 1.0}, {1.0f, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const float v = 0.25f;
+        const std::string file = path("trigger.b303");
+        writeFile(file, bytesOf({1, 15}, {v, v, v, v, v, v, v, v, v, v, v, v, v, v, c.stored}));
+        link->params[kPatternTrigger] = -1.0;
+        editor->importBank(file);
+        EXPECT_DOUBLE_EQ(link->params[kPatternTrigger], c.expected);
+    }
+}
+
 TEST_F(ImportExportTest, DroppedFilesImportIntoTheCurrentPatternWithTheirSound)
 {
     writeOwnPattern(path("drops/Bass.303"));

@@ -247,7 +247,20 @@ TEST(SequencerClock, OutputAndArpeggioTransposition)
         double outTranspose;
         int arp;
         int firstKey;
-    } cases[] = {{0.5, 0, 48}, {0.75, 0, 60}, {0.0, 0, 24}, {0.5, -12, 36}, {0.5, 60, 95}, {1.0, 60, 119}};
+    } cases[] = {
+        {0.5, 0, 48},
+        {0.75, 0, 60},
+        {0.0, 0, 24},
+        {0.5, -12, 36},
+        {0.5, 60, 95},
+        {1.0, 60, 119},
+        // A value between two semitones takes the upper one.
+        {24.2 / 48.0, 0, 49},
+        {24.7 / 48.0, 0, 49},
+        {23.3 / 48.0, 0, 48},
+        {0.1 / 48.0, 0, 25},
+        {47.4 / 48.0, 0, 72},
+    };
     for (const auto& c : cases) {
         EngineRig rig;
         fillRising(*rig.synth.editPattern());
@@ -354,6 +367,45 @@ TEST(SequencerClock, HostJumpsRealignUnlessSmallOrDisabled)
         } else {
             const int64_t next = *std::lower_bound(grid.begin(), grid.end(), at);
             EXPECT_EQ(first.sample, next) << c.jumpSamples << " " << c.nobypass;
+        }
+    }
+}
+
+// A host that starts inside a step (or is joined there by a switch to HostSync) gets that
+// step at once, however far into it, and the next one on the host's grid.
+TEST(SequencerClock, HostStartInsideAStepPlaysThatStepAtOnce)
+{
+    struct Case {
+        int step;
+        double into; // how far into the step the host starts, in steps
+    } cases[] = {{5, 0.1}, {5, 0.45}, {5, 0.55}, {5, 0.9}, {15, 0.7}};
+    for (const bool entry : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(entry ? "switch to HostSync" : "host start") + " step " + std::to_string(c.step) +
+                         " + " + std::to_string(c.into));
+            EngineRig rig;
+            fillRising(*rig.synth.editPattern());
+            const int64_t start = int64_t((c.step + c.into) * 5512.5);
+            if (entry) {
+                rig.useSync(kInternal);
+                rig.hostPlaying = true;
+                rig.hostSample = start - 64;
+                rig.render(64, 64);
+                rig.useSync(kHostSync);
+            } else {
+                rig.useSync(kHostSync);
+                rig.hostSample = start;
+                rig.hostPlaying = true;
+            }
+            const int64_t at = rig.renderedSamples;
+            rig.render(8000, 64);
+            const auto ons = rig.noteOns();
+            ASSERT_GE(ons.size(), 2u);
+            EXPECT_EQ(ons[0].sample, at);
+            EXPECT_EQ(ons[0].note, 48 + c.step);
+            const int next = (c.step + 1) % 16;
+            EXPECT_NEAR(double(ons[1].sample - at), std::ceil((c.step + 1) * 5512.5 - double(start)), 1.0);
+            EXPECT_EQ(ons[1].note, 48 + next);
         }
     }
 }

@@ -39,14 +39,18 @@ TEST(ProgramState, AStoredStateComesBackWhole)
 
 TEST(ProgramState, ACorruptOrForeignStateChangesNothingAndIsLeftInPlace)
 {
+    // An older chunk that the object itself takes: only what this program wrote is a kept state.
+    Bytes older;
+    older.u8(2).u8(0).u8(1).le(0.8f).u8(1).u8(5).u8(2).u8(30).u8(0).u8(0).u8(40).u8(0).u8(1).u8(3).text("Old", 127);
+    const std::vector<uint8_t> legacy = older.b;
+    ASSERT_EQ(StandaloneRig().setChunk(legacy), 1);
+
     StandaloneRig rig;
     const std::vector<uint8_t> fresh = rig.chunk();
     std::vector<uint8_t> cut = fresh;
     cut.resize(cut.size() / 2);
     std::vector<uint8_t> newer = fresh;
     newer[0] = 4;
-    std::vector<uint8_t> legacy = fresh;
-    legacy[0] = 2;
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {{"empty", {}},
                                                                              {"cut short", cut},
                                                                              {"a later version", newer},
