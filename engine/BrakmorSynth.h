@@ -128,8 +128,6 @@ public:
     PatternBank& patterns() { return *bank; }
     const PatternBank& patterns() const { return *bank; }
     int32_t currentPatternIndex() const { return currentIndex; }
-    int32_t requestedPatternIndex() const { return requestedIndex.load(std::memory_order_relaxed); }
-    bool patternRequestPending() const { return requestPending.load(std::memory_order_relaxed) != 0; }
     const Pattern* playingPattern() const { return currentPattern; }
     void patternsRewritten() { stepPositionsDirty = 1; }
 
