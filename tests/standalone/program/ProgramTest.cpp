@@ -845,6 +845,10 @@ TEST_F(StandaloneProgram, KeepsItsStateWhenItsTerminalClosesOrASecondSignalFollo
             << log();
         EXPECT_TRUE(isStateWith(fileText(statePath()), "rests")) << log();
     }
+    // Where it finds no sound device at all, that message stands on its own line.
+    const std::string out = log();
+    if (out.find("no audio device found") != std::string::npos)
+        EXPECT_NE(out.find("no audio device found\n"), std::string::npos) << out;
 }
 
 // A write killed half way leaves its temporary file; the next start removes those of its own
