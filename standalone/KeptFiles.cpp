@@ -38,7 +38,11 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to)
         return false;
     // A file system that cannot refuse to replace: look first.
     struct stat st {};
-    return ::lstat(to.c_str(), &st) != 0 && errno == ENOENT && std::rename(from.c_str(), to.c_str()) == 0;
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 } // namespace
