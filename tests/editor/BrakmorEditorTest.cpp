@@ -225,6 +225,14 @@ TEST_F(EditorTest, ARestShowsItsOwnRememberedNoteAndSwitchingItOnSendsIt)
     window->click(centre(editor->pageButtons[1]));
     editor->updatePatternDisplay(first);
     EXPECT_EQ(shown(2), std::pair(59, 4));
+
+    // A reopened editor's new boxes show the rests' notes as well.
+    for (int i = 0; i < 2; ++i) {
+        editor->close();
+        openEditor();
+        editor->updatePatternDisplay(first);
+        EXPECT_EQ(shown(2), std::pair(59, 4)) << i;
+    }
 }
 
 TEST_F(EditorTest, ThePageFollowsThePlayingStepUnlessEditIsOn)
