@@ -183,6 +183,7 @@ bool BrakmorEditor::open(void* parent, const PlatformType& type, VSTGUIEditorInt
     syncTypeDirty = false;
     forgetMenus();
     editLock = false;
+    shownNotes.fill({});
 
     frame = new CFrame(CRect(0, 0, kWidth, kHeight), editInterface);
     frame->enableTooltips(true, 1000);
@@ -721,10 +722,14 @@ void BrakmorEditor::updatePatternDisplay(const PatternMessage& message)
             const int32_t n = s.note;
             const bool rest = n < 1 || n > 60;
             stepButtons[c]->setValue(rest ? 0.f : 1.f);
-            if (!rest) {
-                noteBoxes[c]->setNote(n - 1);
-                octaveBoxes[c]->setOctave((n - 1) / 12);
+            const ShownNote from{message.index, step, rest ? s.lastNote : n};
+            // A note picked on a rest is sent only when the step is switched on: it stays
+            // until the column shows another step or the remembered note changes.
+            if (from.note >= 1 && from.note <= 60 && (!rest || from != shownNotes[c])) {
+                noteBoxes[c]->setNote(from.note - 1);
+                octaveBoxes[c]->setOctave((from.note - 1) / 12);
             }
+            shownNotes[c] = from;
             noteBoxes[c]->setDimmed(rest);
             octaveBoxes[c]->setDimmed(rest);
             slideButtons[c]->setDimmed(rest);
@@ -740,6 +745,7 @@ void BrakmorEditor::updatePatternDisplay(const PatternMessage& message)
             accentButtons[c]->setDisabled(true);
             noteBoxes[c]->setDisabled(true);
             octaveBoxes[c]->setDisabled(true);
+            shownNotes[c] = {};
             stepButtons[c]->setValue(0.f);
             slideButtons[c]->setValue(0.f);
             accentButtons[c]->setValue(0.f);

@@ -368,6 +368,14 @@ private:
     bool opened = false;
     int32_t page = 0;
     bool editLock = false;
+    // What each column's note box last took from a pattern message.
+    struct ShownNote {
+        int32_t pattern = -1;
+        int32_t step = -1;
+        int32_t note = 0;
+        bool operator==(const ShownNote&) const = default;
+    };
+    std::array<ShownNote, kColumns> shownNotes{};
     int32_t randomFlags = 0;
     // Receives the file dialogs' results for the editor.
     VSTGUI::CBaseObject* fileDialogReceiver = nullptr;

@@ -142,6 +142,9 @@ public:
     // The host notes for the keyboard display (user-interface timer, after the
     // keyboard-notes flag); returns how many were written into out.
     int32_t takeKeyboardNotes(MidiInEvent* out, int32_t maxCount);
+    // The key as the display would show it after every one of those notes (any thread); the
+    // notes themselves may have been dropped while nobody read them.
+    bool keyboardKeyDown(int32_t note) const;
 
     // Pattern edits (user-interface thread, except a served randomise request).
     void clearPattern();
@@ -266,6 +269,7 @@ private:
     RecordKeys recordKeys;
     MidiInQueue midiIn;
     MidiInDisplayRing midiInDisplay;
+    Relaxed<uint64_t> keyboardKeys[2]; // notes 0..127, written with the display's notes
     UiNoteRing uiNotes;
     MidiInVoice midiVoice;
 
@@ -398,6 +402,7 @@ private:
 
     // Host notes, recording and the MIDI In voice's notes.
     void recordHeldKeys();
+    void showKey(int32_t note, bool down);
     void trackRecordKey(int32_t key, int32_t velocity, bool down);
     void arpKeyDown(int32_t note);
     void arpKeyUp(int32_t note);

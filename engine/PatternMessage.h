@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-// The transport form of one pattern step (no remembered note).
+// The transport form of one pattern step.
 struct PatternMessageStep {
     int32_t note = 25;
     uint8_t slide = 0;
@@ -11,6 +11,9 @@ struct PatternMessageStep {
     double fineTime = 0.5;
     double fineTune = 0.5;
     double pan = 0.5;
+    // The step's remembered note, so the editor can show a rest with the note it comes back
+    // with. Installing a pattern does not read it: pattern files know none.
+    int32_t lastNote = 25;
 };
 
 // The copy of one pattern exchanged between processor and editor and built by

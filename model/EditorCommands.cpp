@@ -306,7 +306,7 @@ void fillPatternMessage(const BrakmorSynth& synth, PatternMessage& message)
         message.name.assign(p->name, 0, Pattern::kNameCapacity);
         for (int32_t i = 0; i < p->length && i < PatternMessage::kNumSteps; ++i) {
             const PatternStep& s = p->steps[i];
-            message.steps[i] = {s.note, s.slide, s.accent, s.position, s.fineTime, s.fineTune, s.pan};
+            message.steps[i] = {s.note, s.slide, s.accent, s.position, s.fineTime, s.fineTune, s.pan, s.lastNote};
         }
     }
 }

@@ -79,6 +79,17 @@ double unitValue(double v)
     return boundedFine(v);
 }
 
+// The remembered note rides in the step's first padding byte, 0 when there is none to give.
+uint8_t rememberedNoteByte(int32_t note)
+{
+    return note >= 1 && note <= 60 ? static_cast<uint8_t>(note) : 0;
+}
+
+int32_t rememberedNote(uint8_t byte)
+{
+    return byte >= 1 && byte <= 60 ? byte : PatternMessageStep{}.lastNote;
+}
+
 bool plainText(const std::string& s, size_t maxBytes)
 {
     return s.size() <= maxBytes && s.find('\0') == std::string::npos;
@@ -100,7 +111,8 @@ std::vector<uint8_t> encodePatternMessage(const PatternMessage& message)
         w.i32(s.note);
         w.u8(s.slide);
         w.u8(s.accent);
-        w.zeros(2);
+        w.u8(rememberedNoteByte(s.lastNote));
+        w.zeros(1);
         w.f64(s.position);
         w.f64(s.fineTime);
         w.f64(s.fineTune);
@@ -129,7 +141,8 @@ std::optional<PatternMessage> decodePatternMessage(const void* data, uint32_t si
         s.note = boundedNote(note);
         s.slide = r.u8() != 0;
         s.accent = r.u8() != 0;
-        r.skip(2);
+        s.lastNote = rememberedNote(r.u8());
+        r.skip(1);
         const double position = r.f64();
         s.position = std::isfinite(position) ? position : 0.0;
         s.fineTime = unitValue(r.f64());

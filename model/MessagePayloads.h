@@ -79,7 +79,7 @@ struct MidiNoteRecord {
 std::vector<uint8_t> encodePatternMessage(const PatternMessage& message);
 // Checks the size against the name length, the index (-1..63) and the length (0..64);
 // steps come out sanitised: notes outside 0..60 become rests, fine values are clamped
-// to 0..1 (NaN gives the centre).
+// to 0..1 (NaN gives the centre), a remembered note outside 1..60 (none given) is 25.
 std::optional<PatternMessage> decodePatternMessage(const void* data, uint32_t size);
 
 std::array<uint8_t, Payload::kStepEditSize> encodeStepEditMessage(const StepEditMessage& message);

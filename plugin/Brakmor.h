@@ -46,7 +46,8 @@ public:
 
     // ITimerCallback: every 10 ms on the user-interface thread.
     void onTimer(Timer* timer) override;
-    void tick();
+    // afterGap: the first tick after the timer stood still (or its first ever).
+    void tick(bool afterGap = false);
     void sendPatternData();
     void deliverPatternData(const PatternMessage& message);
     void sendPlayStop(bool started);
@@ -95,6 +96,9 @@ private:
     void sendMidiOut(IEventList* events);
 
     void writeSilence(ProcessData& data);
+    void sendNews();
+    void sendCurrentState();
+    void sendDistortion();
 
     BrakmorSynth* engine;
     Timer* timer;

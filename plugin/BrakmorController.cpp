@@ -281,6 +281,12 @@ tresult BrakmorController::notify(IMessage* message)
             }
             return kResultOk;
         }
+        // The pattern the sound uses, after a time without news: shown, not an edit.
+        if (attributes->getFloat("CurrentPattern", value) == kResultOk) {
+            if (!std::isnan(value))
+                setParamNormalized(kPatternTrigger, std::clamp(value, 0.0, 1.0));
+            return kResultOk;
+        }
         // The processor's timer carries what output parameter changes carry in other hosts.
         constexpr std::pair<const char*, ParamID> kTransport[] = {{"HostPlaying", kHostPlaying},
                                                                   {"InternalPlaying", kInternalPlaying},

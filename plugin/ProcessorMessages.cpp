@@ -216,17 +216,38 @@ tresult Brakmor::handleMessage(IMessage* message)
     return AudioEffect::notify(message);
 }
 
-void Brakmor::onTimer(Timer*)
+void Brakmor::onTimer(Timer* t)
 {
     try {
-        tick();
+        tick(t && t->resumed());
     } catch (...) {
     }
 }
 
-void Brakmor::tick()
+void Brakmor::tick(bool afterGap)
 {
     owner.collect();
+    if (afterGap)
+        sendCurrentState();
+    else
+        sendNews();
+    if (startValuesPending && getPeer()) {
+        startValuesPending = false;
+        sendStartValues();
+    }
+    if (noOutputChanges)
+        sendHostTransport();
+    // Asked once, once a peer is there to answer.
+    if (askPreSonusPending && getPeer()) {
+        askPreSonusPending = false;
+        sendInt(*this, "askpresonus", 1);
+    }
+    if (!owner.isActive())
+        engine->freeRetiredPatterns();
+}
+
+void Brakmor::sendNews()
+{
     BrakmorSynth& synth = *engine;
     // Each flag is consumed whether or not its message could be sent.
     if (synth.takePatternChanged())
@@ -250,20 +271,47 @@ void Brakmor::tick()
     if (const int32_t note = synth.takePatternTriggerNote(); note != -1)
         sendScalar(*this, "DoubleMessage", "PatternTrigger", 0, note / 31.0, false);
     if (synth.takeDistortionChanged())
-        sendInt(*this, "DistoChanged", static_cast<int64>(synth.getParameter(kDistoSelect) * 4.0f));
-    if (startValuesPending && getPeer()) {
-        startValuesPending = false;
-        sendStartValues();
+        sendDistortion();
+}
+
+// What the engine raised while no tick came is stale: a pattern trigger sent now as the
+// host's edit would undo what the host chose since. The state as it is now goes instead,
+// and nothing of it is an edit.
+void Brakmor::sendCurrentState()
+{
+    BrakmorSynth& synth = *engine;
+    synth.takePatternTriggerNote();
+    synth.takePatternChanged();
+    const bool started = synth.takePlayStarted();
+    const bool stopped = synth.takePlayStopped();
+    synth.takeDistortionChanged();
+    synth.takeKeyboardNotes();
+    MidiInEvent stale[128]; // the ring's size: what arrives meanwhile is news for the next tick
+    synth.takeKeyboardNotes(stale, 128);
+
+    sendScalar(*this, "DoubleMessage", "CurrentPattern", 0,
+               std::clamp(double(synth.getParameter(kPatternTrigger)), 0.0, 1.0), false);
+    sendPatternData();
+    if (started || stopped)
+        sendPlayStop(synth.hostPlaying());
+    sendDistortion();
+    // Every key, as down or up: the display may show any of them from before.
+    constexpr int32_t kKeysPerMessage = 64;
+    for (int32_t first = 0; first < 128; first += kKeysPerMessage) {
+        MidiNoteRecord keys[kKeysPerMessage];
+        for (int32_t i = 0; i < kKeysPerMessage; ++i) {
+            const int32_t note = first + i;
+            keys[i] = {synth.keyboardKeyDown(note) ? MidiInEvent::kNoteOn : MidiInEvent::kNoteOff, note, 0, 0};
+        }
+        const auto bytes = encodeMidiNotes(keys, kKeysPerMessage);
+        sendBinary(*this, "MidiNote", bytes.data(), static_cast<uint32>(bytes.size()));
     }
-    if (noOutputChanges)
-        sendHostTransport();
-    // Asked once, once a peer is there to answer.
-    if (askPreSonusPending && getPeer()) {
-        askPreSonusPending = false;
-        sendInt(*this, "askpresonus", 1);
-    }
-    if (!owner.isActive())
-        synth.freeRetiredPatterns();
+    std::fill(std::begin(sentTransport), std::end(sentTransport), std::nan(""));
+}
+
+void Brakmor::sendDistortion()
+{
+    sendInt(*this, "DistoChanged", static_cast<int64>(engine->getParameter(kDistoSelect) * 4.0f));
 }
 
 void Brakmor::sendPatternData()

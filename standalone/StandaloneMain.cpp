@@ -7,10 +7,12 @@
 #include "EditorDropRelay.h"
 #include "HostSettingsKey.h"
 #include "HostSettingsTabs.h"
+#include "KeptFiles.h"
 #include "PollRunLoop.h"
 #include "SettingsView.h"
 #include "StandaloneEditor.h"
 #include "StandaloneHost.h"
+#include "StartNotice.h"
 #include "X11Frame.h"
 #include "X11KeyboardHook.h"
 #include "X11Platform.h"
@@ -24,6 +26,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <chrono>
 #include <thread>
@@ -42,6 +45,10 @@ constexpr int kExitTimeoutSeconds = 5;
 // From a quit signal to the end of the process at the latest: the state is written and the
 // devices have closed well before, unless something outside holds the program.
 constexpr int kQuitTimeoutSeconds = 3 * kExitTimeoutSeconds;
+// A second quit signal ends the program at once, but not before its state is written: the
+// write takes milliseconds, a slow disk's flush a few seconds. One that takes longer hangs
+// (a lost network home), and the program ends without it.
+constexpr int kStateWaitMs = 5000;
 
 struct CommandLine {
     std::string patternPath;
@@ -113,15 +120,19 @@ private:
     X11::PollRunLoop& loop;
 };
 
-// SIGINT and SIGTERM end the program the way closing its window does, at any moment: a
-// thread of its own waits for them from the first line of main on. Start-up looks at the
-// request between its steps; the poll loop hears it through a pipe. Should the program not
-// reach its end (a step stuck in an outside library), the thread ends the process itself;
-// a second signal ends it at once.
+// SIGINT, SIGTERM and SIGHUP (its terminal closed) end the program the way closing its window
+// does, at any moment: a thread of its own waits for them from the first line of main on.
+// Start-up looks at the request between its steps; the poll loop hears it through a pipe.
+// Should the program not reach its end (a step stuck in an outside library), the thread ends
+// the process itself; a second signal ends it once the state is written.
 class QuitSignals : public X11::IEventHandler {
 public:
     QuitSignals()
     {
+        // Started under nohup: a closed terminal does not end it. A blocked signal would reach
+        // sigwait even when ignored.
+        struct sigaction hangUp {};
+        ignoresHangUp = sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler == SIG_IGN;
         // Before any other thread starts: threads inherit the mask, so only ours takes them.
         const sigset_t set = quitSignalSet();
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
@@ -133,6 +144,8 @@ public:
     QuitSignals& operator=(const QuitSignals&) = delete;
 
     bool requested() const { return quit.load(std::memory_order_relaxed); }
+    // The state is written, or will not be: a forced end loses nothing more.
+    void stateSettled() { settled.store(true, std::memory_order_relaxed); }
     int descriptor() const { return wake[0]; }
     void setLoop(X11::PollRunLoop* l) { loop = l; }
     void onEvent() override
@@ -145,12 +158,14 @@ public:
     }
 
 private:
-    static sigset_t quitSignalSet()
+    sigset_t quitSignalSet() const
     {
         sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGINT);
         sigaddset(&set, SIGTERM);
+        if (!ignoresHangUp)
+            sigaddset(&set, SIGHUP);
         return set;
     }
     // Lives as long as the process: never returns once a signal came.
@@ -168,6 +183,7 @@ private:
         while (true) {
             const int again = sigtimedwait(&set, &info, &patience);
             if (again > 0) {
+                awaitState();
                 std::fputs("Ending at once.\n", stderr);
                 _exit(128 + again);
             }
@@ -178,7 +194,17 @@ private:
         }
     }
 
+    void awaitState() const
+    {
+        for (int waited = 0; waited < kStateWaitMs && !settled.load(std::memory_order_relaxed); waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!settled.load(std::memory_order_relaxed))
+            std::fputs("The program's state was not written in time.\n", stderr);
+    }
+
     std::atomic<bool> quit{false};
+    std::atomic<bool> settled{false};
+    bool ignoresHangUp = false;
     int wake[2] = {-1, -1};
     X11::PollRunLoop* loop = nullptr;
 };
@@ -196,14 +222,13 @@ void endHost(std::unique_ptr<StandaloneHost>& host)
     host.reset();
 }
 
-// The program's state is written at every orderly exit, once it has been read at start:
-// a stored state that could not be read is never written over.
-void storeState(bool allowed)
+// The program's state is written at every orderly exit, and before a forced one: never over
+// a stored state that could not be read and stayed where it was.
+void storeState(bool allowed, QuitSignals& signals)
 {
-    if (!allowed)
-        return;
-    if (!programstate::store(*plugin))
+    if (allowed && !programstate::store(*plugin))
         std::fprintf(stderr, "The program's state could not be stored in %s.\n", programstate::path().c_str());
+    signals.stateSettled();
 }
 
 } // namespace
@@ -214,22 +239,30 @@ int main(int argc, char** argv)
     auto* signals = new QuitSignals;
     const CommandLine line = readCommandLine(argc, argv);
 
+    // Before the object reads any kept file: a file it cannot read is moved out of the way of
+    // the program's writes, and the user is told where it went, in the window too.
+    keptfiles::removeAbandonedTemporaries();
+    std::vector<std::string> notes = keptfiles::setAsideUnreadableKeys();
+
     plugin = new Brakmor(hostCallback);
     auto* editor = new StandaloneEditor(plugin); // the object owns it
     AEffect* effect = plugin->getAeffect();
     // The last run's state first; the stored sync type and a pattern named here go over it.
-    const programstate::Restore restored = programstate::restore(*plugin);
-    const bool mayStoreState = restored != programstate::Restore::kRefused;
-    if (!mayStoreState)
-        std::printf("The stored state in %s could not be read: the program starts afresh, and leaves that file "
-                    "as it is and stores nothing over it.\n",
-                    programstate::path().c_str());
+    bool mayStoreState = true;
+    if (programstate::restore(*plugin) == programstate::Restore::kRefused) {
+        const std::string movedTo = keptfiles::moveAside(programstate::path());
+        mayStoreState = !movedTo.empty();
+        notes.push_back(keptfiles::unreadableNote("The kept state", programstate::path(), movedTo) +
+                        (mayStoreState ? "" : " Nothing is stored over that file."));
+    }
+    for (const std::string& note : notes)
+        std::printf("%s\n", note.c_str());
     plugin->setParameter(StandaloneHost::kSyncTypeParam, float(StandaloneHost::readStoredSyncType()));
     if (!line.patternPath.empty())
         plugin->openCommandLinePattern(line.patternPath);
     std::fflush(stdout);
     if (signals->requested()) {
-        storeState(mayStoreState);
+        storeState(mayStoreState, *signals);
         return 0;
     }
 
@@ -241,7 +274,7 @@ int main(int argc, char** argv)
         std::printf("No sound device could be opened: the program runs without sound.\n");
     std::fflush(stdout);
     if (signals->requested()) {
-        storeState(mayStoreState);
+        storeState(mayStoreState, *signals);
         endHost(host);
         return 0;
     }
@@ -262,6 +295,7 @@ int main(int argc, char** argv)
     auto* window = frame->open(nullptr) ? dynamic_cast<X11::Frame*>(frame->getPlatformFrame()) : nullptr;
     if (!window || !window->isValid()) {
         std::fprintf(stderr, "The window could not be opened (is there a display?).\n");
+        signals->stateSettled();
         frame->close();
         setPlatformFactory(nullptr);
         // The devices must not play on with nothing to stop them.
@@ -288,6 +322,8 @@ int main(int argc, char** argv)
     // File managers drop on this window, not on the editor's inside it.
     EditorDropRelay dropRelay(*editor);
     frame->setDropTarget(&dropRelay);
+    if (!notes.empty() && editor->getEditor().getFrame())
+        editor->getEditor().getFrame()->addView(new StartNotice(notes, BrakmorEditor::kWidth, BrakmorEditor::kHeight));
 
     X11KeyboardHook keyboard(*host, loop);
     host->setKeyboardHook(&keyboard);
@@ -307,7 +343,7 @@ int main(int argc, char** argv)
     loop.unregisterTimer(&idle);
     loop.unregisterEventHandler(signals);
     signals->setLoop(nullptr);
-    storeState(mayStoreState);
+    storeState(mayStoreState, *signals);
     host->setKeyboardCapture(false);
     host->setKeyboardHook(nullptr);
     StandaloneHost::setMainWindow(0);

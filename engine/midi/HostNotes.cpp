@@ -22,6 +22,7 @@ void BrakmorSynth::noteOn(int32_t note, int32_t velocity, int32_t offset)
     case kMidiIn: {
         const MidiInEvent e{MidiInEvent::kNoteOn, note, offset, velocity};
         midiIn.append(e);
+        showKey(note, true);
         if (midiInDisplay.push(e))
             keyboardNotes = 1;
         break;
@@ -50,6 +51,7 @@ void BrakmorSynth::noteOff(int32_t note, int32_t velocity, int32_t offset)
     case kMidiIn: {
         const MidiInEvent e{MidiInEvent::kNoteOff, note, offset, velocity};
         midiIn.append(e);
+        showKey(note, false);
         if (midiInDisplay.push(e))
             keyboardNotes = 1;
         break;
@@ -96,6 +98,20 @@ void BrakmorSynth::applyPitchBend(double x)
     }
     const int32_t range = int32_t(12.0f * param[kPitchbendRange]);
     pitchBendFactor = std::pow(2.0, 2.0 * v * range / 12.0);
+}
+
+void BrakmorSynth::showKey(int32_t note, bool down)
+{
+    Relaxed<uint64_t>& word = keyboardKeys[note / 64];
+    const uint64_t bit = uint64_t(1) << (note % 64);
+    word = down ? word | bit : word & ~bit;
+}
+
+bool BrakmorSynth::keyboardKeyDown(int32_t note) const
+{
+    if (note < 0 || note > 127)
+        return false;
+    return (keyboardKeys[note / 64] >> (note % 64) & 1) != 0;
 }
 
 void BrakmorSynth::trackRecordKey(int32_t key, int32_t velocity, bool down)

@@ -117,6 +117,7 @@ bool takeOut(List& list, Handler* handler)
 
 void ModuleRunLoop::registerAll(Linux::IRunLoop* loop)
 {
+    started.fetch_add(1, std::memory_order_relaxed);
     flipEach(timers, false, [&](const Entry& e) { loop->registerTimer(e.handler, e.milliseconds); });
     flipEach(watches, false, [&](const Watch& w) { loop->registerEventHandler(w.handler, w.fd); });
 }

@@ -15,6 +15,8 @@
 // the set of the form they are made for and keep it.
 #include "IPlugView.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -60,6 +62,10 @@ public:
     // Withdraws every run loop (module exit); timers wait again.
     void reset();
 
+    // Changes whenever a run loop starts serving the timers: a timer that sees it change
+    // between two of its ticks may have missed ticks meanwhile.
+    uint64_t servings() const { return started.load(std::memory_order_relaxed); }
+
     // For tests: one tick of every live timer, as the host would give.
     void tickAll();
     size_t timerCount();
@@ -92,6 +98,7 @@ private:
     std::vector<Source> sources; // the front one is in use
     std::vector<Entry> timers;
     std::vector<Watch> watches;
+    std::atomic<uint64_t> started{0};
 };
 
 } // namespace Steinberg

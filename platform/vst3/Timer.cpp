@@ -2,6 +2,8 @@
 
 #include "ModuleRunLoop.h"
 
+#include <cstdint>
+
 namespace Steinberg {
 
 namespace {
@@ -23,9 +25,13 @@ public:
         }
     }
     uint32 getInterval() const override { return interval; }
+    bool resumed() const override { return firstOnLoop; }
 
     void onTimer() override
     {
+        const uint64_t servings = loops.servings();
+        firstOnLoop = servings != seen;
+        seen = servings;
         if (callback)
             callback->onTimer(this);
     }
@@ -39,6 +45,9 @@ private:
     ITimerCallback* callback;
     uint32 interval;
     ModuleRunLoop& loops;
+    // Ticked on one thread at a time: the loop's.
+    uint64_t seen = UINT64_MAX; // no tick yet
+    bool firstOnLoop = false;
 };
 
 } // namespace

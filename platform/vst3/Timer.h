@@ -20,6 +20,10 @@ public:
     static Timer* create(ITimerCallback* callback, uint32 intervalMilliseconds);
     virtual void stop() = 0;
     virtual uint32 getInterval() const = 0;
+    // During a tick: this is the first since the timer began ticking on a run loop, for the
+    // first time or again. Ticks may have been missed before it (some hosts hand out a run
+    // loop only while an editor is open).
+    virtual bool resumed() const = 0;
 
     OBJ_METHODS(Timer, FObject)
 };

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 namespace win {
 namespace {
@@ -16,7 +17,16 @@ void OutputDebugStringA(const char* text)
         sink(text);
         return;
     }
+    // A debugger takes each text as a record of its own; on a console, one that does not end
+    // its line would run into the next.
+    const size_t length = std::strlen(text);
+    if (length == 0)
+        return;
+    flockfile(stderr);
     std::fputs(text, stderr);
+    if (text[length - 1] != '\n')
+        std::fputc('\n', stderr);
+    funlockfile(stderr);
 }
 
 DebugSink setDebugSink(DebugSink sink)

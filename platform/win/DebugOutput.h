@@ -1,7 +1,7 @@
 #pragma once
 
-// The debugger output of the product code: one text at a time to standard error. Tests
-// catch the texts with a sink of their own.
+// The debugger output of the product code: one text at a time to standard error, each on a
+// line of its own. Tests catch the texts with a sink of their own.
 namespace win {
 void OutputDebugStringA(const char* text);
 

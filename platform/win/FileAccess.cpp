@@ -1,13 +1,34 @@
 #include "FileAccess.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace win {
+
+namespace {
+
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinks = 40;
+// mkstemp's six characters after the prefix.
+constexpr size_t kTemporaryTail = 6;
+// A writer that has not touched its temporary for this long is not writing it: between
+// making the file and taking its lock, a writer is busy for a moment only.
+constexpr std::time_t kQuietSeconds = 3;
+
+std::string temporaryPrefix(const std::filesystem::path& file)
+{
+    return (file.parent_path() / ("." + file.filename().string() + ".")).string();
+}
+
+} // namespace
 
 int openRegularFile(const std::string& path)
 {
@@ -48,17 +69,22 @@ bool replaceFileAtomically(const std::string& path, const void* data, size_t siz
 {
     if (path.empty() || (size && !data))
         return false;
-    const std::filesystem::path file(path);
+    const std::string target = writeTarget(path);
+    if (target.empty())
+        return false;
+    const std::filesystem::path file(target);
     std::error_code ec;
-    if (file.has_parent_path())
+    // Folders are made for the program's own files only, never at the far end of a link.
+    if (target == path && file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
     // mkstemp makes a new file of its own: nothing already at the name can be written into.
-    const std::string tmp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    const std::string tmp = temporaryPrefix(file) + "XXXXXX";
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
+    lockAsTemporary(fd);
     const auto* bytes = static_cast<const char*>(data);
     size_t done = 0;
     while (done < size) {
@@ -71,10 +97,66 @@ bool replaceFileAtomically(const std::string& path, const void* data, size_t siz
     }
     bool ok = done == size && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(name.data(), path.c_str()) == 0)
+    if (ok && std::rename(name.data(), target.c_str()) == 0)
         return true;
     std::remove(name.data());
     return false;
+}
+
+void removeAbandonedTemporaries(const std::string& path)
+{
+    if (path.empty())
+        return;
+    const std::filesystem::path file(path);
+    const std::string prefix = temporaryPrefix(file);
+    const std::string start = std::filesystem::path(prefix).filename().string();
+    std::error_code ec;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != start.size() + kTemporaryTail || name.compare(0, start.size(), start) != 0)
+            continue;
+        const auto tail = name.substr(start.size());
+        if (std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            removeAbandonedTemporary(entry.path().string());
+    }
+}
+
+std::string writeTarget(const std::string& path)
+{
+    std::filesystem::path p(path);
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || st.st_uid != ::geteuid())
+            return p.string();
+        std::error_code ec;
+        const std::filesystem::path next = std::filesystem::read_symlink(p, ec);
+        if (ec || next.empty())
+            return {};
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return {};
+}
+
+bool lockAsTemporary(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool removeAbandonedTemporary(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool abandoned = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                     std::time(nullptr) - st.st_mtime >= kQuietSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // Still the same file under that name, held locked until it is gone.
+    struct stat now {};
+    abandoned = abandoned && ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino &&
+                ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return abandoned;
 }
 
 } // namespace win

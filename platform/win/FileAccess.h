@@ -16,8 +16,22 @@ std::FILE* openRegularFileStream(const std::string& path);
 
 // Writes the bytes to a new temporary file beside path and renames it over path only after
 // every byte reached the disk, so a reader never sees half a file and a failed write leaves
-// what was there. Creates the folder when it is missing. False when anything failed; no
-// temporary file is left behind.
+// what was there. Creates the folder when it is missing. A path that is a link of the user's
+// own is written through: the file at its end is replaced and the link stays. False when
+// anything failed; no temporary file is left behind, unless the process ends mid-write.
 bool replaceFileAtomically(const std::string& path, const void* data, size_t size);
+// Removes the temporary files that replaceFileAtomically left beside path in a process that
+// ended mid-write; those of writes still going on stay.
+void removeAbandonedTemporaries(const std::string& path);
+
+// Where a write to path should go: path itself, or the end of its chain of symbolic links
+// when each link in it belongs to this user (one made by someone else, say in a shared
+// folder, is not followed). Empty when the links loop or run too deep.
+std::string writeTarget(const std::string& path);
+// A writer's temporary file takes this lock while it is being written.
+bool lockAsTemporary(int fd);
+// Removes path when it is a temporary file whose writer is gone: a regular file, no link,
+// that no process holds with lockAsTemporary and that has not changed for a few seconds.
+bool removeAbandonedTemporary(const std::string& path);
 
 } // namespace win

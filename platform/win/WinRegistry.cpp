@@ -2,10 +2,12 @@
 
 #include "FileAccess.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,10 +79,13 @@ std::filesystem::path keyFile(const char* subKey)
     return p / (parts.back() + ".reg");
 }
 
-// File form: one value a line, "name<TAB>type<TAB>hex bytes".
-std::vector<Value> readValues(const std::filesystem::path& file)
+// File form: one value a line, "name<TAB>type<TAB>hex bytes". whole, when given, tells
+// whether every line of the file was read.
+std::vector<Value> readValues(const std::filesystem::path& file, bool* whole = nullptr)
 {
     std::vector<Value> out;
+    if (whole)
+        *whole = false;
     std::FILE* f = openRegularFileStream(file.string());
     if (!f)
         return out;
@@ -88,12 +93,15 @@ std::vector<Value> readValues(const std::filesystem::path& file)
     char chunk[4096];
     for (size_t n; text.size() <= kMaxFileBytes && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
         text.append(chunk, n);
+    const bool readError = std::ferror(f) != 0;
     std::fclose(f);
-    if (text.size() > kMaxFileBytes)
+    if (readError || text.size() > kMaxFileBytes)
         return out;
+    size_t lines = 0, taken = 0;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
+        ++lines;
         size_t t1 = line.find('\t');
         size_t t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
         if (t2 == std::string::npos)
@@ -126,6 +134,7 @@ std::vector<Value> readValues(const std::filesystem::path& file)
         }
         if (!ok)
             continue;
+        ++taken;
         auto same = std::find_if(out.begin(), out.end(),
                                  [&](const Value& o) { return lower(o.name) == lower(v.name); });
         if (same != out.end())
@@ -133,6 +142,8 @@ std::vector<Value> readValues(const std::filesystem::path& file)
         else
             out.push_back(std::move(v));
     }
+    if (whole)
+        *whole = taken == lines;
     return out;
 }
 
@@ -193,6 +204,22 @@ std::string registryFolder()
         return xdg;
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : ".") + "/.config";
+}
+
+std::string registryKeyFile(const char* subKey)
+{
+    return keyFile(subKey).string();
+}
+
+bool registryFileReadable(const std::string& file)
+{
+    struct stat st {};
+    // No file, or a link to none: a write makes it.
+    if (::stat(file.c_str(), &st) != 0 && errno == ENOENT)
+        return true;
+    bool whole = false;
+    readValues(file, &whole);
+    return whole;
 }
 
 LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD, REGSAM access, HKEY* result)

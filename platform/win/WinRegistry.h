@@ -41,6 +41,12 @@ LONG RegSetValueExA(HKEY key, const char* name, DWORD reserved, DWORD type, cons
 LONG RegDeleteValueA(HKEY key, const char* name);
 LONG RegCloseKey(HKEY key);
 
+// The file that holds a key of HKEY_CURRENT_USER; empty for a key that names none.
+std::string registryKeyFile(const char* subKey);
+// False for a key file there that cannot be opened or read whole as this store writes it
+// (too large, or a line it cannot read): a write to the key would lose what it holds.
+bool registryFileReadable(const std::string& file);
+
 // The folder that stands for HKEY_CURRENT_USER; empty restores the XDG default.
 void setRegistryFolder(const std::string& folder);
 std::string registryFolder();

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr const char* kWritePath = "SOFTWARE\\Veldrinax\\Brakmor\\hostsettings";
-constexpr const char* kReadPath = "Software\\Veldrinax\\Brakmor\\hostsettings";
+constexpr const char* kReadPath = HostSettingsKey::kKeyName;
 constexpr win::DWORD kStringBufferBytes = 2048;
 } // namespace
 

@@ -10,6 +10,8 @@
 // bytes, so that a name read back is byte for byte the one written.
 class HostSettingsKey {
 public:
+    static constexpr const char* kKeyName = "Software\\Veldrinax\\Brakmor\\hostsettings";
+
     // Opens the key for writing, creating it when needed; isOpen() says whether that worked.
     HostSettingsKey();
     ~HostSettingsKey();

@@ -170,6 +170,71 @@ TEST_F(EditorTest, PageTwoOfALengthTwentyPatternShowsFourLiveColumnsAndEditsStep
     EXPECT_EQ(link->log, std::vector<std::string>{"binary SetStep 19 0"}) << "a disabled column sends nothing";
 }
 
+// A rest shows the note it comes back with: its own remembered note, not whatever the
+// column showed before; a note the user picks on it stays until the step is switched on.
+TEST_F(EditorTest, ARestShowsItsOwnRememberedNoteAndSwitchingItOnSendsIt)
+{
+    PatternMessage first = pattern(16);
+    first.index = 0;
+    first.steps[13].note = 0;
+    first.steps[13].lastNote = 12; // B- -2
+    first.steps[2].note = 0;
+    first.steps[2].lastNote = 60;
+    PatternMessage second = pattern(16);
+    second.index = 1;
+    second.steps[13].note = 20; // G- -1
+    second.steps[2].note = 0;
+    second.steps[2].lastNote = 60; // the same remembered note in another pattern
+    auto shown = [&](size_t c) {
+        return std::pair{editor->noteBoxes[c]->getNote(), editor->octaveBoxes[c]->getOctave()};
+    };
+
+    editor->updatePatternDisplay(second);
+    EXPECT_EQ(shown(13), std::pair(19, 1));
+    editor->updatePatternDisplay(first);
+    EXPECT_EQ(shown(13), std::pair(11, 0));
+    EXPECT_TRUE(editor->noteBoxes[13]->isDimmed());
+    EXPECT_TRUE(editor->octaveBoxes[13]->isDimmed());
+    EXPECT_EQ(shown(2), std::pair(59, 4));
+
+    // Picked on the rest by the wheel: nothing is sent, and the pattern's next news keep it.
+    window->wheel(centre(editor->noteBoxes[13]), -1.f);
+    window->wheel(centre(editor->octaveBoxes[2]), -1.f);
+    EXPECT_TRUE(link->log.empty());
+    editor->updatePatternDisplay(first);
+    EXPECT_EQ(shown(13), std::pair(10, 0));
+    EXPECT_EQ(shown(2), std::pair(47, 3));
+    // Another pattern, and back: each rest shows its own note again.
+    editor->updatePatternDisplay(second);
+    EXPECT_EQ(shown(2), std::pair(59, 4));
+    editor->updatePatternDisplay(first);
+    EXPECT_EQ(shown(13), std::pair(11, 0));
+
+    window->click(centre(editor->stepButtons[13]));
+    EXPECT_EQ(link->log, std::vector<std::string>{"binary SetStep 13 12"});
+    EXPECT_FALSE(editor->noteBoxes[13]->isDimmed());
+
+    // On the second page the column shows step 18's own remembered note, not the note
+    // picked on step 2, although both steps remember the same.
+    window->wheel(centre(editor->noteBoxes[2]), -1.f);
+    EXPECT_EQ(shown(2), std::pair(58, 4));
+    first.steps[18].note = 0;
+    first.steps[18].lastNote = 60;
+    first.length = 32;
+    window->click(centre(editor->editButton));
+    window->click(centre(editor->pageButtons[1]));
+    editor->updatePatternDisplay(first);
+    EXPECT_EQ(shown(2), std::pair(59, 4));
+
+    // A reopened editor's new boxes show the rests' notes as well.
+    for (int i = 0; i < 2; ++i) {
+        editor->close();
+        openEditor();
+        editor->updatePatternDisplay(first);
+        EXPECT_EQ(shown(2), std::pair(59, 4)) << i;
+    }
+}
+
 TEST_F(EditorTest, ThePageFollowsThePlayingStepUnlessEditIsOn)
 {
     editor->updatePatternDisplay(pattern(64, 40));

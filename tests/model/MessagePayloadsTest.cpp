@@ -35,6 +35,7 @@ PatternMessage twelveStepPattern()
         m.steps[i].fineTime = 0.1 * (i % 10);
         m.steps[i].fineTune = 0.25;
         m.steps[i].pan = 0.75;
+        m.steps[i].lastNote = i == 0 ? 47 : m.steps[i].note; // step 0 is a rest that remembers a B
     }
     return m;
 }
@@ -53,6 +54,9 @@ TEST(PatternMessagePayload, WireLayoutCarriesNameBehindTheFixedFields)
     EXPECT_EQ(readI32(bytes, 56), 5);
     EXPECT_EQ(bytes[60], 1);
     EXPECT_EQ(bytes[61], 0);
+    EXPECT_EQ(bytes[62], 5); // the remembered note in the step's first spare byte
+    EXPECT_EQ(bytes[63], 0);
+    EXPECT_EQ(bytes[16 + 6], 47);
     EXPECT_DOUBLE_EQ(readF64(bytes, 64), 0.25);
     EXPECT_DOUBLE_EQ(readF64(bytes, 72), 0.1);
     EXPECT_DOUBLE_EQ(readF64(bytes, 80), 0.25);
@@ -82,6 +86,7 @@ TEST(PatternMessagePayload, RoundTripKeepsEveryField)
         EXPECT_EQ(out->steps[i].fineTime, in.steps[i].fineTime) << i;
         EXPECT_EQ(out->steps[i].fineTune, in.steps[i].fineTune) << i;
         EXPECT_EQ(out->steps[i].pan, in.steps[i].pan) << i;
+        EXPECT_EQ(out->steps[i].lastNote, in.steps[i].lastNote) << i;
     }
 }
 
@@ -150,7 +155,12 @@ TEST(PatternMessagePayload, StepValuesFromOutsideAreSanitised)
     m.steps[5].pan = -1.0;
     m.steps[6].position = std::numeric_limits<double>::infinity();
     m.steps[7].slide = 5;
-    const auto bytes = encodePatternMessage(m);
+    m.steps[8].lastNote = 0;
+    m.steps[9].lastNote = 61;
+    m.steps[10].lastNote = 1;
+    m.steps[11].lastNote = 60;
+    auto bytes = encodePatternMessage(m);
+    bytes[16 + 12 * 40 + 6] = 200; // a sender that wrote more than a note there
     const auto out = decodePatternMessage(bytes.data(), static_cast<uint32_t>(bytes.size()));
     ASSERT_TRUE(out);
     EXPECT_EQ(out->steps[0].note, 0);
@@ -161,6 +171,12 @@ TEST(PatternMessagePayload, StepValuesFromOutsideAreSanitised)
     EXPECT_EQ(out->steps[5].pan, 0.0);
     EXPECT_EQ(out->steps[6].position, 0.0);
     EXPECT_EQ(out->steps[7].slide, 1);
+    // A step given no remembered note (a 0 byte) or one outside the keys remembers 25.
+    EXPECT_EQ(out->steps[8].lastNote, 25);
+    EXPECT_EQ(out->steps[9].lastNote, 25);
+    EXPECT_EQ(out->steps[10].lastNote, 1);
+    EXPECT_EQ(out->steps[11].lastNote, 60);
+    EXPECT_EQ(out->steps[12].lastNote, 25);
 }
 
 TEST(FixedPayloads, RoundTripAndLayout)

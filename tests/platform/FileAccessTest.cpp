@@ -114,4 +114,47 @@ TEST(FileAccess, AReplacedFileIsWholeAndNoTemporaryFileStays)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
+// A file kept behind a link of the user's stays so: the write replaces the file at the end
+// of the links. A link of someone else's is not followed, nor a loop.
+TEST(FileAccess, AReplacedFileIsWrittenThroughTheUsersLinks)
+{
+    TempFolder folder;
+    const std::string dir = folder.path();
+    std::filesystem::create_directories(dir + "/kept");
+    std::filesystem::create_symlink("kept/middle", dir + "/state.bin");
+    std::filesystem::create_symlink(dir + "/kept/end.bin", dir + "/kept/middle");
+    EXPECT_EQ(win::writeTarget(dir + "/state.bin"), dir + "/kept/end.bin");
+    ASSERT_TRUE(win::replaceFileAtomically(dir + "/state.bin", "first", 5)) << "made at the end of the links";
+    ASSERT_TRUE(win::replaceFileAtomically(dir + "/state.bin", "second", 6));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/state.bin"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/kept/middle"));
+    std::ifstream in(dir + "/kept/end.bin");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "second");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir + "/kept"), {}), 2) << "no temporary stays";
+
+    // No folder is made at the far end of a link.
+    std::filesystem::create_symlink(dir + "/gone/end.bin", dir + "/dangling");
+    EXPECT_FALSE(win::replaceFileAtomically(dir + "/dangling", "x", 1));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/gone"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/dangling"));
+
+    std::filesystem::create_symlink("loop", dir + "/loop");
+    EXPECT_EQ(win::writeTarget(dir + "/loop"), "");
+    EXPECT_FALSE(win::replaceFileAtomically(dir + "/loop", "x", 1));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/loop"));
+
+    // Someone else's link, as in a shared folder, is replaced like a file: nothing of its
+    // target's is touched. Only root can make one.
+    if (::geteuid() == 0) {
+        std::ofstream(dir + "/theirs.txt") << "theirs";
+        std::filesystem::create_symlink(dir + "/theirs.txt", dir + "/shared.bin");
+        ASSERT_EQ(::lchown((dir + "/shared.bin").c_str(), 4321, 4321), 0);
+        EXPECT_EQ(win::writeTarget(dir + "/shared.bin"), dir + "/shared.bin");
+        ASSERT_TRUE(win::replaceFileAtomically(dir + "/shared.bin", "mine", 4));
+        EXPECT_FALSE(std::filesystem::is_symlink(dir + "/shared.bin"));
+        std::ifstream theirs(dir + "/theirs.txt");
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(theirs)), {}), "theirs");
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace Steinberg;
@@ -80,8 +81,10 @@ struct Counter : ITimerCallback {
     {
         ++ticks;
         last = t;
+        resumes += t->resumed();
     }
     int ticks = 0;
+    int resumes = 0;
     Timer* last = nullptr;
 };
 
@@ -268,6 +271,49 @@ TEST_F(Vst3Timer, EachFormKeepsToItsOwnRunLoops)
         EXPECT_EQ(vst3Loop->getRefCount(), 1u);
         EXPECT_EQ(wrappedLoop->getRefCount(), 1u);
     }
+}
+
+// A host that hands out its run loop only with an editor's frame: while none is open the
+// timers stand still, and the first tick afterwards says so.
+TEST_F(Vst3Timer, TheFirstTickOnARunLoopSaysTheTimerStoodStill)
+{
+    auto& module = ModuleRunLoop::instance();
+    Counter counter;
+    Timer* timer = Timer::create(&counter, 10);
+    IPtr<FakeRunLoop> contextLoop = owned(new FakeRunLoop);
+    int component = 0, frame = 0, secondFrame = 0;
+    auto withFrame = [&](int& owner) {
+        IPtr<FakeRunLoop> loop = owned(new FakeRunLoop);
+        EXPECT_TRUE(module.offer(&owner, loop->unknownCast()));
+        loop->fire();
+        loop->fire();
+        module.withdraw(&owner);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        int ticks, resumes;
+    } steps[] = {
+        {"first frame", [&] { withFrame(frame); }, 2, 1},
+        {"the same owner's next frame", [&] { withFrame(frame); }, 4, 2},
+        {"another owner's frame", [&] { withFrame(secondFrame); }, 6, 3},
+        {"a loop that stays",
+         [&] {
+             module.offer(&component, contextLoop->unknownCast());
+             for (int i = 0; i < 3; ++i)
+                 contextLoop->fire();
+         },
+         9, 4},
+        {"a frame's loop behind it is never used", [&] { withFrame(frame); }, 9, 4},
+        {"ticks go on", [&] { contextLoop->fire(); }, 10, 4},
+    };
+    for (const auto& step : steps) {
+        step.run();
+        EXPECT_EQ(counter.ticks, step.ticks) << step.what;
+        EXPECT_EQ(counter.resumes, step.resumes) << step.what;
+    }
+    timer->stop();
+    timer->release();
 }
 
 TEST_F(Vst3Timer, ReleasingTheLastReferenceStopsTheTicks)

@@ -110,3 +110,36 @@ TEST(WinRegistry, WritesLeaveNoTemporaryFiles)
         files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
 }
+
+// A key file the store cannot read whole would lose what it holds at the next write.
+TEST(WinRegistry, TellsAKeyFileItCannotReadWhole)
+{
+    ScopedRegistry reg;
+    const std::string file = registryKeyFile(kKey);
+    EXPECT_EQ(file, reg.path() + "/Veldrinax/Brakmor/settings.reg");
+    EXPECT_TRUE(registryFileReadable(file)) << "none there yet";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(registryFileReadable(file)) << "made empty";
+    EXPECT_EQ(setDouble(key, "active", 1.0), ERROR_SUCCESS);
+    EXPECT_EQ(setDouble(key, "other", 0.5), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_TRUE(registryFileReadable(file)) << "as written";
+
+    const struct {
+        const char* name;
+        std::string text;
+    } damaged[] = {
+        {"a line of another kind", "active\t3\t000000000000f03f\nbroken\t3\t0g\n"},
+        {"a line ended the Windows way", "active\t3\t000000000000f03f\r\n"},
+        {"too large", std::string(2 << 20, 'a')},
+    };
+    for (const auto& d : damaged) {
+        std::ofstream(file, std::ios::binary) << d.text;
+        EXPECT_FALSE(registryFileReadable(file)) << d.name;
+    }
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    EXPECT_FALSE(registryFileReadable(file)) << "a folder";
+}

@@ -258,6 +258,22 @@ TEST_F(ControllerTest, PatternTriggerBecomesAnEditForTheHost)
     EXPECT_DOUBLE_EQ(controller->getParamNormalized(kPatternTrigger), 5.0 / 31);
 }
 
+// After a time without the processor's news the pattern the sound uses is shown, never
+// reported to the host as an edit.
+TEST_F(ControllerTest, CurrentPatternSetsPatternTriggerWithoutAnEdit)
+{
+    start();
+    const struct {
+        double sent;
+        double shown;
+    } cases[] = {{7.0 / 31, 7.0 / 31}, {40.0 / 31, 1.0}, {-1.0, 0.0}, {std::nan(""), 0.0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(controller->notify(floatMessage("DoubleMessage", "CurrentPattern", c.sent)), kResultOk) << c.sent;
+        EXPECT_DOUBLE_EQ(controller->getParamNormalized(kPatternTrigger), c.shown) << c.sent;
+    }
+    EXPECT_TRUE(handler->calls.empty());
+}
+
 TEST_F(ControllerTest, UpdateControllerParamsSetsEveryParameterAndTheSettings)
 {
     start();

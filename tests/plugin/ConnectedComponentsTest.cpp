@@ -3,11 +3,18 @@
 
 #include "Brakmor.h"
 #include "BrakmorController.h"
+#include "BrakmorEditor.h"
 #include "EngineTypes.h"
+#include "HeadlessFrame.h"
 #include "MessagePayloads.h"
 #include "MessageTestHost.h"
+#include "PlatformFactory.h"
+#include "PushButton.h"
+#include "StepBoxes.h"
 #include "TempFolder.h"
 #include "EngineProbe.h"
+#include "VSTGUIEditorInterface.h"
+#include "Vst3ControllerLink.h"
 
 using namespace msgtest;
 
@@ -99,6 +106,43 @@ TEST_P(ConnectedTest, EveryTriggerRoundTripSelectsItsPattern)
         engine().setParameter(kPatternTrigger, handler->calls[0].value);
         EXPECT_EQ(engine().currentPatternIndex(), k) << k;
     }
+}
+
+// The whole way round: a step made a rest in the editor, another pattern shown, the first
+// again; the rest shows the note it remembers and switching it on gives it that note.
+TEST_P(ConnectedTest, ARestStepKeepsItsOwnNoteThroughTheEditor)
+{
+    connect();
+    engine().patterns().getPattern(0)->steps[13].writeNote(12); // B- -2
+    engine().patterns().getPattern(1)->steps[13].writeNote(20); // G- -1
+    VSTGUI::setPlatformFactory(nullptr);                        // headless
+    VSTGUI::VSTGUIEditorInterface gestures;
+    BrakmorEditor editor(std::make_unique<Vst3ControllerLink>(controller.get()));
+    ASSERT_TRUE(editor.open(nullptr, VSTGUI::PlatformType::kDefaultNative, &gestures));
+    auto* window = VSTGUI::HeadlessFrame::of(editor.getFrame());
+    ASSERT_NE(window, nullptr);
+    auto stepButton = [&] {
+        const VSTGUI::CRect& r = editor.stepButtons[13]->getViewSize();
+        return VSTGUI::CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    auto shown = [&] { return std::pair{editor.noteBoxes[13]->getNote(), editor.octaveBoxes[13]->getOctave()}; };
+    auto select = [&](int k) {
+        engine().setParameter(kPatternTrigger, float(k) / 31.0f); // as the host passes the edit on
+        processor->onTimer(nullptr);
+    };
+    processor->onTimer(nullptr);
+    ASSERT_EQ(shown(), std::pair(11, 0));
+
+    window->click(stepButton());
+    ASSERT_EQ(engine().editPattern()->steps[13].note, 0);
+    select(1);
+    EXPECT_EQ(shown(), std::pair(19, 1));
+    select(0);
+    EXPECT_EQ(shown(), std::pair(11, 0));
+    EXPECT_TRUE(editor.noteBoxes[13]->isDimmed());
+    window->click(stepButton());
+    EXPECT_EQ(engine().editPattern()->steps[13].note, 12);
+    editor.close();
 }
 
 TEST_P(ConnectedTest, PreSonusFlagIsSetOnlyInAPreSonusHost)

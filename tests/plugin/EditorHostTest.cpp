@@ -3,6 +3,7 @@
 // plug-in's descriptors and ticks its timers, and drives the view only through vtable slots.
 #include "MemoryStream.h"
 #include "ProcessorStateStream.h"
+#include "RawHostObjects.h"
 #include "RawModule.h"
 #include "Vst2TestHost.h"
 #include "X11TestClient.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -334,6 +336,21 @@ protected:
         stream->seek(0, Steinberg::IBStream::kIBSeekSet);
         auto state = readComponentState(stream.get());
         return state && !state->legacy ? state->current.patterns : std::vector<StoredPattern>{};
+    }
+    // A parameter as the processor stores it; NaN when the state was refused or lacks it.
+    double storedParameter(void* processor, uint32_t id)
+    {
+        auto stream = Steinberg::owned(new Steinberg::MemoryStream);
+        if (call<tresult, void*>(processor, 13, static_cast<Steinberg::IBStream*>(stream.get())) != kOk)
+            return std::nan("");
+        stream->seek(0, Steinberg::IBStream::kIBSeekSet);
+        const auto state = readComponentState(stream.get());
+        if (!state || state->legacy)
+            return std::nan("");
+        for (const ParameterValue& p : state->current.parameters)
+            if (p.id == id)
+                return p.value;
+        return std::nan("");
     }
     // Processor and controller connected both ways, as a host connects them.
     void* connectedProcessor()
@@ -729,6 +746,99 @@ TEST_F(EditorHost, ARunLoopThatDiedWithTheHostsLastWindowIsNeverUsedAgain)
         hostLoop.die();
         EXPECT_EQ(RunLoop::deadCalls, 0);
     }
+}
+
+// Carla and Qtractor hand out a run loop only with the editor's frame: with the editor closed
+// the processor's timer stands still. A pattern-trigger note played then never reached the
+// host; once the host has chosen another pattern, opening the editor must not bring the
+// note's pattern back as an edit.
+TEST_F(EditorHost, ATriggerNotePlayedWhileTheEditorWasClosedNeverComesBackAsAnEdit)
+{
+    frame.loop = &loop;
+    ComponentHandler host;
+    ASSERT_EQ((call<tresult, void*>(controller, 16, &host)), kOk); // setComponentHandler
+    void* processor = connectedProcessor();
+    ASSERT_NE(processor, nullptr);
+    void* audio = query(processor, kAudioProcessor);
+    ASSERT_NE(audio, nullptr);
+    unsigned char setup[24] = {};
+    put<int32_t>(setup, 8, 256);
+    put<double>(setup, 16, 48000.0);
+    ASSERT_EQ((call<tresult, void*>(audio, 7, setup)), kOk);    // setupProcessing
+    ASSERT_EQ((call<tresult, uint8_t>(processor, 11, 1)), kOk); // setActive
+
+    // The host's blocks: stopped transport, the controller's new edits applied as parameter
+    // changes, as hosts apply them, and a note or a change of the host's own.
+    size_t applied = 0;
+    auto block = [&](int16_t triggerNote = -1, double ownPattern = -1.0) {
+        RawBlock b(256);
+        for (; applied < host.edits.size(); ++applied)
+            if (host.edits[applied].what == 'p')
+                b.inChanges.set(host.edits[applied].id, host.edits[applied].value);
+        if (ownPattern >= 0.0)
+            b.inChanges.set(14, ownPattern);
+        if (triggerNote >= 0) {
+            b.inEvents.note(0, triggerNote, 0.8f, 0);
+            b.inEvents.note(1, triggerNote, 0.0f, 10);
+        }
+        ASSERT_EQ((call<tresult, void*>(audio, 9, b.data)), kOk);
+    };
+    auto triggerEdits = [&] {
+        std::vector<double> values;
+        for (const auto& e : host.edits)
+            if (e.what == 'p' && e.id == 14)
+                values.push_back(std::round(e.value * 31.0));
+        return values;
+    };
+    auto soundsPattern = [&] { return std::lround(storedParameter(processor, 14) * 31.0); };
+    auto poll = [&]() -> const RunLoop::Timer* {
+        for (const auto& t : loop.timers)
+            if (t.ms == 10u)
+                return &t;
+        return nullptr;
+    };
+    auto openAndSettle = [&] {
+        void* view = openView();
+        EXPECT_NE(view, nullptr);
+        EXPECT_TRUE(loop.runUntil([&] { return poll() && poll()->ticks >= 3; }, 3000));
+        return view;
+    };
+
+    // With the editor open a note's pattern reaches the host as an edit and comes back.
+    void* view = openAndSettle();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(block(2));
+    ASSERT_TRUE(loop.runUntil([&] { return !triggerEdits().empty(); }, 3000));
+    ASSERT_NO_FATAL_FAILURE(block());
+    EXPECT_EQ(soundsPattern(), 2);
+    closeView(view);
+    ASSERT_EQ(poll(), nullptr) << "the processor's timer stands still with the frame gone";
+
+    // Closed: the note goes nowhere, then the host's automation chooses pattern 6.
+    ASSERT_NO_FATAL_FAILURE(block(3));
+    ASSERT_NO_FATAL_FAILURE(block(-1, 5.0 / 31));
+    call<tresult, uint32_t, double>(controller, 15, 14u, 5.0 / 31); // the host tells the controller
+    ASSERT_EQ(soundsPattern(), 5);
+
+    view = openAndSettle();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(block());
+    EXPECT_EQ(triggerEdits(), std::vector<double>{2.0}) << "the closed editor's note came back";
+    EXPECT_EQ(soundsPattern(), 5) << "the sound's pattern moved";
+    EXPECT_NEAR((call<double, uint32_t>(controller, 14, 14u)), 5.0 / 31, 1e-6);
+
+    // Open again, a note is an edit again.
+    ASSERT_NO_FATAL_FAILURE(block(7));
+    ASSERT_TRUE(loop.runUntil([&] { return triggerEdits().size() == 2; }, 3000));
+    ASSERT_NO_FATAL_FAILURE(block());
+    EXPECT_EQ(triggerEdits().back(), 7.0);
+    EXPECT_EQ(soundsPattern(), 7);
+
+    closeView(view);
+    call<tresult, uint8_t>(processor, 11, 0);
+    release(audio);
+    disconnect(processor);
+    call<tresult, void*>(controller, 16, nullptr);
 }
 
 // The whole road through a real window: X input reaches the editor's step button, the edit

@@ -1,5 +1,6 @@
 // A small host of our own: loads the built Brakmor.so with dlopen and drives it only
 // through the raw binary interface (vtable slots, byte offsets), as a C host would.
+#include "RawHostObjects.h"
 #include "RawModule.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +17,6 @@ namespace {
 
 using namespace brakmor::test::raw;
 
-template <class T>
-T at(const void* base, size_t offset)
-{
-    T v;
-    std::memcpy(&v, static_cast<const char*>(base) + offset, sizeof(T));
-    return v;
-}
-
-template <class T>
-void put(void* base, size_t offset, T v)
-{
-    std::memcpy(static_cast<char*>(base) + offset, &v, sizeof(T));
-}
-
 std::u16string wide(const void* base, size_t offset, size_t chars)
 {
     std::u16string s;
@@ -41,29 +28,6 @@ std::u16string wide(const void* base, size_t offset, size_t chars)
     }
     return s;
 }
-
-// Host objects as plain structs with hand-made vtables (no C++ interface headers).
-template <class Self>
-struct HostObject {
-    void** vtable;
-    int refs = 1;
-    std::vector<Id> answers;
-
-    static tresult qi(void* self, const void* iid, void** obj)
-    {
-        auto* me = static_cast<Self*>(self);
-        for (const Id& a : me->answers)
-            if (same(iid, a)) {
-                ++me->refs;
-                *obj = self;
-                return kOk;
-            }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    static uint32_t addRef(void* self) { return uint32_t(++static_cast<Self*>(self)->refs); }
-    static uint32_t rel(void* self) { return uint32_t(--static_cast<Self*>(self)->refs); }
-};
 
 struct HostApp : HostObject<HostApp> {
     static tresult getName(void*, char16_t* name)
@@ -81,115 +45,6 @@ struct HostApp : HostObject<HostApp> {
     {
         vtable = table;
         answers = {kFUnknown, kHostApplication};
-    }
-};
-
-struct EventList : HostObject<EventList> {
-    std::vector<std::array<unsigned char, 48>> events;
-    int gets = 0;
-    static int32_t count(void* self) { return int32_t(static_cast<EventList*>(self)->events.size()); }
-    static tresult get(void* self, int32_t index, void* e)
-    {
-        auto* me = static_cast<EventList*>(self);
-        ++me->gets;
-        if (index < 0 || size_t(index) >= me->events.size())
-            return 2;
-        std::memcpy(e, me->events[size_t(index)].data(), 48);
-        return kOk;
-    }
-    static tresult add(void* self, void* e)
-    {
-        std::array<unsigned char, 48> raw{};
-        std::memcpy(raw.data(), e, 48);
-        static_cast<EventList*>(self)->events.push_back(raw);
-        return kOk;
-    }
-    void* table[6] = {(void*)&qi, (void*)&addRef, (void*)&rel, (void*)&count, (void*)&get, (void*)&add};
-    EventList()
-    {
-        vtable = table;
-        answers = {kFUnknown, kEventList};
-    }
-    void note(uint16_t type, int16_t pitch, float velocity, int32_t offset)
-    {
-        std::array<unsigned char, 48> e{};
-        put<int32_t>(e.data(), 4, offset);
-        put<uint16_t>(e.data(), 18, type);
-        put<int16_t>(e.data(), 26, pitch);
-        // note-on velocity at 24+8, note-off velocity at 24+4
-        put<float>(e.data(), type == 0 ? 32 : 28, velocity);
-        events.push_back(e);
-    }
-};
-
-struct Queue : HostObject<Queue> {
-    uint32_t pid = 0;
-    std::vector<std::pair<int32_t, double>> points;
-    static uint32_t getId(void* self) { return static_cast<Queue*>(self)->pid; }
-    static int32_t count(void* self) { return int32_t(static_cast<Queue*>(self)->points.size()); }
-    static tresult getPoint(void* self, int32_t index, int32_t* offset, double* value)
-    {
-        auto* me = static_cast<Queue*>(self);
-        if (index < 0 || size_t(index) >= me->points.size())
-            return kFalse;
-        *offset = me->points[size_t(index)].first;
-        *value = me->points[size_t(index)].second;
-        return kOk;
-    }
-    static tresult addPoint(void* self, int32_t offset, double value, int32_t* index)
-    {
-        auto* me = static_cast<Queue*>(self);
-        *index = int32_t(me->points.size());
-        me->points.emplace_back(offset, value);
-        return kOk;
-    }
-    void* table[7] = {(void*)&qi,    (void*)&addRef,   (void*)&rel,     (void*)&getId,
-                      (void*)&count, (void*)&getPoint, (void*)&addPoint};
-    Queue()
-    {
-        vtable = table;
-        answers = {kFUnknown, kParamValueQueue};
-    }
-};
-
-struct Changes : HostObject<Changes> {
-    std::vector<Queue*> queues;
-    ~Changes()
-    {
-        for (Queue* q : queues)
-            delete q;
-    }
-    static int32_t count(void* self) { return int32_t(static_cast<Changes*>(self)->queues.size()); }
-    static void* getData(void* self, int32_t index)
-    {
-        auto* me = static_cast<Changes*>(self);
-        return index >= 0 && size_t(index) < me->queues.size() ? me->queues[size_t(index)] : nullptr;
-    }
-    static void* addData(void* self, const uint32_t* pid, int32_t* index)
-    {
-        auto* me = static_cast<Changes*>(self);
-        *index = int32_t(me->queues.size());
-        me->queues.push_back(new Queue);
-        me->queues.back()->pid = *pid;
-        return me->queues.back();
-    }
-    void* table[6] = {(void*)&qi, (void*)&addRef, (void*)&rel, (void*)&count, (void*)&getData, (void*)&addData};
-    Changes()
-    {
-        vtable = table;
-        answers = {kFUnknown, kParameterChanges};
-    }
-    Queue* find(uint32_t pid)
-    {
-        for (Queue* q : queues)
-            if (q->pid == pid)
-                return q;
-        return nullptr;
-    }
-    void set(uint32_t pid, double value)
-    {
-        int32_t index = 0;
-        static_cast<Queue*>(addData(this, &pid, &index))->points.emplace_back(0, value);
     }
 };
 
@@ -342,51 +197,31 @@ TEST_F(ModuleHost, ProcessorLifeCycle)
 
     // Blocks: playing transport, a volume change, note events; collect what comes back.
     const int32_t n = 256;
-    std::vector<float> left(n), right(n);
-    float* channels[2] = {left.data(), right.data()};
-    unsigned char out[24] = {};
-    put<int32_t>(out, 0, 2);
-    put<uint64_t>(out, 8, ~0ull);
-    put<float**>(out, 16, channels);
-    unsigned char context[112] = {};
-    put<uint32_t>(context, 0, 0x2 | 0x200 | 0x400 | 0x800); // playing, music, tempo, bar valid
-    put<double>(context, 8, 48000.0);
-    put<double>(context, 72, 150.0);
-    put<int32_t>(context, 80, 4);
-    put<int32_t>(context, 84, 4);
-
     int noteOns = 0;
     double level = 0.0;
     int eventsRead = 0;
     for (int block = 0; block < 400; ++block) {
+        RawBlock b(n);
+        auto& context = b.context;
+        put<uint32_t>(context, 0, 0x2 | 0x200 | 0x400 | 0x800); // playing, music, tempo, bar valid
+        put<double>(context, 8, 48000.0);
+        put<double>(context, 72, 150.0);
+        put<int32_t>(context, 80, 4);
+        put<int32_t>(context, 84, 4);
         put<int64_t>(context, 16, int64_t(block) * n);
         put<double>(context, 40, block * n / (48000.0 * 60.0 / 150.0));
-        Changes inChanges, outChanges;
-        EventList inEvents, outEvents;
         if (block == 0)
-            inChanges.set(0, 1.0); // full volume
+            b.inChanges.set(0, 1.0); // full volume
         if (block % 50 == 0) {
-            inEvents.note(0, 20, 0.8f, 5); // a pattern trigger key
-            inEvents.note(1, 20, 0.0f, 9);
+            b.inEvents.note(0, 20, 0.8f, 5); // a pattern trigger key
+            b.inEvents.note(1, 20, 0.0f, 9);
         }
-        std::fill(left.begin(), left.end(), 9.0f);
-        unsigned char data[80] = {};
-        put<int32_t>(data, 0, 0);
-        put<int32_t>(data, 4, 0);
-        put<int32_t>(data, 8, n);
-        put<int32_t>(data, 12, 0);
-        put<int32_t>(data, 16, 1);
-        put<void*>(data, 32, out);
-        put<void*>(data, 40, &inChanges);
-        put<void*>(data, 48, &outChanges);
-        put<void*>(data, 56, &inEvents);
-        put<void*>(data, 64, &outEvents);
-        put<void*>(data, 72, context);
-        ASSERT_EQ((call<tresult, void*>(processor, 9, data)), kOk);
-        EXPECT_EQ(at<uint64_t>(out, 8), 0u);
-        eventsRead += inEvents.gets;
+        std::fill(b.left.begin(), b.left.end(), 9.0f);
+        ASSERT_EQ((call<tresult, void*>(processor, 9, b.data)), kOk);
+        EXPECT_EQ(at<uint64_t>(b.out, 8), 0u);
+        eventsRead += b.inEvents.gets;
 
-        for (auto& e : outEvents.events) {
+        for (auto& e : b.outEvents.events) {
             EXPECT_EQ(at<int32_t>(e.data(), 0), 0); // bus
             EXPECT_EQ(at<int32_t>(e.data(), 4), 0); // offset
             const auto type = at<uint16_t>(e.data(), 18);
@@ -398,15 +233,15 @@ TEST_F(ModuleHost, ProcessorLifeCycle)
                 EXPECT_EQ(at<int32_t>(e.data(), 40), pitch); // note id
             }
         }
-        Queue* tempo = outChanges.find(32);
+        Queue* tempo = b.outChanges.find(32);
         ASSERT_NE(tempo, nullptr);
         ASSERT_EQ(tempo->points.size(), 1u);
         EXPECT_NEAR(tempo->points[0].second, 150.0 / 2000.0, 1e-9);
-        ASSERT_NE(outChanges.find(30), nullptr);
-        EXPECT_EQ(outChanges.find(30)->points[0].second, 1.0);
+        ASSERT_NE(b.outChanges.find(30), nullptr);
+        EXPECT_EQ(b.outChanges.find(30)->points[0].second, 1.0);
         for (int i = 0; i < n; ++i) {
-            ASSERT_NE(left[size_t(i)], 9.0f); // the block was written
-            level = std::max(level, double(std::fabs(left[size_t(i)])));
+            ASSERT_NE(b.left[size_t(i)], 9.0f); // the block was written
+            level = std::max(level, double(std::fabs(b.left[size_t(i)])));
         }
     }
     EXPECT_EQ(eventsRead, 16);

@@ -32,7 +32,7 @@ std::string describe(IMessage* m)
         if (hasInt(m, name, i))
             return id + "/" + name + "=" + std::to_string(i);
     }
-    for (const char* name : {"PatternTrigger", "setpresonus"}) {
+    for (const char* name : {"PatternTrigger", "CurrentPattern", "setpresonus"}) {
         if (hasFloat(m, name, d))
             return id + "/" + name + "=" + std::to_string(d);
     }
@@ -339,6 +339,59 @@ TEST_F(ProcessorTest, TimerSendsEachChangeOnceInOrder)
     EXPECT_EQ(records[1].sampleOffset, 10);
     EXPECT_EQ(probe(e).patternTriggerNote, -1);
     EXPECT_TRUE(tick().empty());
+}
+
+// The first tick after the timer stood still: what the engine raised meanwhile is stale, so
+// the state as it is now goes out, and no pattern trigger that the host never saw.
+TEST_F(ProcessorTest, AfterAGapTheTimerSendsTheStateAsItIsNowAndNoTrigger)
+{
+    BrakmorSynth& e = engine();
+    e.setParameter(kSyncType, 2.0 / 3); // MIDI In: host notes go to the keyboard display
+    clearFlags();
+
+    probe(e).patternTriggerNote = 3;
+    e.setParameter(kPatternTrigger, 5.0 / 31); // the host chose pattern 6 after the note
+    e.setParameter(kDistoSelect, 0.75);
+    probe(e).distortionChanged = 1;
+    probe(e).playFlag = 1;
+    probe(e).stopFlag = 1;
+    // More notes than the display's ring holds: the last ones were never queued for it.
+    e.noteOn(60, 100, 0);
+    for (int i = 0; i < 100; ++i) {
+        e.noteOn(70, 100, 0);
+        e.noteOff(70, 0, 0);
+    }
+    e.noteOn(62, 100, 0);
+    e.noteOff(60, 0, 0);
+
+    peer->received.clear();
+    processor->tick(true);
+    std::vector<std::string> sent;
+    for (auto& m : peer->received)
+        sent.push_back(describe(m));
+    const std::vector<std::string> expected = {
+        "DoubleMessage/CurrentPattern=" + std::to_string(5.0 / 31),
+        "BinaryMessage/PatternData:" + std::to_string(Payload::kPatternHeaderSize + current().name.size()),
+        "IntMessage/PlayStop=0",
+        "IntMessage/DistoChanged=3",
+        "BinaryMessage/MidiNote:1024",
+        "BinaryMessage/MidiNote:1024",
+    };
+    EXPECT_EQ(sent, expected);
+    std::vector<int> down;
+    for (size_t i = 4; i < 6 && i < peer->received.size(); ++i) {
+        const auto bytes = binaryOf(peer->received[i], "MidiNote");
+        MidiNoteRecord keys[64];
+        ASSERT_EQ(decodeMidiNotes(bytes.data(), static_cast<uint32>(bytes.size()), keys, 64), 64);
+        for (const MidiNoteRecord& k : keys) {
+            EXPECT_EQ(k.note, int(i - 4) * 64 + int(&k - keys));
+            if (k.type == MidiInEvent::kNoteOn)
+                down.push_back(k.note);
+        }
+    }
+    EXPECT_EQ(down, std::vector<int>{62});
+    EXPECT_EQ(probe(e).patternTriggerNote, -1);
+    EXPECT_TRUE(tick().empty()) << "nothing stale left for the next tick";
 }
 
 TEST_F(ProcessorTest, PatternDataCarriesTheCurrentPattern)

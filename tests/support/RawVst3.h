@@ -35,6 +35,7 @@ inline const Id kHostApplication = id(0x58E595CC, 0xDB2D4969, 0x8B6AAF8C, 0x36A6
 inline const Id kEventList = id(0x3A2C4214, 0x346349FE, 0xB2C4F397, 0xB9695A44);
 inline const Id kParameterChanges = id(0xA4779663, 0x0BB64A56, 0xB44384A8, 0x466FEB9D);
 inline const Id kParamValueQueue = id(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
+inline const Id kComponentHandler = id(0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
 inline const Id kPlugFrame = id(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
 inline const Id kRunLoop = id(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
 inline const Id kPlugView = id(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);

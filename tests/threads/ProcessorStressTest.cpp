@@ -116,7 +116,8 @@ public:
             break;
         }
         default:
-            processor.onTimer(nullptr);
+            // Now and then as the first tick after the timer stood still.
+            processor.tick(pick(4) == 0);
             break;
         }
         if (pick(4) == 0)

@@ -33,12 +33,14 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -254,8 +256,11 @@ protected:
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        std::vector<std::string> env = {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + config.path(),
-                                        "JACK_DEFAULT_SERVER=" + jackServer, "JACK_NO_START_SERVER=1",
+        std::vector<std::string> env = {"DISPLAY=" + display,
+                                        "HOME=" + config.path(),
+                                        "XDG_CONFIG_HOME=" + config.path(),
+                                        "JACK_DEFAULT_SERVER=" + jackServer,
+                                        "JACK_NO_START_SERVER=1",
                                         "PATH=/usr/bin:/bin"};
         std::vector<char*> envp;
         for (auto& e : env)
@@ -313,11 +318,56 @@ protected:
             std::this_thread::sleep_for(100ms);
         return x->grab(window).at(455, 300) != empty;
     }
-    std::string statePath() const { return config.path() + "/Veldrinax/Brakmor/programstate.bin"; }
+    // Starts the program with no sound server to reach, once its window is there: a run that
+    // ends by force must not leave the test's server a client that never closed.
+    void startWithoutSound(std::vector<std::string> args)
+    {
+        spawn(std::move(args), XvfbServer::shared()->display(), "brakmor-no-server");
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline && !window) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                FAIL() << "the program ended at start: " << describe(status) << "\n" << log();
+            }
+            window = findWindow();
+            std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_NE(window, 0u) << "no window\n" << log() << whereItWaits();
+    }
+    std::string keptPath(const std::string& name) const { return config.path() + "/Veldrinax/Brakmor/" + name; }
+    std::string statePath() const { return keptPath("programstate.bin"); }
     std::vector<uint8_t> stateBytes() const
     {
         std::ifstream in(statePath(), std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    static std::string fileText(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void writeFile(const std::string& path, const std::string& text)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    // A state this program wrote, holding a pattern of that name.
+    static bool isStateWith(const std::string& text, const std::string& name)
+    {
+        return !text.empty() && text[0] == 3 && text.find(name) != std::string::npos;
+    }
+    // The note about files set aside, at the foot of the window: its dark face left and right
+    // of the text.
+    bool noticeShown() const
+    {
+        const Screenshot shot = x->grab(window);
+        for (int probeX : {5, 904}) {
+            const VSTGUI::CColor c = shot.at(probeX, 604);
+            if (!(c.red < 90 && c.green < 90 && c.blue < 90 && c.red > c.blue))
+                return false;
+        }
+        return true;
     }
     // A parameter's value in the kept state: the object's chunk, the values after three bytes.
     float storedParam(int id) const
@@ -707,21 +757,219 @@ TEST_F(StandaloneProgram, KeepsItsStateFromOneRunToTheNext)
     EXPECT_EQ(storedParam(kWaveform), 1.0f);
 }
 
-TEST_F(StandaloneProgram, StartsCleanOverACorruptStateAndLeavesThatFileAlone)
+// A kept file it cannot read goes aside under a name that says so, never over another, and
+// the user learns where in the window, once; the program starts afresh and stores as usual.
+TEST_F(StandaloneProgram, SetsAnUnreadableKeptFileAsideAndSaysInItsWindowWhereItWent)
 {
-    std::filesystem::create_directories(config.path() + "/Veldrinax/Brakmor");
     const std::string corrupt = "\x03 not a state at all";
-    std::ofstream(statePath(), std::ios::binary) << corrupt;
+    const std::string corruptSettings = "active\tnot a type\t00\n";
+    writeFile(statePath(), corrupt);
+    writeFile(keptPath("settings.reg"), corruptSettings);
     storeSyncType(0.0); // HostSync: the factory pattern plays to the clock
     ASSERT_NO_FATAL_FAILURE(start({}));
     jack->send({0xFA});
     jack->clock(true);
     EXPECT_GT(jack->listen(2000ms), kHeard) << "the factory pattern plays";
     jack->clock(false);
+    ASSERT_TRUE(waitForEditor());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(x->grab(window).writePNG(brakmor::test::outputPath("standalone-start-notice.png")));
+    EXPECT_TRUE(noticeShown());
+    click(455, 590);
+    for (int i = 0; i < 50 && noticeShown(); ++i)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(noticeShown()) << "a click puts the note away";
     EXPECT_EQ(stop(), 0);
-    const auto bytes = stateBytes();
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), corrupt);
-    EXPECT_NE(log().find("could not be read"), std::string::npos) << log();
+    EXPECT_EQ(fileText(statePath() + ".unreadable"), corrupt);
+    EXPECT_EQ(fileText(keptPath("settings.reg.unreadable")), corruptSettings);
+    EXPECT_EQ(storedParam(kWaveform), 0.0f) << "a new state is stored";
+    const std::string out = log();
+    EXPECT_NE(out.find("The file is kept as " + statePath() + ".unreadable."), std::string::npos) << out;
+    EXPECT_NE(out.find("The file is kept as " + keptPath("settings.reg.unreadable.")), std::string::npos) << out;
+
+    // Once more: the second goes beside the first. A readable state the next time: no note.
+    writeFile(statePath(), corrupt + ", again");
+    ASSERT_NO_FATAL_FAILURE(startWithoutSound({}));
+    ASSERT_TRUE(waitForEditor());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(noticeShown());
+    EXPECT_EQ(stop(), 0);
+    EXPECT_EQ(fileText(statePath() + ".unreadable"), corrupt);
+    EXPECT_EQ(fileText(statePath() + ".unreadable-2"), corrupt + ", again");
+    ASSERT_NO_FATAL_FAILURE(startWithoutSound({}));
+    ASSERT_TRUE(waitForEditor());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(noticeShown());
+    EXPECT_EQ(stop(), 0);
+
+    // No name left to move it to: it stays as it is and nothing is stored over it.
+    for (int n = 3; n <= 100; ++n)
+        writeFile(statePath() + ".unreadable-" + std::to_string(n), "");
+    writeFile(statePath(), corrupt);
+    ASSERT_NO_FATAL_FAILURE(startWithoutSound({}));
+    EXPECT_EQ(stop(), 0);
+    EXPECT_EQ(fileText(statePath()), corrupt);
+    EXPECT_NE(log().find("could not be read nor moved aside"), std::string::npos) << log();
+}
+
+// Every way the program is ended keeps the session: a closed terminal as a quit signal, a
+// second signal on the heels of the first (timeout sends two) only once the state is written.
+TEST_F(StandaloneProgram, KeepsItsStateWhenItsTerminalClosesOrASecondSignalFollows)
+{
+    // Two of a kind sent at once may arrive as one; two kinds always come as two, the second
+    // ending it: either may be taken first.
+    const struct {
+        const char* name;
+        std::vector<int> signals;
+        std::vector<int> exitCodes;
+        bool nohup;
+    } endings[] = {
+        {"terminal closed", {SIGHUP}, {0}, false},
+        {"two quit signals at once", {SIGTERM, SIGTERM}, {0, 128 + SIGTERM}, false},
+        {"Ctrl+C and the terminal closed at once", {SIGINT, SIGHUP}, {128 + SIGINT, 128 + SIGHUP}, false},
+        {"started under nohup, its terminal closed, then a quit signal", {SIGHUP, SIGTERM}, {0}, true},
+    };
+    const std::string pattern = restPattern();
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        std::filesystem::remove(statePath());
+        // The program inherits an ignored signal as ignored.
+        const auto hangUp = ending.nohup ? std::signal(SIGHUP, SIG_IGN) : SIG_ERR;
+        startWithoutSound({pattern});
+        if (ending.nohup)
+            std::signal(SIGHUP, hangUp);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int signal : ending.signals)
+            kill(pid, signal);
+        const int code = waitForExit();
+        EXPECT_NE(std::find(ending.exitCodes.begin(), ending.exitCodes.end(), code), ending.exitCodes.end())
+            << "exit code " << code << "\n"
+            << log();
+        EXPECT_TRUE(isStateWith(fileText(statePath()), "rests")) << log();
+    }
+    // Where it finds no sound device at all, that message stands on its own line.
+    const std::string out = log();
+    if (out.find("no audio device found") != std::string::npos)
+        EXPECT_NE(out.find("no audio device found\n"), std::string::npos) << out;
+}
+
+// A write killed half way leaves its temporary file; the next start removes those of its own
+// kept files and nothing else: not one being written (held, or just made), not a link or a
+// folder, not another name.
+TEST_F(StandaloneProgram, RemovesTheTemporariesOfItsKilledWritesAndNothingElse)
+{
+    const std::string folder = config.path() + "/Veldrinax/Brakmor/";
+    const std::string patterns = config.path() + "/.local/share/Veldrinax/Brakmor/Patterns/USER/";
+    const std::vector<std::string> abandoned = {folder + ".programstate.bin.Ab12Cd", folder + ".settings.reg.XyZ123",
+                                                folder + ".hostsettings.reg.000000", patterns + "userdefault.303.part"};
+    const std::vector<std::string> others = {folder + ".programstate.bin.Ab12C", folder + ".programstate.bin.Ab12Cd7",
+                                             folder + "programstate.bin.Ab12Cd", folder + ".programstate.bin.Ab-2Cd",
+                                             folder + ".other.reg.Ab12Cd",       patterns + "mine.303.part",
+                                             folder + ".settings.reg.Writes",    folder + ".settings.reg.Fresh1"};
+    const auto longAgo = std::chrono::system_clock::now() - 1h;
+    auto backdate = [&](const std::string& path) {
+        const timespec when[2] = {{std::chrono::system_clock::to_time_t(longAgo), 0},
+                                  {std::chrono::system_clock::to_time_t(longAgo), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), when, AT_SYMLINK_NOFOLLOW), 0) << path;
+    };
+    for (const auto& path : abandoned) {
+        writeFile(path, "half");
+        backdate(path);
+    }
+    for (const auto& path : others) {
+        writeFile(path, "other");
+        backdate(path);
+    }
+    // Written a moment ago by a process that still runs.
+    const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder + ".settings.reg.Fresh1").c_str(), now, 0), 0);
+    // Held by its writer.
+    const int held = open((folder + ".settings.reg.Writes").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    // A folder and a link by a temporary's name, the link to a file of the user's.
+    std::filesystem::create_directories(folder + ".programstate.bin.Folder");
+    writeFile(config.path() + "/precious.txt", "precious");
+    std::filesystem::create_symlink(config.path() + "/precious.txt", folder + ".hostsettings.reg.Link12");
+    backdate(folder + ".hostsettings.reg.Link12");
+
+    ASSERT_NO_FATAL_FAILURE(startWithoutSound({}));
+    EXPECT_EQ(stop(), 0);
+    close(held);
+    for (const auto& path : abandoned)
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path))) << path;
+    for (const auto& path : others)
+        EXPECT_EQ(fileText(path), "other") << path;
+    EXPECT_TRUE(std::filesystem::is_directory(folder + ".programstate.bin.Folder"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + ".hostsettings.reg.Link12"));
+    EXPECT_EQ(fileText(config.path() + "/precious.txt"), "precious");
+}
+
+// A kept file that is a link stays one: the program writes the file at its end. A link to
+// nothing in a folder that exists gets its file; one into no folder makes none; a loop of
+// links is a file it cannot read.
+TEST_F(StandaloneProgram, WritesThroughItsKeptFilesWhenTheyAreLinks)
+{
+    const std::string elsewhere = config.path() + "/dotfiles";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directories(config.path() + "/Veldrinax/Brakmor");
+    const std::string pattern = restPattern();
+    storeSyncType(kMidiIn);
+    std::filesystem::rename(keptPath("hostsettings.reg"), elsewhere + "/hostsettings.reg");
+    std::filesystem::create_symlink(elsewhere + "/hostsettings.reg", keptPath("hostsettings.reg"));
+    // Relative, through a second link, to no file yet: the first run makes it.
+    std::filesystem::create_symlink("state.bin", elsewhere + "/state-link");
+    std::filesystem::create_symlink("../../dotfiles/state-link", statePath());
+    ASSERT_NO_FATAL_FAILURE(startWithoutSound({pattern}));
+    EXPECT_EQ(stop(), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(statePath()));
+    EXPECT_TRUE(std::filesystem::is_symlink(elsewhere + "/state-link"));
+    EXPECT_TRUE(isStateWith(fileText(elsewhere + "/state.bin"), "rests"));
+    EXPECT_TRUE(std::filesystem::is_symlink(keptPath("hostsettings.reg")));
+    EXPECT_EQ(storedSyncType(), double(float(kMidiIn))) << "read and written through the link";
+    EXPECT_NE(fileText(elsewhere + "/hostsettings.reg").find("synctype"), std::string::npos);
+
+    // Read through the links: the last run's pattern comes back, no fresh start.
+    ASSERT_NO_FATAL_FAILURE(startWithoutSound({}));
+    EXPECT_EQ(stop(), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(statePath()));
+    EXPECT_TRUE(isStateWith(fileText(elsewhere + "/state.bin"), "rests"));
+
+    std::filesystem::remove(statePath());
+    std::filesystem::create_symlink(elsewhere + "/gone/state.bin", statePath());
+    ASSERT_NO_FATAL_FAILURE(startWithoutSound({pattern}));
+    EXPECT_EQ(stop(), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(statePath()));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere + "/gone"));
+    EXPECT_NE(log().find("could not be stored"), std::string::npos) << log();
+
+    std::filesystem::remove(statePath());
+    std::filesystem::create_symlink("programstate.bin", statePath());
+    ASSERT_NO_FATAL_FAILURE(startWithoutSound({pattern}));
+    EXPECT_EQ(stop(), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(statePath() + ".unreadable"));
+    EXPECT_TRUE(isStateWith(fileText(statePath()), "rests"));
+}
+
+// SET CURRENT PATTERN AS DEFAULT writes the user's default pattern through its link.
+TEST_F(StandaloneProgram, WritesTheDefaultPatternThroughItsLink)
+{
+    const std::string patterns = config.path() + "/.local/share/Veldrinax/Brakmor/Patterns/USER";
+    std::filesystem::create_directories(patterns);
+    writeFile(config.path() + "/mine/default.303", "");
+    std::filesystem::create_symlink(config.path() + "/mine/default.303", patterns + "/userdefault.303");
+    ASSERT_NO_FATAL_FAILURE(startWithoutSound({restPattern(true)}));
+    ASSERT_TRUE(waitForEditor());
+    click(880, 28); // the settings button
+    std::this_thread::sleep_for(500ms);
+    click(570, 166); // SET CURRENT PATTERN AS DEFAULT
+    for (int i = 0; i < 50 && fileText(config.path() + "/mine/default.303").empty(); ++i)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(stop(), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(patterns + "/userdefault.303"));
+    const std::optional<PatternFile> file = PatternFile::read(config.path() + "/mine/default.303");
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->name, "notes");
 }
 
 TEST_F(StandaloneProgram, AFifoForItsPatternNeitherHoldsItsWindowBackNorItsEnd)

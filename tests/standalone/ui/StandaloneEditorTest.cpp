@@ -17,6 +17,7 @@
 #include "StandaloneControllerLink.h"
 #include "StandaloneEditor.h"
 #include "StandaloneHost.h"
+#include "StepBoxes.h"
 #include "TempFolder.h"
 #include "EngineProbe.h"
 
@@ -197,6 +198,31 @@ TEST(StandaloneEditor, TheObjectsNewsReachTheControlsAtTheNextIdle)
     p.idle();
     EXPECT_FLOAT_EQ(p.object->getParameter(kPatternTrigger), 1.0f);
     EXPECT_EQ(probe(p.engine()).patternTriggerNote, -1);
+}
+
+// A step made a rest, another pattern shown, the first again: the rest shows the note it
+// remembers, and switching it on gives it that note.
+TEST(StandaloneEditor, ARestStepKeepsItsOwnNote)
+{
+    ProgramEditor p;
+    p.engine().patterns().getPattern(0)->steps[13].writeNote(12); // B- -2
+    p.engine().patterns().getPattern(1)->steps[13].writeNote(20); // G- -1
+    ASSERT_TRUE(p.open());
+    auto shown = [&] { return std::pair{p.view().noteBoxes[13]->getNote(), p.view().octaveBoxes[13]->getOctave()}; };
+    auto select = [&](int k) {
+        p.object->setParameter(kPatternTrigger, float(k) / 31.0f);
+        p.idle();
+    };
+    ASSERT_EQ(shown(), std::pair(11, 0));
+
+    p.window->click(centre(p.view().stepButtons[13]));
+    ASSERT_EQ(p.current().steps[13].note, 0);
+    select(1);
+    EXPECT_EQ(shown(), std::pair(19, 1));
+    select(0);
+    EXPECT_EQ(shown(), std::pair(11, 0));
+    p.window->click(centre(p.view().stepButtons[13]));
+    EXPECT_EQ(p.current().steps[13].note, 12);
 }
 
 TEST(StandaloneEditor, ToggleButtonsTakeTheHostsThreshold)
