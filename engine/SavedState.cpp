@@ -25,7 +25,7 @@ void BrakmorSynth::copyStateTo(SavedState& to) const noexcept
     }
     to.currentIndex = currentIndex.load();
     to.randomFlags = randomFlags.load();
-    to.hostTempo = transport.tempo;
+    to.transportTempo = transport.tempo;
     to.internalTempo = internalTempo.load();
     to.grooveOffset = grooveOffset;
 }

@@ -28,7 +28,7 @@ struct SavedState {
     std::vector<Pattern> patterns;
     int32_t currentIndex = 0;
     int32_t randomFlags = 0;
-    double hostTempo = 120.0;     // the host transport's, for the MIDI file
-    double internalTempo = 120.0; // the own clock's
+    double transportTempo = 120.0; // the host transport's as last written, for the MIDI file
+    double internalTempo = 120.0;  // the own clock's
     double grooveOffset = 0.0;
 };

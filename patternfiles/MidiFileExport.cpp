@@ -39,7 +39,7 @@ bool exportMidiFile(const SavedState& state, const std::string& path)
 
     MidiFileWriter writer;
     writer.writeTrackName(pattern->name);
-    writer.writeTempo(state.hostTempo);
+    writer.writeTempo(state.transportTempo);
 
     const int32_t accentVelocity = velocityOf(state.getParameter(kVelocityAccent));
     const int32_t normalVelocity = velocityOf(state.getParameter(kVelocityNoAccent));
