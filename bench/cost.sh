@@ -62,6 +62,9 @@ if [ $tableOnly = 0 ]; then
     if [ -x "$dir/bench/brakmor_load_time" ]; then
         "$dir/bench/brakmor_load_time" 20
     fi
+    if [ -x "$dir/bench/brakmor_instance_memory" ]; then
+        "$dir/bench/brakmor_instance_memory" 32
+    fi
     echo
 fi
 

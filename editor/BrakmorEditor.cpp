@@ -29,6 +29,7 @@
 #include "Switch2.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -50,19 +51,19 @@ const CColor kSyncActive(255, 170, 0, 255);
 
 enum FontIndex { kTahoma12, kTahoma12Bold, kTahoma14Bold, kTahoma15Bold, kTahoma10, kImpact14, kImpact12, kSelector };
 
-// Made once and kept for the module's life: views only point at them. Static objects, not
-// heap ones, so that unloading the module frees them.
+// Made once and kept for the module's life, shared by the editors of every host thread.
+// Static objects, not heap ones, so that unloading the module frees them.
 CFontRef font(int index)
 {
-    static CFontDesc fonts[] = {
-        CFontDesc("Tahoma", 12),
-        CFontDesc("Tahoma", 12, kBoldFace),
-        CFontDesc("Tahoma", 14, kBoldFace),
-        CFontDesc("Tahoma", 15, kBoldFace),
-        CFontDesc("Tahoma", 10),
-        CFontDesc("Impact", 14),
-        CFontDesc("Impact", 12),
-        CFontDesc("Tahoma", 15, kBoldFace),
+    static SharedFont fonts[] = {
+        SharedFont("Tahoma", 12),
+        SharedFont("Tahoma", 12, kBoldFace),
+        SharedFont("Tahoma", 14, kBoldFace),
+        SharedFont("Tahoma", 15, kBoldFace),
+        SharedFont("Tahoma", 10),
+        SharedFont("Impact", 14),
+        SharedFont("Impact", 12),
+        SharedFont("Tahoma", 15, kBoldFace),
     };
     return &fonts[index];
 }
@@ -70,7 +71,7 @@ CFontRef font(int index)
 const char* const kPageStrings[4] = {"STEPS 1 - 16", "STEPS 17 - 32", "STEPS 33 - 48", "STEPS 49 - 64"};
 
 // Shared by every editor of the module so two editors seeded in the same second differ.
-uint32_t seedCounter = 1;
+std::atomic<uint32_t> seedCounter{1};
 
 CRect at(CCoord left, CCoord top, CCoord width, CCoord height)
 {
@@ -1026,12 +1027,12 @@ int drawBelow(int r, float n)
 
 void BrakmorEditor::randomizeSynthParams()
 {
-    const uint64_t seed = uint64_t(std::time(nullptr)) + uint64_t(reinterpret_cast<uintptr_t>(this)) * seedCounter;
+    const uint32_t count = seedCounter.fetch_add(1, std::memory_order_relaxed);
+    const uint64_t seed = uint64_t(std::time(nullptr)) + uint64_t(reinterpret_cast<uintptr_t>(this)) * count;
     seedSource(uint32_t(seed & 0xffffffffu));
     for (int32_t id : {kCutOff, kResonance, kEnvMod, kDecay, kAccent})
         randomEdit(id, double(draw100(randomSource())));
     randomEdit(kWaveform, drawBelow(randomSource(), 12.f) > 6 ? 1.0 : 0.0);
-    ++seedCounter;
 }
 
 void BrakmorEditor::randomizeDisto()

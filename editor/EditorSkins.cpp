@@ -14,7 +14,10 @@
 #include "StringHelpers.h"
 
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 
 using namespace VSTGUI;
 
@@ -84,11 +87,17 @@ bool isSkinBitmap(const CBitmap* bitmap, const char* name)
 
 // Some hosts draw the program's window after its views have let their backgrounds go: there
 // each background is loaded once and its reference is never given up. Reachable from here
-// until the process ends, so no leak checker counts it.
-std::map<std::string, CBitmap*>& keptBackgrounds()
+// until the process ends, so no leak checker counts it. A bitmap is drawn only on the thread
+// that loaded it: editors of other threads keep their own.
+CBitmap* keptBackground(const char* name)
 {
-    static auto* kept = new std::map<std::string, CBitmap*>;
-    return *kept;
+    static auto* lock = new std::mutex;
+    static auto* kept = new std::map<std::pair<std::thread::id, std::string>, CBitmap*>;
+    const std::lock_guard<std::mutex> hold(*lock);
+    CBitmap*& b = (*kept)[{std::this_thread::get_id(), name}];
+    if (!b)
+        b = makeSkinBitmap(name);
+    return b;
 }
 
 void setSkinBackground(CView* view, const char* name, bool keep)
@@ -96,10 +105,7 @@ void setSkinBackground(CView* view, const char* name, bool keep)
     if (isSkinBitmap(view->getBackground(), name))
         return;
     if (keep) {
-        CBitmap*& b = keptBackgrounds()[name];
-        if (!b)
-            b = makeSkinBitmap(name);
-        view->setBackground(b);
+        view->setBackground(keptBackground(name));
         return;
     }
     MyBitmap* b = makeSkinBitmap(name);

@@ -40,17 +40,17 @@ CRect at(CCoord left, CCoord top, CCoord width, CCoord height)
     return CRect(left, top, left + width, top + height);
 }
 
-// Made once per process; the page sets their style again each time it is built.
-CFontDesc& titleFont()
+// Made once per process and shared by the editors of every host thread.
+CFontRef titleFont()
 {
-    static CFontDesc font("TAHOMA", 23, kBoldFace);
-    return font;
+    static SharedFont font("TAHOMA", 23, kBoldFace);
+    return &font;
 }
 
-CFontDesc& sectionFont()
+CFontRef sectionFont()
 {
-    static CFontDesc font("TAHOMA", 20, kNormalFace);
-    return font;
+    static SharedFont font("TAHOMA", 20, kNormalFace);
+    return &font;
 }
 
 CTextLabel* addPageLabel(CViewContainer* page, const CRect& r, const char* text, CFontRef font = nullptr)
@@ -82,8 +82,6 @@ void BrakmorEditor::createSettingsView()
 {
     settingsPage = new SettingsView(frame->getViewSize());
     settingsPage->setBackgroundColor(CColor(255, 255, 255, 0));
-    titleFont().setStyle(kBoldFace);
-    sectionFont().setStyle(kNormalFace);
     addSettingsControls();
     if (extendSettingsPage)
         extendSettingsPage(*this, *settingsPage);
@@ -126,12 +124,12 @@ void BrakmorEditor::addSettingsControls()
 
     auto* title = new CTextLabel(at(frame->getWidth() / 2 - 125, 10, 250, 23), "SETTINGS");
     title->setTransparency(true);
-    title->setFont(&titleFont());
+    title->setFont(titleFont());
     panel->addView(title);
     quitButton = pushButton(872, 12, "quit.png", "quit_pressed.png", [this] { hideSettings(); });
     helpButton = pushButton(12, 12, "help.png", "help_pressed.png", [this] { openHelp(); });
 
-    addPageLabel(panel, at(320, 69, 200, 32), "UI SETTINGS", &sectionFont());
+    addPageLabel(panel, at(320, 69, 200, 32), "UI SETTINGS", sectionFont());
     addPageLabel(panel, at(320, 108, 130, 24), "VIEW SIZE:");
     auto* darkMode = addPageCheckBox(panel, at(320, 130, 156, 30), "DARK MODE", hiddenListener.get(), kDarkMode, false);
     darkMode->setValue(hidden(kDarkMode));
@@ -141,7 +139,7 @@ void BrakmorEditor::addSettingsControls()
     alwaysImportBox->setValue(hidden(kAlwaysImportWithParam));
     hiddenControls[kAlwaysImportWithParam] = alwaysImportBox;
 
-    addPageLabel(panel, at(24, 210, 166, 30), "SOUND SETTINGS", &sectionFont());
+    addPageLabel(panel, at(24, 210, 166, 30), "SOUND SETTINGS", sectionFont());
     auto* legacy = addPageCheckBox(panel, at(24, 244, 156, 30), "LEGACY SOUND", this, kLegacy);
     legacy->setTooltipText("Enable this to sounds like Brakmor V1");
     bind(legacy, kLegacy);
@@ -149,7 +147,7 @@ void BrakmorEditor::addSettingsControls()
     cutoffRaise->setTooltipText("Enable cutoff rising on accented note when played fast");
     bind(cutoffRaise, kCutoffRaise);
 
-    addPageLabel(panel, at(24, 320, 172, 30), "MIDI IN SETTINGS", &sectionFont());
+    addPageLabel(panel, at(24, 320, 172, 30), "MIDI IN SETTINGS", sectionFont());
     addPageLabel(panel, at(24, 360, 142, 20), "VELOCITY THRESHOLD");
     spinBox(at(170, 360, 56, 20), kVelocityThreshold, 10, 117, true);
     addPageLabel(panel, at(24, 386, 142, 20), "SLIDE TIME");
@@ -161,7 +159,7 @@ void BrakmorEditor::addSettingsControls()
     addPageLabel(panel, at(24, 410, 142, 20), "PITCHBEND RANGE");
     spinBox(at(170, 410, 56, 20), kPitchbendRange, 0, 12, false);
 
-    addPageLabel(panel, at(24, 468, 192, 30), "MIDI OUT SETTINGS", &sectionFont());
+    addPageLabel(panel, at(24, 468, 192, 30), "MIDI OUT SETTINGS", sectionFont());
     addPageLabel(panel, at(24, 510, 146, 24), "MIDI OUT TRANSPOSE");
     spinBox(at(170, 510, 56, 20), kMidiOutTranspose, -24, 24, false);
     addPageLabel(panel, at(24, 536, 146, 24), "ACCENT VELOCITY");
@@ -169,13 +167,13 @@ void BrakmorEditor::addSettingsControls()
     addPageLabel(panel, at(24, 562, 146, 24), "NO ACCENT VELOCITY");
     spinBox(at(170, 562, 56, 20), kVelocityNoAccent, 0, 127, false);
 
-    addPageLabel(panel, at(320, 210, 170, 30), "RANDOM ASSIGN", &sectionFont());
+    addPageLabel(panel, at(320, 210, 170, 30), "RANDOM ASSIGN", sectionFont());
     randomFlagPanel = new RandomFlagContainer(at(320, 244, 200, 400));
     randomFlagPanel->setCallback([this](int32_t flags) { sendRandomFlags(flags); });
     // Its flags are asked of the processor once the editor is open to take the answer.
     panel->addView(randomFlagPanel);
 
-    addPageLabel(panel, at(560, 210, 170, 30), "MIDI ASSIGN", &sectionFont());
+    addPageLabel(panel, at(560, 210, 170, 30), "MIDI ASSIGN", sectionFont());
     auto* midiCc = addPageCheckBox(panel, at(560, 236, 156, 30), "ACTIVATE MIDI CC", this, kMidiAssign);
     bind(midiCc, kMidiAssign);
     midiAssignPanel = new MidiAssignContainer(at(560, 264, 320, 320));

@@ -25,6 +25,7 @@
 #include "sequencer/Pattern.h"
 #include "PatternMessage.h"
 #include "midi/RecordKeys.h"
+#include "SavedState.h"
 #include "sequencer/SequencerClock.h"
 #include "rt/Relaxed.h"
 #include "dsp/StereoDelay.h"
@@ -81,9 +82,6 @@ public:
     TransportInfo& hostTransport() { return transport; }
     const TransportInfo& hostTransport() const { return transport; }
     double hostTempo() const { return lastHostTempo; }
-    // What the pattern exports write beside the steps.
-    double internalClockTempo() const { return internalTempo; }
-    double grooveShift() const { return grooveOffset; }
     // After each block: the outgoing notes, handed to send(status, note, velocity, offset)
     // with the Midi Out Transpose applied, then the queue emptied.
     template <class Send>
@@ -164,9 +162,10 @@ public:
     std::unique_ptr<Pattern> buildPattern(const PatternMessage& message) const;
     bool swapInPattern(int32_t index, std::unique_ptr<Pattern>& p) noexcept;
     int32_t patternSlot(int32_t index) const;
-    // Copies what the user-interface side reads (parameters, patterns, transport, play
-    // state) into another engine; its patterns must have their names' room.
-    void copyStateTo(BrakmorSynth& to) const noexcept;
+    // What a save reads (SavedState.h): copied into a state made beforehand without
+    // allocating, or made afresh by the thread that owns the engine.
+    void copyStateTo(SavedState& to) const noexcept;
+    SavedState savedState() const;
     // Puts a new pattern into bank slot i; the old one is freed once no block can read it.
     void replacePattern(int32_t i, std::unique_ptr<Pattern> p);
     // Frees replaced patterns that the audio thread can no longer read (user-interface side).

@@ -127,15 +127,17 @@ void EngineOwner::settle()
     waitFor(done);
 }
 
-const BrakmorSynth& EngineOwner::readable()
+SavedState& EngineOwner::readable()
 {
-    if (!active)
-        return engine;
-    if (!snapshot)
-        snapshot = std::make_unique<BrakmorSynth>();
+    if (!saved)
+        saved = std::make_unique<SavedState>();
+    SavedState* to = saved.get();
+    if (!active) {
+        engine.copyStateTo(*to);
+        return *to;
+    }
     bool done = false;
-    BrakmorSynth* to = snapshot.get();
     commands.post(makeEngineCommand([to](BrakmorSynth& synth) { synth.copyStateTo(*to); }, [&done] { done = true; }));
     waitFor(done);
-    return *snapshot;
+    return *to;
 }

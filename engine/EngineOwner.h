@@ -13,6 +13,7 @@
 #include <memory>
 
 class BrakmorSynth;
+struct SavedState;
 
 class EngineOwner {
 public:
@@ -42,9 +43,9 @@ public:
         commands.post(makeEngineCommand(std::move(apply)));
     }
     void change(std::unique_ptr<EngineCommand> command);
-    // The engine as the user-interface thread may read it: the engine itself while
-    // inactive, else a copy taken after every change asked so far.
-    const BrakmorSynth& readable();
+    // What a save reads of the engine, copied after every change asked so far (by the audio
+    // thread while active). This thread's own until its next call.
+    SavedState& readable();
     // Waits until every change asked so far has been applied.
     void settle();
     // Audio thread: whether blocks may run at all (false while deactivated).
@@ -80,6 +81,6 @@ private:
     std::atomic<uint32_t> blocksBegun{0};               // counted by the audio thread
     uint32_t blocksSeen = 0;                            // user-interface side: the count last seen
     std::chrono::steady_clock::time_point blocksSeenAt; // and when it last moved
-    std::unique_ptr<BrakmorSynth> snapshot;
+    std::unique_ptr<SavedState> saved;                  // made at the first readable()
     std::function<void(BrakmorSynth&)> beforeCommands;
 };

@@ -175,22 +175,22 @@ bool exportPattern(EngineOwner& owner, const PatternExportMessage& request, cons
         return writeBank ? writeBank(path, owner.readable()) : false;
     if (ext != "303" && ext != "pat" && ext != "phptr" && ext != "mid")
         return true;
-    // The writers read only; the own file's writer may also rename the pattern, which is
-    // then passed on to the engine.
-    BrakmorSynth& synth = const_cast<BrakmorSynth&>(owner.readable());
-    const Pattern* before = synth.editPattern();
+    // The writers read a copy; the own file's writer renames its pattern, which is then
+    // passed on to the engine.
+    SavedState& state = owner.readable();
+    const Pattern* before = state.editPattern();
     const std::string oldName = before ? before->name : std::string();
     bool written = true;
     if (ext == "303")
-        written = savePatternFile(synth, path);
+        written = savePatternFile(state, path);
     else if (ext == "pat")
-        written = exportAbl3Pattern(synth, path);
+        written = exportAbl3Pattern(state, path);
     else if (ext == "phptr")
-        written = exportPhoscyonPattern(synth, path);
+        written = exportPhoscyonPattern(state, path);
     else
-        written = exportMidiFile(synth, path);
-    if (owner.isActive() && ext == "303") {
-        const Pattern* after = synth.editPattern();
+        written = exportMidiFile(state, path);
+    if (ext == "303") {
+        const Pattern* after = state.editPattern();
         if (after && after->name != oldName) {
             std::string name = after->name;
             owner.change([name = std::move(name)](BrakmorSynth& engine) {

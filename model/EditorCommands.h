@@ -13,6 +13,7 @@
 class BrakmorSynth;
 class EngineOwner;
 struct PatternMessage;
+struct SavedState;
 
 namespace EditorCommands {
 
@@ -31,9 +32,9 @@ void playKeyboardNote(EngineOwner& owner, const KeyboardNoteMessage& key);
 void importPattern(EngineOwner& owner, const PatternMessage& message);
 
 // Writes the current pattern in the record's format to its path (the extension added
-// unless already there); "b303" goes to writeBank with the engine as this thread may
-// read it. False when a file could not be written; an unknown extension writes nothing.
-using BankWriter = std::function<bool(const std::string& path, const BrakmorSynth& synth)>;
+// unless already there); "b303" goes to writeBank with the engine's saved state. False when a file could not be
+// written; an unknown extension writes nothing.
+using BankWriter = std::function<bool(const std::string& path, const SavedState& state)>;
 bool exportPattern(EngineOwner& owner, const PatternExportMessage& request, const BankWriter& writeBank);
 
 // The sixteen lane commands, bit i for entry i.

@@ -35,9 +35,9 @@ std::string storedName(const char* bytes, size_t n)
 
 namespace {
 
-double storedParameter(const BrakmorSynth& synth, uint32_t id, bool delaySyncAsSwitch)
+double storedParameter(const SavedState& state, uint32_t id, bool delaySyncAsSwitch)
 {
-    const double v = synth.getParameter(id);
+    const double v = state.getParameter(id);
     if (id == kDelaySync && delaySyncAsSwitch)
         return v >= 0.5 ? 1.0 : 0.0;
     return v;
@@ -106,26 +106,24 @@ std::optional<StoredPattern> readPattern(IBStreamer& in)
 
 } // namespace
 
-bool writeProcessorState(IBStreamer& out, const BrakmorSynth& synth, bool delaySyncAsSwitch)
+bool writeProcessorState(IBStreamer& out, const SavedState& state, bool delaySyncAsSwitch)
 {
     if (!out.writeInt64(StateFormat::kVersion))
         return false;
     for (uint32_t id = 0; id < uint32_t(StateFormat::kLowParams); ++id)
-        if (!out.writeDouble(storedParameter(synth, id, delaySyncAsSwitch)))
+        if (!out.writeDouble(storedParameter(state, id, delaySyncAsSwitch)))
             return false;
     for (uint32_t id = StateFormat::kHighFirst; id < StateFormat::kHighFirst + StateFormat::kHighParams; ++id)
-        if (!out.writeDouble(storedParameter(synth, id, delaySyncAsSwitch)))
+        if (!out.writeDouble(storedParameter(state, id, delaySyncAsSwitch)))
             return false;
-    if (!out.writeInt32(synth.getRandomFlags()))
+    if (!out.writeInt32(state.randomFlags))
         return false;
-    const PatternBank& bank = synth.patterns();
-    if (!out.writeInt32(bank.count))
+    const auto count = static_cast<int32_t>(state.patterns.size());
+    if (!out.writeInt32(count))
         return false;
-    for (int32_t i = 0; i < bank.count; ++i) {
-        const Pattern* p = bank.getPattern(i);
-        if (!p || !writePattern(out, i, *p))
+    for (int32_t i = 0; i < count; ++i)
+        if (!writePattern(out, i, state.patterns[size_t(i)]))
             return false;
-    }
     return true;
 }
 

@@ -60,7 +60,7 @@ StoredStep storedStep(int64_t note, bool slide, bool accent, double fineTune, do
 
 // Writes the whole state; false as soon as one write fails. The plug-in stores "Delay Sync"
 // as a switch (0 or 1), the standalone program as its plain value.
-bool writeProcessorState(Steinberg::IBStreamer& out, const BrakmorSynth& synth, bool delaySyncAsSwitch = true);
+bool writeProcessorState(Steinberg::IBStreamer& out, const SavedState& state, bool delaySyncAsSwitch = true);
 // Reads a version-3 state from where the stream stands.
 std::optional<ProcessorStateData> readProcessorState(Steinberg::IBStreamer& in);
 // Same, once the version has been read and found to be 3.

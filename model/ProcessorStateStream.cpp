@@ -115,12 +115,12 @@ std::vector<ParameterValue> controllerParameters(const ComponentStateData& state
     return state.current.parameters;
 }
 
-bool saveComponentState(const BrakmorSynth& synth, IBStream* stream)
+bool saveComponentState(const SavedState& state, IBStream* stream)
 {
     if (!stream)
         return false;
     IBStreamer out(stream, kLittleEndian);
-    return writeProcessorState(out, synth);
+    return writeProcessorState(out, state);
 }
 
 bool loadComponentState(BrakmorSynth& synth, IBStream* stream)
@@ -132,13 +132,13 @@ bool loadComponentState(BrakmorSynth& synth, IBStream* stream)
     return true;
 }
 
-bool saveBankFile(const std::string& path, const BrakmorSynth& synth, bool delaySyncAsSwitch)
+bool saveBankFile(const std::string& path, const SavedState& state, bool delaySyncAsSwitch)
 {
     if (path.empty())
         return false;
     IPtr<MemoryStream> bytes = owned(new MemoryStream());
     IBStreamer out(bytes, kLittleEndian);
-    if (!writeProcessorState(out, synth, delaySyncAsSwitch))
+    if (!writeProcessorState(out, state, delaySyncAsSwitch))
         return false;
     return replaceFileWith(path, bytes->getData(), size_t(bytes->getSize()));
 }

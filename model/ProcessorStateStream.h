@@ -35,12 +35,12 @@ std::vector<ParameterValue> controllerParameters(const ComponentStateData& state
 
 // The processor's getState and setState: false for no stream, a failed write, or a refused
 // state (which changes nothing).
-bool saveComponentState(const BrakmorSynth& synth, Steinberg::IBStream* stream);
+bool saveComponentState(const SavedState& state, Steinberg::IBStream* stream);
 bool loadComponentState(BrakmorSynth& synth, Steinberg::IBStream* stream);
 
 // The "b303" export: the state written to a temporary file beside path, renamed over path
 // only when every byte went out. False when anything failed (no file is left behind).
-bool saveBankFile(const std::string& path, const BrakmorSynth& synth, bool delaySyncAsSwitch = true);
+bool saveBankFile(const std::string& path, const SavedState& state, bool delaySyncAsSwitch = true);
 // "ImportBank": a file whose first byte is below 3 is an older chunk, any other a component
 // state. False when the file does not open or is refused (nothing changes then).
 bool loadBankFile(const std::string& path, BrakmorSynth& synth);

@@ -155,14 +155,13 @@ ControllerParamsMessage applyProgramChunk(BrakmorSynth& synth, const ProgramChun
     return message;
 }
 
-std::vector<uint8_t> writeProgramChunk(const BrakmorSynth& synth,
+std::vector<uint8_t> writeProgramChunk(const SavedState& state,
                                        const std::array<double, ProgramFormat::kHiddenCount>& hidden)
 {
-    const PatternBank& bank = synth.patterns();
+    const auto count = static_cast<int32_t>(state.patterns.size());
     size_t size = 3 + 4 * ProgramFormat::kMaxParams + 1;
-    for (int32_t i = 0; i < bank.count; ++i)
-        if (const Pattern* p = bank.getPattern(i))
-            size += 2 + size_t(ProgramFormat::kStepSize) * size_t(p->length) + 1 + ProgramFormat::kNameField;
+    for (const Pattern& p : state.patterns)
+        size += 2 + size_t(ProgramFormat::kStepSize) * size_t(p.length) + 1 + ProgramFormat::kNameField;
     size += 4 + 4 + 8 * ProgramFormat::kHiddenCount;
 
     std::vector<uint8_t> out(size, 0);
@@ -171,16 +170,14 @@ std::vector<uint8_t> writeProgramChunk(const BrakmorSynth& synth,
     w.write(uint8_t(0));
     w.write(uint8_t(ProgramFormat::kMaxParams));
     for (uint32_t id = 0; id < uint32_t(ProgramFormat::kMaxParams); ++id)
-        w.write(synth.getParameter(id));
-    w.write(uint8_t(bank.count));
-    for (int32_t i = 0; i < bank.count; ++i) {
-        const Pattern* p = bank.getPattern(i);
-        if (!p)
-            continue;
+        w.write(state.getParameter(id));
+    w.write(uint8_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const Pattern& p = state.patterns[size_t(i)];
         w.write(uint8_t(i));
-        w.write(uint8_t(p->length));
-        for (int32_t s = 0; s < p->length; ++s) {
-            const PatternStep& step = p->steps[size_t(s)];
+        w.write(uint8_t(p.length));
+        for (int32_t s = 0; s < p.length; ++s) {
+            const PatternStep& step = p.steps[size_t(s)];
             w.write(int8_t(step.note));
             w.write(uint8_t(step.slide ? 1 : 0));
             w.write(uint8_t(step.accent ? 1 : 0));
@@ -188,12 +185,12 @@ std::vector<uint8_t> writeProgramChunk(const BrakmorSynth& synth,
             w.write(step.fineTime);
             w.write(step.pan);
         }
-        const size_t n = utf8Fit(p->name, size_t(ProgramFormat::kNameField));
+        const size_t n = utf8Fit(p.name, size_t(ProgramFormat::kNameField));
         w.write(uint8_t(n));
-        w.bytes(p->name.data(), n);
+        w.bytes(p.name.data(), n);
         w.skip(ProgramFormat::kNameField - n);
     }
-    w.write(synth.getRandomFlags());
+    w.write(state.randomFlags);
     w.write(int32_t(ProgramFormat::kHiddenCount));
     for (double h : hidden)
         w.write(h);

@@ -31,5 +31,5 @@ std::optional<ProgramChunkData> parseProgramChunk(const void* data, int64_t size
 ControllerParamsMessage applyProgramChunk(BrakmorSynth& synth, const ProgramChunkData& chunk);
 
 // The writer's layout: zero-filled, 42 values, every bank pattern, flags, 3 hidden values.
-std::vector<uint8_t> writeProgramChunk(const BrakmorSynth& synth,
+std::vector<uint8_t> writeProgramChunk(const SavedState& state,
                                        const std::array<double, ProgramFormat::kHiddenCount>& hidden);

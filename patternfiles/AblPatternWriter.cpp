@@ -1,14 +1,14 @@
 #include <cstdio>
 #include <string>
 
-#include "BrakmorSynth.h"
 #include "CLocaleNumbers.h"
 #include "EngineFiles.h"
 #include "FileReplace.h"
+#include "SavedState.h"
 
-bool exportAbl3Pattern(BrakmorSynth& engine, const std::string& path)
+bool exportAbl3Pattern(const SavedState& state, const std::string& path)
 {
-    const Pattern* pattern = engine.editPattern();
+    const Pattern* pattern = state.editPattern();
     if (!pattern || path.empty())
         return false;
 
@@ -23,7 +23,7 @@ bool exportAbl3Pattern(BrakmorSynth& engine, const std::string& path)
         {" Decay: ", kDecay},  {" Accent: ", kAccent}, {" Waveform: ", kWaveform},   {" Volume: ", kVolume},
     };
     for (const Field& field : kSound)
-        text += field.label + formatFixed(engine.getParameter(field.id));
+        text += field.label + formatFixed(state.getParameter(field.id));
     text += "\r\n";
 
     for (int32_t i = 0; i < length; ++i) {

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "BrakmorSynth.h"
 #include "EngineFiles.h"
 #include "FileReplace.h"
 #include "MidiFileWriter.h"
+#include "SavedState.h"
 
 namespace {
 
@@ -31,20 +31,20 @@ double gateBase(bool accent)
 
 } // namespace
 
-bool exportMidiFile(BrakmorSynth& engine, const std::string& path)
+bool exportMidiFile(const SavedState& state, const std::string& path)
 {
-    const Pattern* pattern = engine.editPattern();
+    const Pattern* pattern = state.editPattern();
     if (path.empty() || !pattern)
         return false;
 
     MidiFileWriter writer;
     writer.writeTrackName(pattern->name);
-    writer.writeTempo(engine.hostTransport().tempo);
+    writer.writeTempo(state.transportTempo);
 
-    const int32_t accentVelocity = velocityOf(engine.getParameter(kVelocityAccent));
-    const int32_t normalVelocity = velocityOf(engine.getParameter(kVelocityNoAccent));
-    const double gateAdjust = (2.0 * engine.getParameter(kGate) - 1.0) * 0.09;
-    const double groove = engine.grooveShift();
+    const int32_t accentVelocity = velocityOf(state.getParameter(kVelocityAccent));
+    const int32_t normalVelocity = velocityOf(state.getParameter(kVelocityNoAccent));
+    const double gateAdjust = (2.0 * state.getParameter(kGate) - 1.0) * 0.09;
+    const double groove = state.grooveOffset;
     auto noteLength = [&](bool accent, bool justSlid) {
         double length = gateBase(accent) + gateAdjust - (justSlid ? kSlideOverlap : 0.0);
         if (groove + length >= 0.25)

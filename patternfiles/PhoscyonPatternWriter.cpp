@@ -5,9 +5,9 @@
 
 #include <tinyxml2.h>
 
-#include "BrakmorSynth.h"
 #include "EngineFiles.h"
 #include "FileReplace.h"
+#include "SavedState.h"
 
 namespace {
 
@@ -69,9 +69,9 @@ std::string xmlSafeText(const std::string& in)
 
 } // namespace
 
-bool exportPhoscyonPattern(BrakmorSynth& engine, const std::string& path)
+bool exportPhoscyonPattern(const SavedState& state, const std::string& path)
 {
-    const Pattern* pattern = engine.editPattern();
+    const Pattern* pattern = state.editPattern();
     if (!pattern || path.empty())
         return false;
 
@@ -81,7 +81,7 @@ bool exportPhoscyonPattern(BrakmorSynth& engine, const std::string& path)
     root->SetAttribute("name", xmlSafeText(pattern->name).c_str());
     root->SetAttribute("length", pattern->length);
     root->SetAttribute("shuffle", 0);
-    root->SetAttribute("tempo", tempoAttribute(engine.internalClockTempo()));
+    root->SetAttribute("tempo", tempoAttribute(state.internalTempo));
     doc.InsertEndChild(root);
 
     const int32_t length = std::min<int32_t>(pattern->length, Pattern::kMaxSteps);

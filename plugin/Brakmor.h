@@ -74,7 +74,7 @@ public:
         owner.change(std::move(apply));
     }
     void change(std::unique_ptr<EngineCommand> command) { owner.change(std::move(command)); }
-    const BrakmorSynth& readable() { return owner.readable(); }
+    SavedState& readable() { return owner.readable(); }
     void settle() { owner.settle(); }
     bool isActive() const { return owner.isActive(); }
     EngineOwner& getOwner() { return owner; }

@@ -182,8 +182,8 @@ tresult Brakmor::handleMessage(IMessage* message)
             if (const auto request = decodePatternExportMessage(b->data, b->size)) {
                 const bool written = EditorCommands::exportPattern(owner, *request,
                                                                    [](const std::string& path,
-                                                                      const BrakmorSynth& synth) {
-                                                                       return saveBankFile(path, synth);
+                                                                      const SavedState& state) {
+                                                                       return saveBankFile(path, state);
                                                                    });
                 return written ? kResultOk : kResultFalse;
             }
@@ -345,7 +345,7 @@ void Brakmor::sendHostTransport()
 void Brakmor::sendStartValues()
 {
     // The per-user settings and the default pattern move the engine away from its own start.
-    const BrakmorSynth& synth = readable();
+    const SavedState& state = readable();
     ControllerParamsMessage values;
     values.parameters.fill(std::nan(""));
     values.hidden.fill(std::nan(""));
@@ -354,7 +354,7 @@ void Brakmor::sendStartValues()
         if (spec.id == ::kPitchBend || spec.id == kRandomCustom || (spec.id >= kHostPlaying && spec.id <= kHostTempo))
             continue;
         if (spec.id < values.parameters.size())
-            values.parameters[spec.id] = std::clamp(double(synth.getParameter(spec.id)), 0.0, 1.0);
+            values.parameters[spec.id] = std::clamp(double(state.getParameter(spec.id)), 0.0, 1.0);
     }
     const auto bytes = encodeControllerParamsMessage(values);
     sendBinary(*this, "StartValues", bytes.data(), static_cast<uint32>(bytes.size()));

@@ -59,13 +59,6 @@ public:
     }
     // After a host tempo change the pattern quantum counts from the host's position.
     void recountSamplesFrom(double sampleCount) { sampleCounter = sampleCount; }
-    // What the user-interface side's copy of the engine shows.
-    void copyShownStateTo(SequencerClock& to) const noexcept
-    {
-        to.stepIndex = stepIndex;
-        to.hostPlayingLast = hostPlayingLast.load();
-        to.internalPlaying = internalPlaying.load();
-    }
 
 private:
     struct BlockStart;

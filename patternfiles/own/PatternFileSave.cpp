@@ -1,18 +1,18 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "BrakmorSynth.h"
+#include "SavedState.h"
 #include "EngineFiles.h"
 #include "FileReplace.h"
 #include "PatternFile.h"
 #include "PatternNames.h"
 #include "StringHelpers.h"
 
-bool savePatternFile(BrakmorSynth& engine, const std::string& path)
+bool savePatternFile(SavedState& state, const std::string& path)
 {
     if (path.empty())
         return false;
-    Pattern* pattern = engine.editPattern();
+    Pattern* pattern = state.editPattern();
     if (!pattern)
         return false;
 
@@ -36,20 +36,18 @@ bool savePatternFile(BrakmorSynth& engine, const std::string& path)
         file.steps.push_back(step);
     }
     for (uint32_t id = 0; id < PatternFile::kMaxParams; ++id) {
-        float v = engine.getParameter(id);
+        float v = state.getParameter(id);
         if (id == kDelaySync)
             v = v >= 0.5f ? 1.0f : 0.0f;
         file.params.push_back(v);
     }
-    file.legacy = engine.getParameter(kLegacy);
+    file.legacy = state.getParameter(kLegacy);
 
     const std::vector<uint8_t> bytes = file.toBytes();
     if (!replaceFileWith(path, bytes.data(), bytes.size()))
         return false;
 
-    if (file.name != pattern->name) {
+    if (file.name != pattern->name)
         pattern->setName(file.name);
-        engine.markPatternChanged();
-    }
     return true;
 }

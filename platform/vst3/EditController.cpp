@@ -4,7 +4,7 @@
 
 namespace Steinberg::Vst {
 
-KnobMode EditController::hostKnobMode = kCircularMode;
+std::atomic<KnobMode> EditController::hostKnobMode{kCircularMode};
 
 EditController::~EditController() = default;
 
@@ -112,7 +112,7 @@ tresult EditController::setKnobMode(KnobMode mode)
 {
     if (mode < kCircularMode || mode > kLinearMode)
         return kResultFalse;
-    hostKnobMode = mode;
+    hostKnobMode.store(mode, std::memory_order_relaxed);
     return kResultTrue;
 }
 

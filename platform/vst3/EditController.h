@@ -4,6 +4,7 @@
 #include "IEditController.h"
 #include "Parameter.h"
 
+#include <atomic>
 #include <vector>
 
 namespace Steinberg::Vst {
@@ -48,7 +49,7 @@ public:
     virtual Parameter* getParameterObject(ParamID tag) { return parameters.getParameter(tag); }
     IComponentHandler* getComponentHandler() const { return componentHandler; }
 
-    static KnobMode getHostKnobMode() { return hostKnobMode; }
+    static KnobMode getHostKnobMode() { return hostKnobMode.load(std::memory_order_relaxed); }
 
     OBJ_METHODS(EditController, ComponentBase)
     REFCOUNT_METHODS(ComponentBase)
@@ -62,7 +63,8 @@ protected:
     IPtr<IComponentHandler> componentHandler;
     IPtr<IComponentHandler2> componentHandler2;
 
-    static KnobMode hostKnobMode;
+    // One for the process: the hosts of both forms may set it, each from its own thread.
+    static std::atomic<KnobMode> hostKnobMode;
 };
 
 struct UnitInfo {

@@ -1,8 +1,11 @@
 #pragma once
 // Reference counting and messages for the GUI objects. A new object holds one reference,
-// owned by whoever made it; forget() releases one and deletes the object at zero.
+// owned by whoever made it; forget() releases one and deletes the object at zero. The count
+// is atomic: editors on different host threads may hold references to one object (the
+// process's shared fonts, a decoded image's bitmap).
 #include "VstGuiTypes.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace VSTGUI {
@@ -14,18 +17,19 @@ public:
     CBaseObject& operator=(const CBaseObject&) { return *this; }
     virtual ~CBaseObject() = default;
 
-    virtual void remember() { ++nbReference; }
+    virtual void remember() { nbReference.fetch_add(1, std::memory_order_relaxed); }
     virtual void forget()
     {
-        if (--nbReference == 0)
+        // The last holder must see every write the others made before they let go.
+        if (nbReference.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete this;
     }
-    int32_t getNbReference() const { return nbReference; }
+    int32_t getNbReference() const { return nbReference.load(std::memory_order_relaxed); }
 
     virtual CMessageResult notify(CBaseObject* sender, IdStringPtr message) { return kMessageUnknown; }
 
 private:
-    int32_t nbReference = 1;
+    std::atomic<int32_t> nbReference{1};
 };
 
 } // namespace VSTGUI

@@ -92,12 +92,18 @@ bool CFontDesc::lineMetrics(double& ascent, double& descent) const
     return false;
 }
 
+SharedFont::SharedFont(UTF8StringPtr n, const CCoord& s, const int32_t st) : CFontDesc(n, s, st)
+{
+    // Made now, so that drawing only ever reads it.
+    getPangoDescription();
+}
+
 namespace {
 // Objects of the module, not of the heap: a plug-in that is unloaded takes them along.
-CFontDesc systemFont("Arial", 12);
-CFontDesc normalFontBig("Arial", 14);
-CFontDesc normalFont("Arial", 12);
-CFontDesc normalFontSmall("Arial", 11);
+SharedFont systemFont("Arial", 12);
+SharedFont normalFontBig("Arial", 14);
+SharedFont normalFont("Arial", 12);
+SharedFont normalFontSmall("Arial", 11);
 } // namespace
 
 const CFontRef kSystemFont = &systemFont;

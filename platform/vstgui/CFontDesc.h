@@ -41,7 +41,21 @@ private:
 
 using CFontRef = CFontDesc*;
 
-// Standard fonts of the platform; they live as long as the program.
+// A font of the whole process, which editors on any thread draw with at once: it is whole
+// when made (its description too), never changes, and no count frees it; it lives as long
+// as the module. Changes asked of it are ignored, as they would reach every editor.
+class SharedFont final : public CFontDesc {
+public:
+    SharedFont(UTF8StringPtr name, const CCoord& size, const int32_t style = 0);
+
+    void remember() override {}
+    void forget() override {}
+    void setName(UTF8StringPtr) override {}
+    void setSize(CCoord) override {}
+    void setStyle(int32_t) override {}
+};
+
+// Standard fonts of the platform, shared by every editor; they live as long as the program.
 extern const CFontRef kSystemFont;      // Arial 12
 extern const CFontRef kNormalFontBig;   // Arial 14
 extern const CFontRef kNormalFont;      // Arial 12

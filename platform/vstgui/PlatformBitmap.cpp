@@ -131,6 +131,8 @@ namespace {
 // Decoded built-in images, once per process, whichever thread asks first. Kept until the
 // module is unloaded: reopening an editor, or a second instance, draws without decoding.
 // A bitmap takes its own reference, so an image outlives the table while it is shown.
+// Editors of several threads draw one image at once: once decoded its pixels are only read
+// (cairo counts its references atomically and wraps the pixels anew for each draw).
 class DecodedImages {
 public:
     static DecodedImages& get()

@@ -40,8 +40,8 @@ void Brakmor::handleEditorMessage(int32_t kind, const char* command, float, int6
         } else if (is(command, "PatternExport") && size > 0) {
             // This program's bank files keep "Delay Sync" as it is.
             if (const auto request = decodePatternExportMessage(data, size))
-                EditorCommands::exportPattern(owner, *request, [](const std::string& path, const BrakmorSynth& synth) {
-                    return saveBankFile(path, synth, false);
+                EditorCommands::exportPattern(owner, *request, [](const std::string& path, const SavedState& state) {
+                    return saveBankFile(path, state, false);
                 });
         } else if (is(command, "needUpdateDisplay")) {
             patternData.request(owner);

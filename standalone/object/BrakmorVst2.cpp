@@ -361,11 +361,7 @@ void Brakmor::setProgram(int32_t) {}
 void Brakmor::getProgramName(char* name)
 {
     *name = 0;
-    const BrakmorSynth& synth = owner.readable();
-    const Pattern* p = synth.patterns().getPattern(synth.currentPatternIndex());
-    if (!p)
-        p = synth.playingPattern();
-    if (p)
+    if (const Pattern* p = owner.readable().editPattern())
         copyText(cutUtf8(p->name, size_t(kVstMaxProgNameLen)), name, size_t(kVstMaxProgNameLen));
 }
 

@@ -22,7 +22,7 @@ CFontDesc* tabFont()
 {
     // The page title sits between the two captions: with the stand-in face a caption any
     // wider than this runs into it.
-    static CFontDesc font("TAHOMA", 15);
+    static SharedFont font("TAHOMA", 15);
     return &font;
 }
 

@@ -28,7 +28,7 @@ CRect at(CCoord left, CCoord top, CCoord width, CCoord height)
 
 CFontDesc* HostSettingsView::labelFont()
 {
-    static CFontDesc font("TAHOMA", 16);
+    static SharedFont font("TAHOMA", 16);
     return &font;
 }
 

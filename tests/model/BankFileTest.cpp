@@ -35,11 +35,11 @@ TEST(BankFile, ExportReadBackByImportRestoresTheBank)
     BrakmorSynth a;
     changeEngine(a);
     const std::string path = dir.file("bank.b303");
-    ASSERT_TRUE(saveBankFile(path, a));
+    ASSERT_TRUE(saveBankFile(path, a.savedState()));
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 
     MemoryStream stream;
-    ASSERT_TRUE(saveComponentState(a, &stream));
+    ASSERT_TRUE(saveComponentState(a.savedState(), &stream));
     EXPECT_EQ(std::filesystem::file_size(path), uintmax_t(stream.getSize())); // the bank file is the state
 
     BrakmorSynth b;
@@ -81,14 +81,14 @@ TEST(BankFile, AFailedExportLeavesNoFileAndReportsIt)
 {
     TempDir dir;
     BrakmorSynth s;
-    EXPECT_FALSE(saveBankFile(dir.file("no/such/folder/bank.b303"), s));
-    EXPECT_FALSE(saveBankFile("", s));
+    EXPECT_FALSE(saveBankFile(dir.file("no/such/folder/bank.b303"), s.savedState()));
+    EXPECT_FALSE(saveBankFile("", s.savedState()));
 
     // An old bank stays as it was when the new one cannot be written.
     const std::string path = dir.file("keep.b303");
     writeFile(path, Bytes{1, 2, 3});
     std::filesystem::create_directory(path + ".part"); // the temporary cannot be created
-    EXPECT_FALSE(saveBankFile(path, s));
+    EXPECT_FALSE(saveBankFile(path, s.savedState()));
     EXPECT_EQ(std::filesystem::file_size(path), 3u);
 }
 
@@ -118,7 +118,7 @@ TEST(FileStream, ReadsWritesSeeksAndReportsAFullDisk)
         auto full = FileStream::open("/dev/full", "wb");
         ASSERT_TRUE(full);
         BrakmorSynth s;
-        saveComponentState(s, full); // buffered: the failure may show only when flushed
+        saveComponentState(s.savedState(), full); // buffered: the failure may show only when flushed
         EXPECT_FALSE(full->close());
     }
 }

@@ -55,19 +55,19 @@ TEST_F(FormatGoldens, ProcessorStateAndBankFiles)
 {
     auto synth = shapedEngine();
     auto stream = Steinberg::owned(new MemoryStream);
-    ASSERT_TRUE(saveComponentState(*synth, stream));
+    ASSERT_TRUE(saveComponentState(synth->savedState(), stream));
     formats::expectFormat("processor-state.bin", bytesOf(*stream));
 
     // The standalone program stores "Delay Sync" as its plain value.
     auto plain = Steinberg::owned(new MemoryStream);
     IBStreamer out(plain, Steinberg::kLittleEndian);
-    ASSERT_TRUE(writeProcessorState(out, *synth, false));
+    ASSERT_TRUE(writeProcessorState(out, synth->savedState(), false));
     formats::expectFormat("processor-state-plain-delay-sync.bin", bytesOf(*plain));
 
     TempFolder dir;
-    ASSERT_TRUE(saveBankFile(dir.path() + "/bank.b303", *synth));
+    ASSERT_TRUE(saveBankFile(dir.path() + "/bank.b303", synth->savedState()));
     formats::expectFormat("bank.b303", formats::fileBytes(dir.path() + "/bank.b303"));
-    ASSERT_TRUE(saveBankFile(dir.path() + "/program.b303", *synth, false));
+    ASSERT_TRUE(saveBankFile(dir.path() + "/program.b303", synth->savedState(), false));
     formats::expectFormat("bank-plain-delay-sync.b303", formats::fileBytes(dir.path() + "/program.b303"));
 }
 
@@ -79,7 +79,7 @@ TEST_F(FormatGoldens, ControllerStateAndProgramChunk)
     formats::expectFormat("controller-state.bin", bytesOf(*stream));
 
     auto synth = shapedEngine();
-    formats::expectFormat("program-chunk.bin", writeProgramChunk(*synth, formats::kHidden));
+    formats::expectFormat("program-chunk.bin", writeProgramChunk(synth->savedState(), formats::kHidden));
 }
 
 // A version-2 chunk as the plug-in's first versions wrote it, read into a fresh engine.
@@ -119,7 +119,7 @@ TEST_F(FormatGoldens, LegacyChunkAsTheStateItBecomes)
         BrakmorSynth synth;
         applyLegacyChunk(synth, *chunk, fromVstState);
         auto stream = Steinberg::owned(new MemoryStream);
-        ASSERT_TRUE(saveComponentState(synth, stream));
+        ASSERT_TRUE(saveComponentState(synth.savedState(), stream));
         formats::expectFormat(fromVstState ? "legacy-chunk-from-vst-state.bin" : "legacy-chunk-from-bank.bin",
                               bytesOf(*stream));
     }

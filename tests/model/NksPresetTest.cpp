@@ -55,7 +55,7 @@ Chunk pchk(const Bytes& program, int32_t version = 1)
 const Bytes kProgram = [] {
     BrakmorSynth s;
     s.setParameter(kCutOff, 0.625);
-    return writeProgramChunk(s, {0, 0, 0});
+    return writeProgramChunk(s.savedState(), {0, 0, 0});
 }();
 
 } // namespace

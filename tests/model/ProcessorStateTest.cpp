@@ -11,7 +11,7 @@ namespace {
 Bytes saved(const BrakmorSynth& s)
 {
     MemoryStream stream;
-    EXPECT_TRUE(saveComponentState(s, &stream));
+    EXPECT_TRUE(saveComponentState(s.savedState(), &stream));
     return bytesOf(stream);
 }
 
@@ -282,7 +282,7 @@ TEST(ProcessorState, StreamsNeedNotStartAtZeroNorSeek)
     MemoryStream stream;
     const char junk[5] = {1, 2, 3, 4, 5};
     stream.write(const_cast<char*>(junk), 5);
-    ASSERT_TRUE(saveComponentState(a, &stream));
+    ASSERT_TRUE(saveComponentState(a.savedState(), &stream));
     EXPECT_EQ(bytesOf(stream, 5), data);
 }
 
@@ -292,10 +292,10 @@ TEST(ProcessorState, AFailedWriteIsReportedWhereverItHappens)
     const size_t full = saved(s).size();
     for (int64 limit : {int64(0), int64(7), int64(8), int64(300), int64(full / 2), int64(full - 1)}) {
         FailingStream stream(limit);
-        EXPECT_FALSE(saveComponentState(s, &stream)) << limit;
+        EXPECT_FALSE(saveComponentState(s.savedState(), &stream)) << limit;
     }
     FailingStream roomy{int64(full)};
-    EXPECT_TRUE(saveComponentState(s, &roomy));
-    EXPECT_FALSE(saveComponentState(s, nullptr));
+    EXPECT_TRUE(saveComponentState(s.savedState(), &roomy));
+    EXPECT_FALSE(saveComponentState(s.savedState(), nullptr));
     EXPECT_FALSE(loadComponentState(s, nullptr));
 }

@@ -26,7 +26,7 @@ constexpr size_t kPatternCountAt = 3 + 4 * 42;
 TEST(ProgramChunk, FreshChunkHasTheWriterSize)
 {
     BrakmorSynth s;
-    const Bytes chunk = writeProgramChunk(s, kHidden);
+    const Bytes chunk = writeProgramChunk(s.savedState(), kHidden);
     ASSERT_EQ(chunk.size(), 36172u);
     EXPECT_EQ(chunk[0], 3);
     EXPECT_EQ(chunk[1], 0);
@@ -49,7 +49,7 @@ TEST(ProgramChunk, RoundTripRestoresEverythingButRandomCustom)
 {
     BrakmorSynth a;
     changeEngine(a);
-    const Bytes chunk = writeProgramChunk(a, kHidden);
+    const Bytes chunk = writeProgramChunk(a.savedState(), kHidden);
 
     BrakmorSynth b;
     probe(b).stepPositionsDirty = 0;
@@ -80,7 +80,7 @@ TEST(ProgramChunk, RefusedChunksChangeNothing)
 {
     BrakmorSynth a;
     changeEngine(a);
-    const Bytes good = writeProgramChunk(a, kHidden);
+    const Bytes good = writeProgramChunk(a.savedState(), kHidden);
     auto with = [&](size_t at, uint8_t v) {
         Bytes b = good;
         b[at] = v;

@@ -88,7 +88,7 @@ Bytes smallValidState()
     for (int i = 0; i < PatternBank::kCount; ++i)
         s.patterns().getPattern(i)->setLength(1 + i % 3);
     MemoryStream m;
-    saveComponentState(s, &m);
+    saveComponentState(s.savedState(), &m);
     return bytesOf(m);
 }
 
@@ -160,7 +160,7 @@ TEST(StateFuzz, ProgramChunkAndNksReadersSurviveMutations)
     BrakmorSynth source;
     for (int i = 0; i < PatternBank::kCount; ++i)
         source.patterns().getPattern(i)->setLength(1 + i % 2);
-    const Bytes program = writeProgramChunk(source, {0.5, 0.5, 0.5});
+    const Bytes program = writeProgramChunk(source.savedState(), {0.5, 0.5, 0.5});
     Mutator m(0xC0FFEE);
     BrakmorSynth target;
     for (int i = 0; i < iterations(800); ++i) {

@@ -15,7 +15,6 @@
 #include "PatternFile.h"
 #include "PhoscyonPatternReader.h"
 #include "UserPatternFolder.h"
-#include "EngineProbe.h"
 
 namespace {
 
@@ -68,14 +67,14 @@ std::optional<double> param(const ImportedPattern& p, uint32_t id)
 TEST_F(EngineFiles, OwnFileOfA16StepPatternNamedBass)
 {
     BrakmorSynth e;
-    const std::string factoryName = e.editPattern()->name;
-    savePatternFile(e, tmp.path("Bass.303"));
+    SavedState s = e.savedState();
+    const std::string factoryName = s.editPattern()->name;
+    savePatternFile(s, tmp.path("Bass.303"));
     const std::vector<uint8_t> bytes = readBytes(tmp.path("Bass.303"));
     ASSERT_EQ(bytes.size(), 568u);
     EXPECT_EQ(std::string(bytes.begin() + 58, bytes.begin() + 63), std::string("\x04"
                                                                                "Bass"));
-    EXPECT_EQ(e.editPattern()->name, "Bass");
-    EXPECT_EQ(probe(e).patternChanged, 1);
+    EXPECT_EQ(s.editPattern()->name, "Bass");
     EXPECT_NE(factoryName, "Bass");
     expectGolden("Bass.303", bytes);
 
@@ -92,23 +91,22 @@ TEST_F(EngineFiles, OwnFileDelaySyncUserDefaultAndUnwritablePath)
     BrakmorSynth e;
     for (const auto& [value, stored] : {std::pair{0.7, 1.0f}, std::pair{0.5, 1.0f}, std::pair{0.3, 0.0f}}) {
         e.setParameter(kDelaySync, value);
-        savePatternFile(e, tmp.path("sync.303"));
+        SavedState s = e.savedState();
+        savePatternFile(s, tmp.path("sync.303"));
         const auto file = PatternFile::read(tmp.path("sync.303"));
         ASSERT_TRUE(file);
         EXPECT_EQ(file->params[kDelaySync], stored) << value;
     }
 
     e.editPattern()->setName("My own line");
-    e.takePatternChanged();
-    savePatternFile(e, tmp.path("userdefault.303"));
+    SavedState s = e.savedState();
+    savePatternFile(s, tmp.path("userdefault.303"));
     EXPECT_EQ(PatternFile::read(tmp.path("userdefault.303"))->name, "My own line");
-    EXPECT_EQ(e.editPattern()->name, "My own line");
-    EXPECT_EQ(probe(e).patternChanged, 0);
+    EXPECT_EQ(s.editPattern()->name, "My own line");
 
-    savePatternFile(e, tmp.path("no/such/folder/Other.303"));
-    savePatternFile(e, "");
-    EXPECT_EQ(e.editPattern()->name, "My own line");
-    EXPECT_EQ(probe(e).patternChanged, 0);
+    savePatternFile(s, tmp.path("no/such/folder/Other.303"));
+    savePatternFile(s, "");
+    EXPECT_EQ(s.editPattern()->name, "My own line");
 }
 
 TEST_F(EngineFiles, OwnFileRoundTrip)
@@ -118,7 +116,8 @@ TEST_F(EngineFiles, OwnFileRoundTrip)
     e.setParameter(kCutOff, 0.3);
     e.setParameter(kDistoSelect, 0.5);
     e.setParameter(kLegacy, 1.0);
-    savePatternFile(e, tmp.path("Round trip.303"));
+    SavedState s = e.savedState();
+    savePatternFile(s, tmp.path("Round trip.303"));
     const auto p = importBrakmorPattern(tmp.path("Round trip.303"), -1);
     ASSERT_TRUE(p);
     const Pattern* pattern = e.editPattern();
@@ -153,7 +152,8 @@ TEST_F(EngineFiles, SavedUserDefaultIsWhatANewEnginePlays)
         first.setParameter(kSlideTime, 0.9);
         first.setParameter(kInternalTempo, 0.9);
         first.setParameter(kLegacy, 1.0);
-        savePatternFile(first, userDefault());
+        SavedState s = first.savedState();
+        savePatternFile(s, userDefault());
     }
     const auto made = withDefaultPattern();
     BrakmorSynth& second = *made;
@@ -286,7 +286,7 @@ TEST_F(EngineFiles, Abl3TextGoldenAndRoundTrip)
     e.setParameter(kVolume, 0.333333);
     {
         CommaDecimalLocale german;
-        exportAbl3Pattern(e, tmp.path("line.pat"));
+        exportAbl3Pattern(e.savedState(), tmp.path("line.pat"));
     }
     const std::string text = readText(tmp.path("line.pat"));
     EXPECT_EQ(text.substr(0, text.find("\r\n", 20) + 2),
@@ -328,7 +328,7 @@ TEST_F(EngineFiles, PhoscyonGoldenAndRoundTrip)
     e.setParameter(kInternalTempo, (133.7 - 40.0) / 260.0);
     {
         CommaDecimalLocale german;
-        exportPhoscyonPattern(e, tmp.path("line.phptr"));
+        exportPhoscyonPattern(e.savedState(), tmp.path("line.phptr"));
     }
     const std::string xml = readText(tmp.path("line.phptr"));
     EXPECT_EQ(xml.substr(0, xml.find('\n') + 1),
@@ -349,7 +349,7 @@ TEST_F(EngineFiles, PhoscyonGoldenAndRoundTrip)
         EXPECT_EQ(p->message.steps[i].slide != 0, s.slide) << i;
         EXPECT_EQ(p->message.steps[i].accent != 0, s.accent) << i;
     }
-    exportPhoscyonPattern(e, tmp.path("no/such/folder/x.phptr"));
+    exportPhoscyonPattern(e.savedState(), tmp.path("no/such/folder/x.phptr"));
     EXPECT_FALSE(std::filesystem::exists(tmp.path("no")));
 }
 
@@ -392,7 +392,7 @@ TEST_F(EngineFiles, PhoscyonExportIsWellFormedWhateverTheName)
     for (const std::string& name : names) {
         BrakmorSynth e;
         e.editPattern()->setName(name);
-        ASSERT_TRUE(exportPhoscyonPattern(e, tmp.path("x.phptr")));
+        ASSERT_TRUE(exportPhoscyonPattern(e.savedState(), tmp.path("x.phptr")));
         const std::string text = readText(tmp.path("x.phptr"));
         EXPECT_TRUE(wellFormedText(text)) << text;
         tinyxml2::XMLDocument doc;
@@ -409,21 +409,21 @@ TEST_F(EngineFiles, PhoscyonExportIsWellFormedWhateverTheName)
 // alone, and says so.
 TEST_F(EngineFiles, AFailedExportLeavesTheOldFileAndName)
 {
-    using Export = bool (*)(BrakmorSynth&, const std::string&);
+    using Export = bool (*)(SavedState&, const std::string&);
     const struct {
         const char* file;
         Export write;
     } exports[] = {{"Old.303", &savePatternFile},
-                   {"Old.pat", &exportAbl3Pattern},
-                   {"Old.phptr", &exportPhoscyonPattern},
-                   {"Old.mid", &exportMidiFile}};
+                   {"Old.pat", [](SavedState& s, const std::string& p) { return exportAbl3Pattern(s, p); }},
+                   {"Old.phptr", [](SavedState& s, const std::string& p) { return exportPhoscyonPattern(s, p); }},
+                   {"Old.mid", [](SavedState& s, const std::string& p) { return exportMidiFile(s, p); }}};
     const std::string before(4000, 'k');
     for (const auto& x : exports) {
         SCOPED_TRACE(x.file);
-        BrakmorSynth e;
+        SavedState s = BrakmorSynth().savedState();
         const std::string path = tmp.path(x.file);
         writeText(path, before);
-        const std::string name = e.editPattern()->name;
+        const std::string name = s.editPattern()->name;
         // Writes past 16 bytes fail, as on a full disk.
         struct rlimit old {};
         getrlimit(RLIMIT_FSIZE, &old);
@@ -431,15 +431,15 @@ TEST_F(EngineFiles, AFailedExportLeavesTheOldFileAndName)
         small.rlim_cur = 16;
         auto* const previous = std::signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &small);
-        const bool written = x.write(e, path);
+        const bool written = x.write(s, path);
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, previous);
         EXPECT_FALSE(written);
         EXPECT_EQ(readText(path), before);
-        EXPECT_EQ(e.editPattern()->name, name);
+        EXPECT_EQ(s.editPattern()->name, name);
         EXPECT_FALSE(std::filesystem::exists(path + ".part"));
         // And with room, it is replaced whole.
-        EXPECT_TRUE(x.write(e, path));
+        EXPECT_TRUE(x.write(s, path));
         EXPECT_NE(readText(path), before);
     }
 }

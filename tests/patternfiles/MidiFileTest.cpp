@@ -170,7 +170,7 @@ protected:
 
     ParsedMidi exportAndParse()
     {
-        exportMidiFile(engine, tmp.path("p.mid"));
+        exportMidiFile(engine.savedState(), tmp.path("p.mid"));
         bytes = readBytes(tmp.path("p.mid"));
         return parseMidi(bytes);
     }
@@ -332,8 +332,8 @@ TEST_F(MidiExport, TempoKeysAndUnwritablePaths)
     engine.hostTransport().tempo = 140.0;
     EXPECT_EQ(exportAndParse().tempo, 428571u);
 
-    exportMidiFile(engine, tmp.path("no/such/folder/x.mid"));
-    exportMidiFile(engine, "");
+    exportMidiFile(engine.savedState(), tmp.path("no/such/folder/x.mid"));
+    exportMidiFile(engine.savedState(), "");
     EXPECT_FALSE(std::filesystem::exists(tmp.path("no")));
 }
 
@@ -401,7 +401,7 @@ TEST_F(MidiExport, AnIndependentReaderAcceptsTheFile)
             s = {rng.next() % 5 == 0 ? 0 : int(1 + rng.next() % 60), rng.next() % 3 == 0, rng.next() % 2 == 0};
         setSteps(steps);
         engine.hostTransport().tempo = 90.0 + 10 * round;
-        exportMidiFile(engine, tmp.path("mido.mid"));
+        exportMidiFile(engine.savedState(), tmp.path("mido.mid"));
         const std::string script = (std::filesystem::path(__FILE__).parent_path() / "check_midi_file.py").string();
         const std::string command = "/usr/bin/python3 '" + script + "' '" + tmp.path("mido.mid") + "' > '" +
                                     tmp.path("mido.txt") + "'";

@@ -51,7 +51,7 @@ protected:
         flagsOnly.randomFlags = formats::kRandomFlags;
         applyProcessorState(synth, flagsOnly);
         auto state = owned(new MemoryStream);
-        ASSERT_TRUE(saveComponentState(synth, state));
+        ASSERT_TRUE(saveComponentState(synth.savedState(), state));
         componentState = bytesOf(*state);
         auto hidden = owned(new MemoryStream);
         IBStreamer out(hidden, kLittleEndian);

@@ -92,7 +92,8 @@ TEST_F(WithoutHandOver, TheDefaultPatternsSoundReachesTheControllerOnce)
         synth.setParameter(kDistoSelect, 0.5);
         const std::string path = userDefaultPatternPath();
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        ASSERT_TRUE(savePatternFile(synth, path));
+        SavedState state = synth.savedState();
+        ASSERT_TRUE(savePatternFile(state, path));
     }
     start();
     instance->processor->onTimer(nullptr);

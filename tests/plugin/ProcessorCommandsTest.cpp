@@ -93,7 +93,7 @@ TEST(ProcessorCommands, ChangesBetweenBlocksSoundAsIfMadeAtOnce)
          [](BrakmorSynth& e) { e.editPattern()->transposeUp(); }},
         {[](Brakmor& p) { p.notify(intMessage("shiftleft", 1)); }, [](BrakmorSynth& e) { e.shiftPatternLeft(); }},
         {[&](Brakmor& p) { save([&p](IBStream* s) { return p.getState(s) == kResultOk; }); },
-         [&](BrakmorSynth& e) { save([&e](IBStream* s) { return saveComponentState(e, s); }); }},
+         [&](BrakmorSynth& e) { save([&e](IBStream* s) { return saveComponentState(e.savedState(), s); }); }},
         {[&](Brakmor& p) { p.notify(binaryMessage("PatternImport", encodePatternMessage(imported))); },
          [&](BrakmorSynth& e) { e.installPatternData(imported); }},
         {[](Brakmor& p) { p.notify(floatMessage("FloatMessage", "ClearSlide", 1.0)); },
@@ -128,7 +128,7 @@ TEST(ProcessorCommands, ReadsSeeEveryChangeAskedBefore)
     p->setActive(1);
     p->notify(binaryMessage("SetNote", encodeStepEditMessage({4, 44})));
     EXPECT_NE(p->getEngine().editPattern()->steps[4].note, 44); // not yet: queued
-    EXPECT_EQ(p->readable().patterns().getPattern(0)->steps[4].note, 44);
+    EXPECT_EQ(p->readable().patternAt(0)->steps[4].note, 44);
     IPtr<MemoryStream> s = owned(new MemoryStream);
     EXPECT_EQ(p->getState(s), kResultOk);
     p->setActive(0);

@@ -152,7 +152,7 @@ TEST_F(StateCalls, ProgramChunkReachesTheControllerAsOneMessage)
     ASSERT_EQ(processor->connect(peer), kResultOk);
     BrakmorSynth source;
     source.setParameter(kCutOff, 0.375);
-    const Bytes chunk = writeProgramChunk(source, {0.5, 1.0, 0.0});
+    const Bytes chunk = writeProgramChunk(source.savedState(), {0.5, 1.0, 0.0});
     processor->setChunkData(chunk.data(), int32(chunk.size()));
     ASSERT_EQ(peer->received.size(), 1u);
     const void* data = nullptr;

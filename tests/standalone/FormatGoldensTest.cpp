@@ -21,7 +21,7 @@ std::vector<uint8_t> fixedChunk()
     ProcessorStateData flagsOnly;
     flagsOnly.randomFlags = formats::kRandomFlags;
     applyProcessorState(synth, flagsOnly);
-    return writeProgramChunk(synth, formats::kHidden);
+    return writeProgramChunk(synth.savedState(), formats::kHidden);
 }
 
 void putBig(std::vector<uint8_t>& b, uint32_t v)

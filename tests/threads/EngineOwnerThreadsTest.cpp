@@ -45,7 +45,15 @@ TEST(EngineOwnerThreads, TakeOversWhileTheAudioThreadPausesLoseAndReorderNothing
         if (i % 7 == 0)
             owner.collect();
         if (i % 500 == 250) {
-            EXPECT_EQ(owner.readable().preparedRate(), 44100.0);
+            // A save sees every change asked before it, whoever applied them.
+            const int32_t slot = (i / 500) % PatternBank::kCount;
+            owner.change([slot, i](BrakmorSynth& engine) {
+                engine.setParameter(kCutOff, double(i) / kChanges);
+                engine.patterns().getPattern(slot)->steps[3].writeNote(1 + i % 60);
+            });
+            const SavedState& saved = owner.readable();
+            EXPECT_EQ(saved.getParameter(kCutOff), float(double(i) / kChanges));
+            EXPECT_EQ(saved.patternAt(slot)->steps[3].note, 1 + i % 60);
         }
         if (i % 500 == 0)
             owner.settle();

@@ -14,6 +14,7 @@
 #include "BrakmorController.h"
 #include "Identity.h"
 #include "PluginFactory.h"
+#include "StressTime.h"
 #include "Vst3ClassInfo.h"
 #include "Vst2MidiList.h"
 #include "Vst2Wrapper.h"
@@ -34,14 +35,6 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace {
-
-std::chrono::milliseconds stressTime()
-{
-    if (const char* s = std::getenv("BRAKMOR_STRESS_SECONDS"))
-        if (const double seconds = std::atof(s); seconds > 0.0)
-            return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000.0));
-    return std::chrono::milliseconds(1500);
-}
 
 std::atomic<int> gOffEditorThread{0};
 std::atomic<int> gAutomations{0};
@@ -267,7 +260,7 @@ void runHostThreads(bool withEditor)
     ASSERT_FALSE(second.empty());
 
     // Every thread makes at least one round, however late a loaded machine starts it.
-    const auto end = std::chrono::steady_clock::now() + stressTime();
+    const auto end = std::chrono::steady_clock::now() + brakmor::test::stressTime(std::chrono::milliseconds(1500));
     auto running = [&](int64_t round) { return round == 0 || std::chrono::steady_clock::now() < end; };
     std::atomic<int64_t> blocks{0}, restored{0}, saved{0}, moves{0}, idles{0};
 

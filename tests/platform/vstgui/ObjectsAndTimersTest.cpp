@@ -2,6 +2,8 @@
 // timers on the fake clock, and the check box.
 #include "CBitmap.h"
 #include "CCheckBox.h"
+#include "CFontDesc.h"
+#include "CTextLabel.h"
 #include "CVSTGUITimer.h"
 #include "HeadlessClock.h"
 #include "HeadlessFixture.h"
@@ -62,6 +64,32 @@ TEST(Ownership, ViewsKeepAReferenceOnTheirBackground)
     copy->forget();
     EXPECT_EQ(bitmap->getNbReference(), 1);
     bitmap->forget();
+}
+
+// Editors of several host threads draw with the process's fonts: labels take and give back
+// references as they come and go, and a count that goes wrong on one of them must not free a
+// static object; the font stays as it was made, description included.
+TEST(Ownership, AProcessFontOutlivesEveryCountAndKeepsItsFace)
+{
+    SharedFont font("Tahoma", 14, kBoldFace);
+    const PangoFontDescription* description = font.getPangoDescription();
+    ASSERT_NE(description, nullptr);
+    {
+        CTextLabel label(CRect(0, 0, 40, 10), "A");
+        label.setFont(&font);
+    }
+    for (int i = 0; i < 3; ++i)
+        font.forget(); // more than were taken: a count that drifted
+    font.setName("Arial");
+    font.setSize(30);
+    font.setStyle(kNormalFace);
+    EXPECT_EQ(font.getName(), "Tahoma");
+    EXPECT_EQ(font.getSize(), 14);
+    EXPECT_EQ(font.getStyle(), kBoldFace);
+    EXPECT_EQ(font.getPangoDescription(), description);
+    CTextLabel label(CRect(0, 0, 40, 10), "A");
+    EXPECT_EQ(label.getFont(), kNormalFont);
+    EXPECT_EQ(kNormalFont->getNbReference(), 1);
 }
 
 // Removes itself from its parent when pressed, as a closing pop-up would.

@@ -377,7 +377,8 @@ TEST(StandaloneObject, CommandLinePatternReplacesPatternZero)
     p->steps[2].writeNote(31);
     writer.object->setParameter(kCutOff, 0.8f);
     const std::string path = folder.path() + "/Acid line.303";
-    savePatternFile(writer.engine(), path);
+    SavedState state = writer.engine().savedState();
+    savePatternFile(state, path);
 
     StandaloneRig rig(false);
     rig.object->openCommandLinePattern(path);
