@@ -110,11 +110,13 @@ void Keyboard::draw(CDrawContext* context)
         }
     }
     if (blackKeyBitmap) {
+        // Whole pixels, as the hit test counts them: a key of odd width still lands on the grid.
+        const int32_t half = blackKeyWidth / 2;
         int32_t drawn = whiteKeyCount;
         for (int32_t j = 0; j < whiteKeyCount - 1; ++j) {
             if (j % 7 == 2 || j % 7 == 6)
                 continue;
-            const double x = L + (j + 1) * whiteKeyWidth - blackKeyWidth / 2;
+            const double x = L + (j + 1) * whiteKeyWidth - half;
             CRect r(x, T, x + blackKeyWidth, T + blackKeyHeight);
             context->drawBitmap(blackKeyBitmap, r, CPoint(0, blackDown[size_t(j)] ? blackKeyHeight : 0), 1.f);
             if (++drawn > keyCount)

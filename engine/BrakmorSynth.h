@@ -7,32 +7,32 @@
 #include <utility>
 #include <vector>
 
-#include "BassVoice.h"
-#include "BitReducerUnit.h"
-#include "ClipInfernoUnit.h"
+#include "dsp/BassVoice.h"
+#include "dsp/BitReducerUnit.h"
+#include "dsp/ClipInfernoUnit.h"
 #include "EngineTypes.h"
-#include "FadeRamp.h"
-#include "HotValveUnit.h"
+#include "dsp/FadeRamp.h"
+#include "dsp/HotValveUnit.h"
 #include "InstanceDefaults.h"
-#include "KeyStamps.h"
-#include "LastResult.h"
-#include "MidiInQueue.h"
-#include "MidiInVoice.h"
-#include "MidiOutQueue.h"
-#include "OverdriveUnit.h"
-#include "Oversampler4x.h"
-#include "UltracrunchUnit.h"
-#include "Pattern.h"
+#include "midi/KeyStamps.h"
+#include "dsp/LastResult.h"
+#include "midi/MidiInQueue.h"
+#include "midi/MidiInVoice.h"
+#include "midi/MidiOutQueue.h"
+#include "dsp/OverdriveUnit.h"
+#include "dsp/Oversampler4x.h"
+#include "dsp/UltracrunchUnit.h"
+#include "sequencer/Pattern.h"
 #include "PatternMessage.h"
-#include "RecordKeys.h"
+#include "midi/RecordKeys.h"
 #include "SavedState.h"
-#include "SequencerClock.h"
-#include "Relaxed.h"
-#include "StereoDelay.h"
-#include "TransportInfo.h"
-#include "UiNoteRing.h"
-#include "VoiceFilter.h"
-#include "Wavetables.h"
+#include "sequencer/SequencerClock.h"
+#include "rt/Relaxed.h"
+#include "dsp/StereoDelay.h"
+#include "sequencer/TransportInfo.h"
+#include "midi/UiNoteRing.h"
+#include "dsp/VoiceFilter.h"
+#include "dsp/Wavetables.h"
 
 // The sound engine of one plug-in instance: parameters, pattern bank, sequencer, voice,
 // MIDI queues, effects. One thread writes it at a time: while audio runs that is the audio
@@ -126,8 +126,6 @@ public:
     PatternBank& patterns() { return *bank; }
     const PatternBank& patterns() const { return *bank; }
     int32_t currentPatternIndex() const { return currentIndex; }
-    int32_t requestedPatternIndex() const { return requestedIndex.load(std::memory_order_relaxed); }
-    bool patternRequestPending() const { return requestPending.load(std::memory_order_relaxed) != 0; }
     const Pattern* playingPattern() const { return currentPattern; }
     void patternsRewritten() { stepPositionsDirty = 1; }
 

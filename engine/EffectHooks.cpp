@@ -1,5 +1,5 @@
 #include "BrakmorSynth.h"
-#include "HalfbandDesign.h"
+#include "dsp/HalfbandDesign.h"
 
 // The distortion units' and the delay's side of construction, prepare and parameters.
 

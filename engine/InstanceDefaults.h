@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Pattern.h"
+#include "sequencer/Pattern.h"
 
 struct UserSettingValues {
     // Parameter values stored as they are, none of setParameter's effects following.

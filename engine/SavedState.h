@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "EngineTypes.h"
-#include "Pattern.h"
+#include "sequencer/Pattern.h"
 
 struct SavedState {
     // Every bank slot, each with room for the longest name.

@@ -48,7 +48,7 @@ public:
     const std::string& getHostName() const { return hostName; }
     bool isPreSonusHost() const { return preSonusHost; }
 
-    OBJ_METHODS(BrakmorController, EditController)
+    OBJ_METHODS(BrakmorController, EditControllerEx1)
     REFCOUNT_METHODS(EditControllerEx1)
     DEFINE_INTERFACES
     DEF_INTERFACE(IMidiLearn)

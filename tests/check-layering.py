@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""The include graph between the source tree's top folders: no arrow up, no cycle.
+"""The include graph between the source tree's top folders, and between the engine's own
+folders: no arrow up, no cycle.
 
-Headers are included by base name, so each `#include "X.h"` is taken to the folder that
-holds X.h (the including file's own folder first when both hold one). A member of a class
-defined in a source file of another folder counts as an arrow from the class's folder to
-that one, as the class cannot link without it. Prints every include or definition that runs
-against the layers as file:line -> folder, and every cycle between folders.
+Each `#include "X.h"` (by base name, or inside the engine by its path from engine/) is taken
+to the folder that holds X.h (the including file's own folder first when both hold one). A
+member of a class defined in a source file of another folder counts as an arrow from the
+class's folder to that one, as the class cannot link without it. Prints every include or
+definition that runs against the layers as file:line -> folder, and every cycle.
     check-layering.py [source-root]
 """
 import os
@@ -34,6 +35,30 @@ ALLOWED = {
     "bench": BELOW_FRONTS | {"tools"},
 }
 
+# The engine counts by folder too: the facade (engine/ itself) on top, its parts beneath it,
+# each allowed only the parts listed here. Outside the engine only the facade's folder is
+# seen; the benchmarks measure parts alone, and the program's devices share the queues.
+ENGINE_PARTS = {
+    "engine/rt": set(),
+    "engine/dsp": {"engine/rt"},
+    "engine/midi": {"engine/rt", "engine/dsp"},
+    "engine/sequencer": {"engine/rt", "engine/dsp", "engine/midi"},
+}
+ENGINE_PARTS_SEEN_BY = {"bench": set(ENGINE_PARTS), "standalone": {"engine/rt"}}
+# The editor shows what the engine reports; of the engine it sees two records, no more.
+EDITOR_ENGINE_HEADERS = {"EngineTypes.h", "PatternMessage.h"}
+# Arrows up inside the engine that are known and still to remove: the facade's own
+# functions defined in its parts' folders, and the clock and the MIDI In voice, which reach
+# into the facade. A pair leaves this list once its include is gone; none is added.
+KNOWN_UP = {
+    ("engine/dsp/VoiceSample.h", "BrakmorSynth.h"),
+    ("engine/midi/HostNotes.cpp", "BrakmorSynth.h"),
+    ("engine/midi/MidiInVoice.cpp", "BrakmorSynth.h"),
+    ("engine/sequencer/PatternEdits.cpp", "BrakmorSynth.h"),
+    ("engine/sequencer/PatternEdits.cpp", "StepBounds.h"),
+    ("engine/sequencer/SequencerClock.cpp", "BrakmorSynth.h"),
+}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 # A class defined in a header, and a member of it defined at the start of a source line.
 CLASS = re.compile(r'^(?:class|struct)\s+(\w+)\s*(?:final\s*)?(?:[:{]|$)')
@@ -42,10 +67,11 @@ SOURCES = (".h", ".hpp", ".cpp", ".cc", ".c", ".mm")
 
 
 def unit_of(rel):
-    """Top folder of a path; for the platform, the stand-in's folder."""
+    """Top folder of a path; for the platform, the stand-in's folder; for the engine, the
+    part's folder (engine/ itself for the facade)."""
     parts = rel.split("/")
-    if parts[0] == "platform" and len(parts) > 2:
-        return "platform/" + parts[1]
+    if parts[0] in ("platform", "engine") and len(parts) > 2:
+        return parts[0] + "/" + parts[1]
     return parts[0]
 
 
@@ -53,9 +79,15 @@ def layer_of(unit):
     return unit.split("/")[0]
 
 
-def allowed(src, dst):
+def allowed(src, dst, header=None):
     if src == dst or layer_of(src) == layer_of(dst) == "platform":
         return True
+    if layer_of(src) == layer_of(dst) == "engine":
+        return src == "engine" or dst in ENGINE_PARTS[src]
+    if dst in ENGINE_PARTS and dst not in ENGINE_PARTS_SEEN_BY.get(layer_of(src), set()):
+        return False
+    if layer_of(src) == "editor" and dst == "engine" and header not in EDITOR_ENGINE_HEADERS:
+        return False
     rules = ALLOWED[layer_of(src)]
     return dst in rules or layer_of(dst) in rules
 
@@ -117,8 +149,16 @@ def find_cycles(edges):
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     headers, classes, files = scan(root)
-    offending = []
-    edges = defaultdict(set)
+    offending, known, seen = [], [], set()
+    edges = defaultdict(set)  # between top folders
+    engine_edges = defaultdict(set)  # between the engine's folders
+
+    def arrow(src, dst):
+        if layer_of(dst) != layer_of(src):
+            edges[layer_of(src)].add(layer_of(dst))
+        elif layer_of(src) == "engine" and src != dst:
+            engine_edges[src].add(dst)
+
     for rel in files:
         src = unit_of(rel)
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
@@ -129,8 +169,7 @@ def main():
                     owner = sorted(classes[d.group(1)])[0]
                     if not allowed(owner, src):
                         offending.append(f"{rel}:{number} -> {src} (defines a member of {d.group(1)}, {owner})")
-                    if layer_of(owner) != layer_of(src):
-                        edges[layer_of(owner)].add(layer_of(src))
+                    arrow(owner, src)
                     continue
                 m = INCLUDE.match(line)
                 if not m:
@@ -139,21 +178,29 @@ def main():
                 holders = headers.get(base)
                 if not holders:
                     continue  # a system or package header
+                if (rel, base) in KNOWN_UP:
+                    known.append(f"{rel}:{number} ({m.group(1)})")
+                    seen.add((rel, base))
+                    continue
                 dst = src if src in holders else sorted(holders)[0]
-                if not any(allowed(src, h) for h in holders):
+                if not any(allowed(src, h, base) for h in holders):
                     offending.append(f"{rel}:{number} -> {dst} ({m.group(1)})")
                 else:
-                    dst = next(h for h in sorted(holders) if allowed(src, h)) if src not in holders else src
-                if layer_of(dst) != layer_of(src):
-                    edges[layer_of(src)].add(layer_of(dst))
+                    dst = next(h for h in sorted(holders) if allowed(src, h, base)) if src not in holders else src
+                arrow(src, dst)
     for line in offending:
         print(line)
-    cycles = find_cycles(edges)
+    cycles = find_cycles(edges) + find_cycles(engine_edges)
     for comp in cycles:
         print("cycle between: " + ", ".join(comp))
-    if offending or cycles:
+    gone = KNOWN_UP - seen
+    for rel, base in sorted(gone):
+        print(f"{rel} no longer includes {base}: take the pair out of KNOWN_UP")
+    if offending or cycles or gone:
         print(f"{len(offending)} include(s) or definition(s) against the layers, {len(cycles)} cycle(s)")
         return 1
+    if known:
+        print(f"{len(known)} known arrow(s) up inside the engine: " + ", ".join(known))
     print("the folders are layered")
     return 0
 

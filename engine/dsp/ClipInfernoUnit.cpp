@@ -1,5 +1,5 @@
 #include "ClipInfernoUnit.h"
-#include "HotLoop.h"
+#include "rt/HotLoop.h"
 #include "DistortionParam.h"
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "HotValveUnit.h"
-#include "HotLoop.h"
+#include "rt/HotLoop.h"
 #include "DistortionParam.h"
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,5 @@
 #include "Oversampler4x.h"
-#include "HotLoop.h"
+#include "rt/HotLoop.h"
 #include <algorithm>
 
 namespace oversampling {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "InterpPack.h"
-#include "MipMapFlt.h"
-#include "ResamplerFlt.h"
+#include "dsp/rspl/InterpPack.h"
+#include "dsp/rspl/MipMapFlt.h"
+#include "dsp/rspl/ResamplerFlt.h"
 
 // The wavetable oscillator: band-limited mip-maps of the saw, the stored square shape and
 // the user table, played by one resampler bound to one of them at a time.

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "SpscRing.h"
+#include "rt/SpscRing.h"
 
 // One incoming note for the direct voice; also the element of the keyboard-display
 // message.

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "KeyStamps.h"
-#include "Relaxed.h"
+#include "rt/Relaxed.h"
 
 // The note state of the direct (MIDI In) voice; its sound shares the bass voice's members.
 // Audio thread only, except the reset request.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 struct MidiOutEvent {
     static constexpr uint8_t kNoteOn = 0x90;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Relaxed.h"
+#include "rt/Relaxed.h"
 
 struct PatternStep {
     int32_t note = 25;

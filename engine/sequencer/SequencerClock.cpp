@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "BrakmorSynth.h"
-#include "HotLoop.h"
-#include "VoiceSample.h"
+#include "rt/HotLoop.h"
+#include "dsp/VoiceSample.h"
 
 namespace {
 constexpr double kStepBeats = 0.25;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Relaxed.h"
+#include "rt/Relaxed.h"
 
 class BrakmorSynth;
 class Pattern;

@@ -3,8 +3,7 @@
 // implements it; every call comes on the window thread.
 #include <cstdint>
 
-#include "MidiInQueue.h"
-#include "PatternMessage.h"
+#include "BrakmorSynth.h"
 
 class BrakmorEditorPort {
 public:

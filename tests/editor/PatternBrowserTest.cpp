@@ -194,7 +194,7 @@ TEST_F(PatternBrowserTest, TheDocumentsFolderStandsInForAMissingOrEmptyLocalFold
         start();
         EXPECT_EQ(describe(editor->patternBrowserMenu), "doc");
         EXPECT_EQ(editor->patternFiles.size(), 1u);
-        EditorTest::TearDown();
+        editor.reset(); // closed; the folders stay for the next start
     }
     {
         SCOPED_TRACE("an empty local folder");

@@ -223,8 +223,10 @@ TEST_F(ControllerTest, InterfacesClassNamesViewAndLifeCycle)
             EXPECT_EQ(obj, nullptr) << f.name;
         }
     }
-    for (const char* name : {"BrakmorController", "EditController", "ComponentBase", "FObject"})
+    // The whole base chain, the class it derives from directly too.
+    for (const char* name : {"BrakmorController", "EditControllerEx1", "EditController", "ComponentBase", "FObject"})
         EXPECT_TRUE(controller->isTypeOf(name)) << name;
+    EXPECT_EQ(FCast<EditControllerEx1>(controller->unknownCast()), controller.get());
     EXPECT_STREQ(controller->isA(), "BrakmorController");
 
     EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 0, 7), kResultFalse);

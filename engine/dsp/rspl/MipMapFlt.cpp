@@ -1,5 +1,5 @@
 #include "MipMapFlt.h"
-#include "HotLoop.h"
+#include "rt/HotLoop.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "ResamplerFlt.h"
-#include "HotLoop.h"
+#include "rt/HotLoop.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+EngineOwner::EngineOwner(BrakmorSynth& synth) : engine(synth) {}
+
 EngineOwner::~EngineOwner() = default;
 
 void EngineOwner::activate()

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "SpscRing.h"
+#include "rt/SpscRing.h"
 
 class BrakmorSynth;
 

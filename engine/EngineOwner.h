@@ -17,7 +17,8 @@ struct SavedState;
 
 class EngineOwner {
 public:
-    explicit EngineOwner(BrakmorSynth& synth) : engine(synth) {}
+    // Out of line: the snapshot's type is complete only there.
+    explicit EngineOwner(BrakmorSynth& synth);
     EngineOwner(const EngineOwner&) = delete;
     EngineOwner& operator=(const EngineOwner&) = delete;
     ~EngineOwner();
