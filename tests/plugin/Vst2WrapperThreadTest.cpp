@@ -6,7 +6,7 @@
 #include "BrakmorController.h"
 #include "Identity.h"
 #include "PluginFactory.h"
-#include "Vst3ClassInfo.h"
+#include "BrakmorTestFactory.h"
 #include "StringConvert.h"
 #include "Vst2TestHost.h"
 #include "Vst2Wrapper.h"
@@ -70,13 +70,7 @@ public:
 
 TEST(Vst2WrapperThreads, TheAudioThreadNeverReachesTheController)
 {
-    PFactoryInfo vendor{};
-    std::strncpy(vendor.vendor, "Veldrinax", sizeof(vendor.vendor) - 1);
-    IPtr<CPluginFactory> factory = owned(new CPluginFactory(vendor));
-    factory->registerClass(classInfo(ProcessorUID, kVstAudioEffectClass, "Brakmor", "1.3.0.1"),
-                           &Brakmor::createInstance);
-    factory->registerClass(classInfo(ControllerUID, kVstComponentControllerClass, "BrakmorController", "1.3.0.1"),
-                           &SpyController::createInstance);
+    IPtr<CPluginFactory> factory = brakmorFactory(&SpyController::createInstance);
 
     Vst2TestHost host;
     Vst2TestHost::loading() = &host;

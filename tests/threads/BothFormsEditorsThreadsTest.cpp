@@ -14,7 +14,7 @@
 #include "StressTime.h"
 #include "Vst2TestHost.h"
 #include "Vst2Wrapper.h"
-#include "Vst3ClassInfo.h"
+#include "BrakmorTestFactory.h"
 #include "X11TestClient.h"
 #include "XvfbServer.h"
 
@@ -123,14 +123,7 @@ private:
 
 IPtr<CPluginFactory> makeFactory()
 {
-    PFactoryInfo vendor{};
-    std::strncpy(vendor.vendor, "Veldrinax", sizeof(vendor.vendor) - 1);
-    IPtr<CPluginFactory> factory = owned(new CPluginFactory(vendor));
-    factory->registerClass(classInfo(ProcessorUID, kVstAudioEffectClass, "Brakmor", "1.3.0.1"),
-                           &Brakmor::createInstance);
-    factory->registerClass(classInfo(ControllerUID, kVstComponentControllerClass, "BrakmorController", "1.3.0.1"),
-                           &BrakmorController::createInstance);
-    return factory;
+    return brakmorFactory(&BrakmorController::createInstance);
 }
 
 // The editor drew its main view into the parent's one child window: a step button's face

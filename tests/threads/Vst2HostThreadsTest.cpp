@@ -15,7 +15,7 @@
 #include "Identity.h"
 #include "PluginFactory.h"
 #include "StressTime.h"
-#include "Vst3ClassInfo.h"
+#include "BrakmorTestFactory.h"
 #include "Vst2MidiList.h"
 #include "Vst2Wrapper.h"
 
@@ -226,13 +226,7 @@ std::vector<char> chunkOf(AEffect* fx)
 
 AEffect* makeEffect()
 {
-    PFactoryInfo vendor{};
-    std::strncpy(vendor.vendor, "Veldrinax", sizeof(vendor.vendor) - 1);
-    IPtr<CPluginFactory> factory = owned(new CPluginFactory(vendor));
-    factory->registerClass(classInfo(ProcessorUID, kVstAudioEffectClass, "Brakmor", "1.3.0.1"),
-                           &Brakmor::createInstance);
-    factory->registerClass(classInfo(ControllerUID, kVstComponentControllerClass, "BrakmorController", "1.3.0.1"),
-                           &ViewSpyController::createInstance);
+    IPtr<CPluginFactory> factory = brakmorFactory(&ViewSpyController::createInstance);
     Vst2Wrapper* wrapper = Vst2Wrapper::create(factory, ProcessorUID, int32_t(BrakmorIdentity::kVst2UniqueId),
                                                &threadSafeHost);
     return wrapper ? wrapper->getAeffect() : nullptr;
