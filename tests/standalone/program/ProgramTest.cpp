@@ -816,8 +816,8 @@ TEST_F(StandaloneProgram, SetsAnUnreadableKeptFileAsideAndSaysInItsWindowWhereIt
 // second signal on the heels of the first (timeout sends two) only once the state is written.
 TEST_F(StandaloneProgram, KeepsItsStateWhenItsTerminalClosesOrASecondSignalFollows)
 {
-    // Two of a kind sent at once may arrive as one; two kinds always come as two, the second
-    // ending it: either may be taken first.
+    // Two of a kind sent at once may arrive as one; of two kinds either may be taken first, and
+    // the second ends it unless the orderly end was already through when it came.
     const struct {
         const char* name;
         std::vector<int> signals;
@@ -826,7 +826,7 @@ TEST_F(StandaloneProgram, KeepsItsStateWhenItsTerminalClosesOrASecondSignalFollo
     } endings[] = {
         {"terminal closed", {SIGHUP}, {0}, false},
         {"two quit signals at once", {SIGTERM, SIGTERM}, {0, 128 + SIGTERM}, false},
-        {"Ctrl+C and the terminal closed at once", {SIGINT, SIGHUP}, {128 + SIGINT, 128 + SIGHUP}, false},
+        {"Ctrl+C and the terminal closed at once", {SIGINT, SIGHUP}, {0, 128 + SIGINT, 128 + SIGHUP}, false},
         {"started under nohup, its terminal closed, then a quit signal", {SIGHUP, SIGTERM}, {0}, true},
     };
     const std::string pattern = restPattern();
