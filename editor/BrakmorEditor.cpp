@@ -81,10 +81,10 @@ CRect at(CCoord left, CCoord top, CCoord width, CCoord height)
 } // namespace
 
 BrakmorEditor::BrakmorEditor(std::unique_ptr<ControllerLink> link)
-    : randomSource([] { return std::rand(); }),
+    : controllerLink(std::move(link)),
+      randomSource([] { return std::rand(); }),
       seedSource([](uint32_t seed) { std::srand(seed); }),
-      openAddress([](const std::string& address) { return win::shellOpen(address); }),
-      controllerLink(std::move(link))
+      openAddress([](const std::string& address) { return win::shellOpen(address); })
 {
     buildPatternFileList();
 }
@@ -643,7 +643,70 @@ int32_t BrakmorEditor::syncType()
     return controllerLink ? int32_t(controllerLink->getParamNormalized(kSyncType) * 3) : 0;
 }
 
+void BrakmorEditor::setRandomSource(std::function<int()> draw, std::function<void(uint32_t)> seed)
+{
+    randomSource = std::move(draw);
+    seedSource = std::move(seed);
+}
+
+void BrakmorEditor::setViewResizeRequest(std::function<void(int32_t, int32_t)> request)
+{
+    viewResizeRequest = std::move(request);
+}
+
+void BrakmorEditor::setSettingsPageExtension(std::function<void(BrakmorEditor&, SettingsView&)> extend)
+{
+    extendSettingsPage = std::move(extend);
+}
+
+void BrakmorEditor::setAddressOpener(std::function<bool(const std::string&)> open)
+{
+    openAddress = std::move(open);
+}
+
+void BrakmorEditor::setHostSyncCaption(const char* text)
+{
+    if (opened)
+        syncLabels[0]->setText(text);
+}
+
+void BrakmorEditor::setSwitchOnThreshold(double threshold)
+{
+    if (!opened)
+        return;
+    for (Button* b : {waveformSwitch, delaySwitch, delaySyncSwitch, pingPongSwitch, distoSwitch, recordButton}) {
+        b->setOnThreshold(threshold);
+        b->setValue(b->getValue());
+    }
+}
+
 // ---- following the parameters and the processor
+
+bool BrakmorEditor::hiddenSettingChanged(int32_t index)
+{
+    if (!opened)
+        return false;
+    switch (index) {
+    case kViewSize:
+        sizeDirty = true;
+        break;
+    case kDarkMode:
+        darkModeDirty = true;
+        break;
+    case kAlwaysImportWithParam:
+        alwaysImportDirty = true;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void BrakmorEditor::hiddenSettingsChanged()
+{
+    for (int32_t index : {kViewSize, kDarkMode, kAlwaysImportWithParam})
+        hiddenSettingChanged(index);
+}
 
 void BrakmorEditor::parameterChanged(int32_t id, double value)
 {

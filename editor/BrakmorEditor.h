@@ -129,10 +129,9 @@ public:
     void randomizeSynthParams();
     void randomizeDisto();
     void randomizeDelay();
-    // 0..32767 per draw; the C library's by default, scripted by tests.
-    std::function<int()> randomSource;
-    // Seeds the source before the sound is randomised.
-    std::function<void(uint32_t seed)> seedSource;
+    // The randomisers' numbers: draw gives 0..32767, seed is called before the sound is
+    // randomised. The C library's by default; tests script them.
+    void setRandomSource(std::function<int()> draw, std::function<void(uint32_t seed)> seed);
     // Send helpers.
     void sendFloatCommand(const char* name);
     void sendMidiFromUI(int32_t status, int32_t note, int32_t velocity) override;
@@ -146,10 +145,10 @@ public:
     // hosts it for the new size through viewResizeRequest.
     void applyDarkMode(float value);
     void applyViewSize(double value);
-    std::function<void(int32_t width, int32_t height)> viewResizeRequest;
-    // Set by the standalone program: in hosts named by isAbleton or isMaschine its skin
+    void setViewResizeRequest(std::function<void(int32_t width, int32_t height)> request);
+    // For the standalone program: in hosts named by isAbleton or isMaschine its skin
     // backgrounds are held until the process ends, past the views that show them.
-    bool keepBackgroundsInNamedHosts = false;
+    void keepBackgroundsInNamedHosts() { keepNamedHostBackgrounds = true; }
     // The window size for k = int(value x 4) (applyViewSize) or int(value x 3) (hosts that ask).
     static void viewSizeFor(int32_t k, int32_t& width, int32_t& height);
 
@@ -161,11 +160,6 @@ public:
     void showExportMenu(int32_t id, VSTGUI::CPoint where);
     void showPatternMenu(int32_t pattern, VSTGUI::CPoint where);
     void onMenuItemSelected(Menu* menu, int32_t row) override;
-    Menu* distoMenu = nullptr;
-    Menu* randomMenu = nullptr;
-    Menu* importMenu = nullptr;
-    Menu* exportMenu = nullptr;
-    Menu* patternMenu = nullptr;
     // Writes the current pattern as a MIDI file for dragging out of the window; its path, or
     // empty when none could be written.
     std::string exportMidiForDrag() override;
@@ -183,17 +177,16 @@ public:
     void importBank(const std::string& path);
     void importDroppedFile(const std::string& path);
     // The next pattern import replaces this bank index (-1: the current pattern) and, when
-    // importWithParams is set, also sets the sound parameters the file carries.
-    int32_t importTarget = -1;
-    bool importWithParams = false;
-    std::string exportExtension;
-    VSTGUI::CNewFileSelector* importSelector = nullptr;
-    VSTGUI::CNewFileSelector* exportSelector = nullptr;
-    VSTGUI::CNewFileSelector* wavetableSelector = nullptr;
+    // it imports with parameters, also sets the sound parameters the file carries.
+    int32_t getImportTarget() const { return importTarget; }
+    bool importsWithParams() const { return importWithParams; }
+    // The extension of the export dialog open or last opened.
+    const std::string& getExportExtension() const { return exportExtension; }
+    bool isImportDialogOpen() const { return importSelector != nullptr; }
+    bool isExportDialogOpen() const { return exportSelector != nullptr; }
     // Where the import and export dialogs start: the folder of the last file chosen in one,
     // else the folder the pattern browser lists (made when missing). Empty when there is none.
     std::string fileDialogFolder() const;
-    std::string lastChosenFolder;
 
     // Pattern browser: a menu of the user's pattern folder, and the same files in a list that
     // the forward and backward buttons step through.
@@ -204,9 +197,9 @@ public:
     void loadPatternFile(const std::string& path);
     void loadNextPatternFile();
     void loadPreviousPatternFile();
-    VSTGUI::COptionMenu* patternBrowserMenu = nullptr;
-    std::vector<std::string> patternFiles;
-    int32_t patternFileIndex = -1;
+    // The files the browser's buttons step through, and the one loaded last (-1: none yet).
+    const std::vector<std::string>& getPatternFiles() const { return patternFiles; }
+    int32_t getPatternFileIndex() const { return patternFileIndex; }
 
     // The settings page: a full-window overlay, hidden until the settings button is pressed.
     void showSettings();
@@ -222,17 +215,23 @@ public:
     SettingsView* settingsContainer() const { return settingsPage; }
     // Called with the finished page before it joins the frame: the standalone program adds
     // its host settings here.
-    std::function<void(BrakmorEditor&, SettingsView&)> extendSettingsPage;
+    void setSettingsPageExtension(std::function<void(BrakmorEditor&, SettingsView&)> extend);
     // Opens the user manual's address; the system's default handler unless a test replaces it.
-    std::function<bool(const std::string& address)> openAddress;
+    void setAddressOpener(std::function<bool(const std::string& address)> open);
     static const char* const kManualAddress;
 
-    // Refresh flags: raised by the link or the controller, applied by the next refresh.
-    bool syncTypeDirty = false;
-    bool sizeDirty = false;
-    bool darkModeDirty = false;
-    bool randomFlagsDirty = false;
-    bool alwaysImportDirty = false;
+    // A hidden setting changed outside the editor: the open editor shows it at its next
+    // refresh. False, and nothing raised, while closed.
+    bool hiddenSettingChanged(int32_t index);
+    // A whole state arrived: every hidden setting may have changed.
+    void hiddenSettingsChanged();
+    // The processor's random flags are asked for again at the next refresh, also one after
+    // the editor is next opened.
+    void refreshRandomFlags() { randomFlagsDirty = true; }
+    // For the standalone program: the caption of the host's sync type, and the value from
+    // which the switches show on (read once per opening).
+    void setHostSyncCaption(const char* text);
+    void setSwitchOnThreshold(double threshold);
 
     // Read by tests and by the later parts of the editor.
     VSTGUI::CControl* control(int32_t id) const
@@ -242,6 +241,107 @@ public:
     int32_t getPage() const { return page; }
     bool isEditLocked() const { return editLock; }
     int32_t getRandomFlags() const { return randomFlags; }
+
+private:
+    friend class ImportChoiceScope;
+
+    void buildHeader();
+    void buildPatternBlock();
+    void buildDistortion();
+    void buildDelay();
+    void buildSoundRow();
+    void buildStepGrid();
+    void buildBottomRow();
+    void buildLaneButtons();
+    void createPatternSelector();
+    void createKeyboard();
+    void buildPatternSyncList();
+    void createSettingsView();
+    void addSettingsControls();
+    void syncHiddenControls();
+    void forgetSettingsPage();
+    void releaseBitmaps();
+    // Starts decoding, at the scale the window will have, the images of these bitmaps and of
+    // the ones asked for since, then lets go of the bitmaps.
+    void decodeImagesAhead(std::vector<VSTGUI::CBitmap*> shown, double viewSizeSetting);
+    Menu* makeMenu(const VSTGUI::CRect& r, const char* name, std::initializer_list<const char*> rows);
+    void showFixedMenu(Menu*& menu, const VSTGUI::CRect& place, const char* name,
+                       std::initializer_list<const char*> rows);
+    VSTGUI::CRect placeInFrame(VSTGUI::CPoint where, int32_t width, int32_t height, int32_t reach) const;
+    void forgetMenus();
+
+    Knob* addKnob(const VSTGUI::CRect& r, int32_t tag, const char* strip, float defaultValue);
+    Button* addSwitch(const VSTGUI::CRect& r, int32_t tag, const char* off, const char* on, const char* pressed);
+    PushButton* addPushButton(const VSTGUI::CRect& r, int32_t id, const char* off, const char* on, const char* pressed);
+    VSTGUI::CTextLabel* addLabel(const VSTGUI::CRect& r, const char* text, int fontIndex, const VSTGUI::CColor& colour);
+    void bind(VSTGUI::CControl* control, int32_t tag, bool takeValue = true);
+    int32_t stepOf(int32_t column) const { return page * kColumns + column; }
+    void sendStepEdit(const char* command, int32_t step, int32_t value);
+    void sendStepValue(const char* command, int32_t lane, int32_t step, float value);
+    void randomEdit(int32_t id, double value);
+    int32_t syncType();
+    bool importFileByExtension(const std::string& path, bool allowBank);
+    void onPatternBrowserChoice();
+    void cancelFileDialogs();
+    void removeDragFolder();
+
+    std::unique_ptr<ControllerLink> controllerLink;
+    std::array<VSTGUI::CControl*, kNumControls> controls{};
+    VSTGUI::CFrame* frame = nullptr;
+    std::vector<VSTGUI::CBitmap*> loadedBitmaps;
+    std::vector<std::pair<std::string, VSTGUI::CBitmap*>> bitmapCache;
+    // The images of the first paint, decoded while the host shows the window.
+    std::unique_ptr<VSTGUI::DecodeAhead> decodeAhead;
+    std::unique_ptr<ButtonGroup> pageGroup;
+    std::unique_ptr<HiddenParamListener> hiddenListener;
+    bool opened = false;
+    int32_t page = 0;
+    bool editLock = false;
+    // What each column's note box last took from a pattern message.
+    struct ShownNote {
+        int32_t pattern = -1;
+        int32_t step = -1;
+        int32_t note = 0;
+        bool operator==(const ShownNote&) const = default;
+    };
+    std::array<ShownNote, kColumns> shownNotes{};
+    int32_t randomFlags = 0;
+    // Receives the file dialogs' results for the editor.
+    VSTGUI::CBaseObject* fileDialogReceiver = nullptr;
+    // The private folder of the dragged-out MIDI files, made on the first drag.
+    std::string dragFolder;
+
+    std::function<int()> randomSource;
+    std::function<void(uint32_t seed)> seedSource;
+    std::function<void(int32_t width, int32_t height)> viewResizeRequest;
+    bool keepNamedHostBackgrounds = false;
+    std::function<void(BrakmorEditor&, SettingsView&)> extendSettingsPage;
+    std::function<bool(const std::string& address)> openAddress;
+
+    // Refresh flags, applied by the next refresh.
+    bool syncTypeDirty = false;
+    bool sizeDirty = false;
+    bool darkModeDirty = false;
+    bool randomFlagsDirty = false;
+    bool alwaysImportDirty = false;
+
+    Menu* distoMenu = nullptr;
+    Menu* randomMenu = nullptr;
+    Menu* importMenu = nullptr;
+    Menu* exportMenu = nullptr;
+    Menu* patternMenu = nullptr;
+
+    int32_t importTarget = -1;
+    bool importWithParams = false;
+    std::string exportExtension;
+    VSTGUI::CNewFileSelector* importSelector = nullptr;
+    VSTGUI::CNewFileSelector* exportSelector = nullptr;
+    VSTGUI::CNewFileSelector* wavetableSelector = nullptr;
+    std::string lastChosenFolder;
+
+    VSTGUI::COptionMenu* patternBrowserMenu = nullptr;
+    std::vector<std::string> patternFiles;
+    int32_t patternFileIndex = -1;
 
     VSTGUI::CViewContainer* mainContainer = nullptr;
     VSTGUI::CViewContainer* keyboardPanel = nullptr;
@@ -308,77 +408,4 @@ public:
     PushButton* quitButton = nullptr;
     PushButton* helpButton = nullptr;
     std::array<PushButton*, 3> defaultsButtons{};
-
-    // The standalone program's two settings tabs (EditorSettingsTabs.cpp): the host page
-    // takes the place of everything else on the settings page, and back.
-    void toggleSettingsPage();
-    VSTGUI::CViewContainer* settingsTabsContainer = nullptr;
-    VSTGUI::CView* hostSettingsPage = nullptr;
-
-private:
-    void buildHeader();
-    void buildPatternBlock();
-    void buildDistortion();
-    void buildDelay();
-    void buildSoundRow();
-    void buildStepGrid();
-    void buildBottomRow();
-    void buildLaneButtons();
-    void createPatternSelector();
-    void createKeyboard();
-    void buildPatternSyncList();
-    void createSettingsView();
-    void addSettingsControls();
-    void syncHiddenControls();
-    void forgetSettingsPage();
-    void releaseBitmaps();
-    // Starts decoding, at the scale the window will have, the images of these bitmaps and of
-    // the ones asked for since, then lets go of the bitmaps.
-    void decodeImagesAhead(std::vector<VSTGUI::CBitmap*> shown, double viewSizeSetting);
-    Menu* makeMenu(const VSTGUI::CRect& r, const char* name, std::initializer_list<const char*> rows);
-    void showFixedMenu(Menu*& menu, const VSTGUI::CRect& place, const char* name,
-                       std::initializer_list<const char*> rows);
-    VSTGUI::CRect placeInFrame(VSTGUI::CPoint where, int32_t width, int32_t height, int32_t reach) const;
-    void forgetMenus();
-
-    Knob* addKnob(const VSTGUI::CRect& r, int32_t tag, const char* strip, float defaultValue);
-    Button* addSwitch(const VSTGUI::CRect& r, int32_t tag, const char* off, const char* on, const char* pressed);
-    PushButton* addPushButton(const VSTGUI::CRect& r, int32_t id, const char* off, const char* on, const char* pressed);
-    VSTGUI::CTextLabel* addLabel(const VSTGUI::CRect& r, const char* text, int fontIndex, const VSTGUI::CColor& colour);
-    void bind(VSTGUI::CControl* control, int32_t tag, bool takeValue = true);
-    int32_t stepOf(int32_t column) const { return page * kColumns + column; }
-    void sendStepEdit(const char* command, int32_t step, int32_t value);
-    void sendStepValue(const char* command, int32_t lane, int32_t step, float value);
-    void randomEdit(int32_t id, double value);
-    int32_t syncType();
-    bool importFileByExtension(const std::string& path, bool allowBank);
-    void onPatternBrowserChoice();
-    void cancelFileDialogs();
-    void removeDragFolder();
-
-    std::unique_ptr<ControllerLink> controllerLink;
-    std::array<VSTGUI::CControl*, kNumControls> controls{};
-    VSTGUI::CFrame* frame = nullptr;
-    std::vector<VSTGUI::CBitmap*> loadedBitmaps;
-    std::vector<std::pair<std::string, VSTGUI::CBitmap*>> bitmapCache;
-    // The images of the first paint, decoded while the host shows the window.
-    std::unique_ptr<VSTGUI::DecodeAhead> decodeAhead;
-    std::unique_ptr<ButtonGroup> pageGroup;
-    std::unique_ptr<HiddenParamListener> hiddenListener;
-    bool opened = false;
-    int32_t page = 0;
-    bool editLock = false;
-    // What each column's note box last took from a pattern message.
-    struct ShownNote {
-        int32_t pattern = -1;
-        int32_t step = -1;
-        int32_t note = 0;
-        bool operator==(const ShownNote&) const = default;
-    };
-    std::array<ShownNote, kColumns> shownNotes{};
-    int32_t randomFlags = 0;
-    // Receives the file dialogs' results for the editor.
-    VSTGUI::CBaseObject* fileDialogReceiver = nullptr;
-    // The private folder of the dragged-out MIDI files, made on the first drag.
-    std::string dragFolder;
 };

@@ -140,7 +140,7 @@ void BrakmorEditor::applyDarkMode(float value)
     const bool dark = value != 0.f;
     const SkinColours& skin = dark ? kDark : kLight;
     bool keep = false;
-    if (keepBackgroundsInNamedHosts && controllerLink) {
+    if (keepNamedHostBackgrounds && controllerLink) {
         const std::string host = controllerLink->getHostName();
         keep = isAbleton(host) || isMaschine(host);
     }

@@ -209,11 +209,8 @@ void BrakmorController::applyControllerParams(const void* data, uint32 size)
         if (v >= 0.0 && v <= 1.0)
             hidden.values[i] = v;
     }
-    if (editorOpen()) {
-        editor->sizeDirty = true;
-        editor->darkModeDirty = true;
-        editor->alwaysImportDirty = true;
-    }
+    if (editor)
+        editor->hiddenSettingsChanged();
 }
 
 bool BrakmorController::editorOpen() const

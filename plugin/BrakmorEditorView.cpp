@@ -15,10 +15,10 @@ BrakmorEditorView::BrakmorEditorView(BrakmorController* owner, ViewRect* size)
     : VSTGUIEditor(owner, size), editor(std::make_unique<Vst3ControllerLink>(owner))
 {
     // The size setting reaches the host as a request; the host answers through onSize.
-    editor.viewResizeRequest = [this](int32_t width, int32_t) {
+    editor.setViewResizeRequest([this](int32_t width, int32_t) {
         if (getPlugFrame())
             requestZoom(double(width) / BrakmorEditor::kWidth);
-    };
+    });
 }
 
 BrakmorEditorView::~BrakmorEditorView()

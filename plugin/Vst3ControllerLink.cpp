@@ -153,15 +153,8 @@ bool Vst3ControllerLink::setHiddenParam(int32_t index, double value)
     if (index < 0 || index >= hidden.count || index >= 3 || !(value >= 0.0 && value <= 1.0))
         return false;
     hidden.values[index] = value;
-    BrakmorEditor* editor = controller->getEditor();
-    if (editor && editor->isOpen()) {
-        if (index == kViewSize)
-            editor->sizeDirty = true;
-        else if (index == kDarkMode)
-            editor->darkModeDirty = true;
-        else
-            editor->alwaysImportDirty = true;
-    }
+    if (BrakmorEditor* editor = controller->getEditor())
+        editor->hiddenSettingChanged(index);
     return true;
 }
 

@@ -309,7 +309,7 @@ int main(int argc, char** argv)
     editor->setParentResizer([frame](int32_t w, int32_t h) { frame->setViewSize(CRect(0, 0, w, h)); });
     // The settings page gets its HOST SETTINGS tab, driving this program's devices.
     StandaloneHost* hostForPage = host.get();
-    editor->getEditor().extendSettingsPage = [hostForPage](BrakmorEditor& e, SettingsView& settings) {
+    editor->getEditor().setSettingsPageExtension([hostForPage](BrakmorEditor& e, SettingsView& settings) {
         if (plugin->isNksHost())
             addNksLogo(e, settings);
         HostPageButtons buttons;
@@ -317,7 +317,7 @@ int main(int argc, char** argv)
         buttons.onHelp = [&e] { e.openHelp(); };
         addHostSettingsTabs(e, settings, CRect(0, 0, BrakmorEditor::kWidth, BrakmorEditor::kHeight), hostForPage,
                             buttons);
-    };
+    });
     effect->dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(window->getWindow()), 0.0f);
     // File managers drop on this window, not on the editor's inside it.
     EditorDropRelay dropRelay(*editor);

@@ -26,12 +26,23 @@ CFontDesc* tabFont()
     return &font;
 }
 
-ToggleSelector* makeTabs(BrakmorEditor& editor, float value)
+// The host page takes the place of everything else on the settings page, and back.
+void swapPages(CViewContainer& settings, CView& hostPage)
+{
+    const bool hostShown = hostPage.isVisible();
+    for (uint32_t i = 0; i < settings.getNbViews(); ++i) {
+        CView* child = settings.getView(i);
+        child->setVisible(child == &hostPage ? !hostShown : hostShown);
+    }
+}
+
+// Each tab lies on one of the two pages, so neither page is gone while a tab can toggle.
+ToggleSelector* makeTabs(CViewContainer& settings, CView& hostPage, float value)
 {
     auto* tabs = new ToggleSelector(kTabsRect);
     tabs->setFont(tabFont());
     tabs->setValue(value);
-    tabs->setOnToggle([&editor] { editor.toggleSettingsPage(); });
+    tabs->setOnToggle([&settings, &hostPage] { swapPages(settings, hostPage); });
     return tabs;
 }
 
@@ -53,15 +64,13 @@ void addButton(BrakmorEditor& editor, CViewContainer& page, const CPoint& at, co
 HostSettingsView* addHostSettingsTabs(BrakmorEditor& editor, CViewContainer& settings, const CRect& pageSize,
                                       StandaloneHost* host, const HostPageButtons& buttons)
 {
-    settings.addView(makeTabs(editor, 0.f));
     auto* page = new HostSettingsView(pageSize, host);
+    settings.addView(makeTabs(settings, *page, 0.f));
     addButton(editor, *page, kQuitAt, "quit.png", "quit_pressed.png", buttons.onQuit);
     addButton(editor, *page, kHelpAt, "help.png", "help_pressed.png", buttons.onHelp);
-    page->addView(makeTabs(editor, 1.f));
+    page->addView(makeTabs(settings, *page, 1.f));
     page->setVisible(false);
     settings.addView(page);
-    editor.settingsTabsContainer = &settings;
-    editor.hostSettingsPage = page;
     return page;
 }
 

@@ -19,7 +19,7 @@ struct HostPageButtons {
 };
 
 // Adds the SYNTH SETTINGS / HOST SETTINGS tabs to the settings page and the host page over
-// pageSize, hidden; the editor's toggleSettingsPage swaps them from then on.
+// pageSize, hidden; the tabs swap the host page and the rest of the settings page from then on.
 HostSettingsView* addHostSettingsTabs(BrakmorEditor& editor, VSTGUI::CViewContainer& settings,
                                       const VSTGUI::CRect& pageSize, StandaloneHost* host,
                                       const HostPageButtons& buttons);

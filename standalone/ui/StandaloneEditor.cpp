@@ -1,10 +1,8 @@
 #include "StandaloneEditor.h"
 
 #include "BrakmorVst2.h"
-#include "Button.h"
 #include "CFrame.h"
 #include "HiddenParams.h"
-#include "Displays.h"
 #include "StandaloneControllerLink.h"
 
 #include <algorithm>
@@ -14,8 +12,8 @@ StandaloneEditor::StandaloneEditor(Brakmor* object, VSTGUI::PlatformType type)
     : AEffGUIEditor(object), editor(std::make_unique<StandaloneControllerLink>(object)), platformType(type)
 {
     rect = ERect{0, 0, int16_t(BrakmorEditor::kHeight), int16_t(BrakmorEditor::kWidth)};
-    editor.viewResizeRequest = [this](int32_t width, int32_t height) { resizeWindow(width, height); };
-    editor.keepBackgroundsInNamedHosts = true;
+    editor.setViewResizeRequest([this](int32_t width, int32_t height) { resizeWindow(width, height); });
+    editor.keepBackgroundsInNamedHosts();
     if (object) {
         object->setEditor(this);
         object->setEditorPort(this);
@@ -38,16 +36,9 @@ bool StandaloneEditor::open(void* parent)
     }
     frame = editor.getFrame();
     // This program's own clock source is MIDI, not a host.
-    editor.syncLabels[0]->setText("MIDI SYNC");
+    editor.setHostSyncCaption("MIDI SYNC");
     // Read once per opening: a host known as an NKS host later changes them at the next.
-    const double threshold = link()->getButtonThreshold();
-    for (Button* b : {editor.waveformSwitch, editor.delaySwitch, editor.delaySyncSwitch, editor.pingPongSwitch,
-                      editor.distoSwitch, editor.recordButton}) {
-        if (b) {
-            b->setOnThreshold(threshold);
-            b->setValue(b->getValue());
-        }
-    }
+    editor.setSwitchOnThreshold(link()->getButtonThreshold());
     if (const double size = link()->getHiddenParam(kViewSize); size != 0.0)
         editor.applyViewSize(size);
     return true;
@@ -119,15 +110,7 @@ void StandaloneEditor::setParameter(int32_t index, float value)
 
 bool StandaloneEditor::onHiddenParamChanged(int32_t index, double)
 {
-    if (!editor.isOpen())
-        return false;
-    if (index == kViewSize)
-        editor.sizeDirty = true;
-    else if (index == kDarkMode)
-        editor.darkModeDirty = true;
-    else if (index == kAlwaysImportWithParam)
-        editor.alwaysImportDirty = true;
-    return true;
+    return editor.hiddenSettingChanged(index);
 }
 
 void StandaloneEditor::showPattern(const PatternMessage& message)
@@ -158,5 +141,5 @@ void StandaloneEditor::setRandomFlags(int32_t flags)
 void StandaloneEditor::refreshRandomFlags()
 {
     // Also while closed: the request waits for the next idle.
-    editor.randomFlagsDirty = true;
+    editor.refreshRandomFlags();
 }
