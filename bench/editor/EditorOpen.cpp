@@ -92,9 +92,8 @@ void runSize(const char* label, double viewSize, int reopens, int idleSeconds)
     auto owned = std::make_unique<QuietLink>();
     owned->viewSize = viewSize;
     BrakmorEditor editor(std::move(owned));
-    editor.setViewResizeRequest([&editor](int32_t w, int32_t) {
-        editor.getFrame()->setZoom(double(w) / BrakmorEditor::kWidth);
-    });
+    editor.setViewResizeRequest(
+        [&editor](int32_t w, int32_t) { editor.getFrame()->setZoom(double(w) / BrakmorEditor::kWidth); });
     NoGestures gestures;
     const Open cold = openAndPaint(editor, gestures);
     std::vector<double> again;

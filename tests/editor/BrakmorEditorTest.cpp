@@ -40,23 +40,23 @@ TEST_F(EditorTest, EachUserActionSendsExactlyItsMessageOrEdit)
 {
     const std::vector<ActionCase> cases = {
         {"step on sends the note shown plus one",
-         [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) { w.click(centre(e.stepButtons[2])); },
+         [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) { w.click(centre(EditorParts(e).stepButton(2))); },
          {"binary SetStep 2 1"}},
         {"step off sends zero",
          [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) {
-             e.stepButtons[2]->setValue(1.f);
-             w.click(centre(e.stepButtons[2]));
+             EditorParts(e).stepButton(2)->setValue(1.f);
+             w.click(centre(EditorParts(e).stepButton(2)));
          },
          {"binary SetStep 2 0"}},
         {"slide",
-         [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) { w.click(centre(e.slideButtons[5])); },
+         [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) { w.click(centre(EditorParts(e).slideButton(5))); },
          {"binary SetSlide 5 1"}},
         {"accent",
-         [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) { w.click(centre(e.accentButtons[15])); },
+         [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) { w.click(centre(EditorParts(e).accentButton(15))); },
          {"binary SetAccent 15 1"}},
         {"note of a step that is on",
          [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) {
-             e.stepButtons[1]->setValue(1.f);
+             EditorParts(e).stepButton(1)->setValue(1.f);
              e.onNoteChanged(1, 30);
          },
          {"binary SetNote 1 31"}},
@@ -65,25 +65,29 @@ TEST_F(EditorTest, EachUserActionSendsExactlyItsMessageOrEdit)
          {}},
         {"octave up moves the note one octave",
          [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) {
-             e.stepButtons[4]->setValue(1.f);
-             e.noteBoxes[4]->setNote(12);
+             EditorParts(e).stepButton(4)->setValue(1.f);
+             EditorParts(e).noteBox(4)->setNote(12);
              e.onOctaveChanged(4, 3);
          },
          {"binary SetNote 4 25"}},
         {"fine tune",
-         [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) { e.onFineTuneChanged(e.fineTuneSliders[3]); },
+         [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) {
+             e.onFineTuneChanged(EditorParts(e).fineTuneSlider(3));
+         },
          {"binary SetFineTune 0 3 0.50"}},
         {"fine time",
-         [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) { e.onFineTimeChanged(e.fineTimeSliders[3]); },
+         [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) {
+             e.onFineTimeChanged(EditorParts(e).fineTimeSlider(3));
+         },
          {"binary SetFineTime 1 3 0.50"}},
         {"pan",
-         [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) { e.onPanChanged(e.panSliders[3]); },
+         [](BrakmorEditor& e, HeadlessFrame&, RecordingLink&) { e.onPanChanged(EditorParts(e).panSlider(3)); },
          {"binary SetPan 2 3 0.50"}},
         {"lane buttons",
          [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) {
              for (size_t r = 0; r < 8; ++r) {
-                 w.click(centre(e.laneRandomButtons[r]));
-                 w.click(centre(e.laneClearButtons[r]));
+                 w.click(centre(EditorParts(e).laneRandomButton(r)));
+                 w.click(centre(EditorParts(e).laneClearButton(r)));
              }
          },
          {"float RandomAccent 1.00", "float ClearAccent 1.00", "float RandomSlide 1.00", "float ClearSlide 1.00",
@@ -92,19 +96,21 @@ TEST_F(EditorTest, EachUserActionSendsExactlyItsMessageOrEdit)
           "float RandomFineTime 1.00", "float ClearFineTime 1.00", "float RandomPan 1.00", "float ClearPan 1.00"}},
         {"pattern commands",
          [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) {
-             for (PushButton* b : {e.clearButton, e.copyButton, e.pasteButton, e.transposeDownButton,
-                                   e.transposeUpButton, e.shiftLeftButton, e.shiftRightButton})
+             for (PushButton* b :
+                  {EditorParts(e).clearButton(), EditorParts(e).copyButton(), EditorParts(e).pasteButton(),
+                   EditorParts(e).transposeDownButton(), EditorParts(e).transposeUpButton(),
+                   EditorParts(e).shiftLeftButton(), EditorParts(e).shiftRightButton()})
                  w.click(centre(b));
          },
          {"int clear -1", "int copy -1", "int paste -1", "int transposedown -1", "int transposeup -1",
           "int shiftleft -1", "int shiftright -1"}},
         {"RANDOM with no parameter flags sends only random",
-         [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) { w.click(centre(e.randomButton)); },
+         [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) { w.click(centre(EditorParts(e).randomButton())); },
          {"int random -1"}},
         {"play and stop in Internal",
          [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) {
-             w.click(centre(e.playButton));
-             w.click(centre(e.stopButton));
+             w.click(centre(EditorParts(e).playButton()));
+             w.click(centre(EditorParts(e).stopButton()));
          },
          {"float play 1.00", "float stop 1.00"}},
         {"play does nothing in HostSync",
@@ -122,16 +128,16 @@ TEST_F(EditorTest, EachUserActionSendsExactlyItsMessageOrEdit)
          {"int SetRandomFlags 7"}},
         {"page button while EDIT is on asks for the pattern",
          [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) {
-             w.click(centre(e.editButton));
-             w.click(centre(e.pageButtons[2]));
+             w.click(centre(EditorParts(e).editButton()));
+             w.click(centre(EditorParts(e).pageButton(2)));
          },
          {"binary needUpdateDisplay (1 bytes)"}},
         {"page button while EDIT is off does nothing",
-         [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) { w.click(centre(e.pageButtons[2])); },
+         [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) { w.click(centre(EditorParts(e).pageButton(2))); },
          {}},
         {"a knob drag is one gesture",
          [](BrakmorEditor& e, HeadlessFrame& w, RecordingLink&) {
-             const CPoint c = centre(e.soundKnobs[1]);
+             const CPoint c = centre(EditorParts(e).soundKnob(1));
              w.drag(c, CPoint(c.x, c.y - 20), 1);
          },
          {"begin 3", "param 3 0.16", "end 3"}},
@@ -147,26 +153,26 @@ TEST_F(EditorTest, EachUserActionSendsExactlyItsMessageOrEdit)
 
 TEST_F(EditorTest, PageTwoOfALengthTwentyPatternShowsFourLiveColumnsAndEditsStepNineteen)
 {
-    window->click(centre(editor->editButton));
-    window->click(centre(editor->pageButtons[1]));
+    window->click(centre(parts().editButton()));
+    window->click(centre(parts().pageButton(1)));
     ASSERT_EQ(editor->getPage(), 1);
     editor->updatePatternDisplay(pattern(20, 1));
     EXPECT_EQ(editor->getPage(), 1) << "EDIT keeps the page";
     for (size_t c = 0; c < 16; ++c) {
         SCOPED_TRACE(c);
         const bool live = c < 4;
-        EXPECT_EQ(editor->stepButtons[c]->isDisabled(), !live);
-        EXPECT_EQ(editor->noteBoxes[c]->isDisabled(), !live);
-        EXPECT_EQ(editor->noteBoxes[c]->isBlank(), !live);
-        EXPECT_EQ(editor->octaveBoxes[c]->isBlank(), !live);
-        EXPECT_EQ(editor->stepButtons[c]->getIsOn(), live);
+        EXPECT_EQ(parts().stepButton(c)->isDisabled(), !live);
+        EXPECT_EQ(parts().noteBox(c)->isDisabled(), !live);
+        EXPECT_EQ(parts().noteBox(c)->isBlank(), !live);
+        EXPECT_EQ(parts().octaveBox(c)->isBlank(), !live);
+        EXPECT_EQ(parts().stepButton(c)->getIsOn(), live);
         if (!live) {
-            EXPECT_FLOAT_EQ(editor->panSliders[c]->getValue(), 0.5f);
+            EXPECT_FLOAT_EQ(parts().panSlider(c)->getValue(), 0.5f);
         }
     }
     link->log.clear();
-    window->click(centre(editor->stepButtons[3]));
-    window->click(centre(editor->stepButtons[5]));
+    window->click(centre(parts().stepButton(3)));
+    window->click(centre(parts().stepButton(5)));
     EXPECT_EQ(link->log, std::vector<std::string>{"binary SetStep 19 0"}) << "a disabled column sends nothing";
 }
 
@@ -185,21 +191,19 @@ TEST_F(EditorTest, ARestShowsItsOwnRememberedNoteAndSwitchingItOnSendsIt)
     second.steps[13].note = 20; // G- -1
     second.steps[2].note = 0;
     second.steps[2].lastNote = 60; // the same remembered note in another pattern
-    auto shown = [&](size_t c) {
-        return std::pair{editor->noteBoxes[c]->getNote(), editor->octaveBoxes[c]->getOctave()};
-    };
+    auto shown = [&](size_t c) { return std::pair{parts().noteBox(c)->getNote(), parts().octaveBox(c)->getOctave()}; };
 
     editor->updatePatternDisplay(second);
     EXPECT_EQ(shown(13), std::pair(19, 1));
     editor->updatePatternDisplay(first);
     EXPECT_EQ(shown(13), std::pair(11, 0));
-    EXPECT_TRUE(editor->noteBoxes[13]->isDimmed());
-    EXPECT_TRUE(editor->octaveBoxes[13]->isDimmed());
+    EXPECT_TRUE(parts().noteBox(13)->isDimmed());
+    EXPECT_TRUE(parts().octaveBox(13)->isDimmed());
     EXPECT_EQ(shown(2), std::pair(59, 4));
 
     // Picked on the rest by the wheel: nothing is sent, and the pattern's next news keep it.
-    window->wheel(centre(editor->noteBoxes[13]), -1.f);
-    window->wheel(centre(editor->octaveBoxes[2]), -1.f);
+    window->wheel(centre(parts().noteBox(13)), -1.f);
+    window->wheel(centre(parts().octaveBox(2)), -1.f);
     EXPECT_TRUE(link->log.empty());
     editor->updatePatternDisplay(first);
     EXPECT_EQ(shown(13), std::pair(10, 0));
@@ -210,19 +214,19 @@ TEST_F(EditorTest, ARestShowsItsOwnRememberedNoteAndSwitchingItOnSendsIt)
     editor->updatePatternDisplay(first);
     EXPECT_EQ(shown(13), std::pair(11, 0));
 
-    window->click(centre(editor->stepButtons[13]));
+    window->click(centre(parts().stepButton(13)));
     EXPECT_EQ(link->log, std::vector<std::string>{"binary SetStep 13 12"});
-    EXPECT_FALSE(editor->noteBoxes[13]->isDimmed());
+    EXPECT_FALSE(parts().noteBox(13)->isDimmed());
 
     // On the second page the column shows step 18's own remembered note, not the note
     // picked on step 2, although both steps remember the same.
-    window->wheel(centre(editor->noteBoxes[2]), -1.f);
+    window->wheel(centre(parts().noteBox(2)), -1.f);
     EXPECT_EQ(shown(2), std::pair(58, 4));
     first.steps[18].note = 0;
     first.steps[18].lastNote = 60;
     first.length = 32;
-    window->click(centre(editor->editButton));
-    window->click(centre(editor->pageButtons[1]));
+    window->click(centre(parts().editButton()));
+    window->click(centre(parts().pageButton(1)));
     editor->updatePatternDisplay(first);
     EXPECT_EQ(shown(2), std::pair(59, 4));
 
@@ -239,25 +243,25 @@ TEST_F(EditorTest, ThePageFollowsThePlayingStepUnlessEditIsOn)
 {
     editor->updatePatternDisplay(pattern(64, 40));
     EXPECT_EQ(editor->getPage(), 2);
-    EXPECT_TRUE(editor->pageButtons[2]->getIsOn());
-    EXPECT_EQ(editor->ledChaser->getPosition(), 7);
+    EXPECT_TRUE(parts().pageButton(2)->getIsOn());
+    EXPECT_EQ(parts().ledChaser()->getPosition(), 7);
     // The columns are filled from the page switched to, not the one shown before.
     PatternMessage m = pattern(64, 40);
     m.steps[32 + 5].note = 0;
     editor->updatePatternDisplay(m);
-    EXPECT_FALSE(editor->stepButtons[5]->getIsOn());
-    EXPECT_TRUE(editor->noteBoxes[5]->isDimmed());
+    EXPECT_FALSE(parts().stepButton(5)->getIsOn());
+    EXPECT_TRUE(parts().noteBox(5)->isDimmed());
 
     editor->updatePatternDisplay(pattern(64, 0));
     EXPECT_EQ(editor->getPage(), 0) << "no playing step yet counts as the first";
-    EXPECT_EQ(editor->ledChaser->getPosition(), 0);
+    EXPECT_EQ(parts().ledChaser()->getPosition(), 0);
 }
 
 TEST_F(EditorTest, RandomisersDrawAsTheDesignSays)
 {
     std::vector<int> draws;
     size_t next = 0;
-    editor->randomSource = [&] { return draws[next++]; };
+    editor->setRandomSource([&] { return draws[next++]; }, [](uint32_t seed) { std::srand(seed); });
     auto r = [](double fraction) { return int(fraction * 32767.0 + 0.5); };
 
     draws = {r(0.925), r(0.5), r(0.5)};
@@ -279,8 +283,7 @@ TEST_F(EditorTest, RandomisersDrawAsTheDesignSays)
                                                    "param 20 0.97", "param 18 0.50", "param 21 0.30"}));
 
     // The sound's draws repeat under one seed.
-    editor->randomSource = [] { return std::rand(); };
-    editor->seedSource = [](uint32_t) { std::srand(1234); };
+    editor->setRandomSource([] { return std::rand(); }, [](uint32_t) { std::srand(1234); });
     link->log.clear();
     editor->randomizeSynthParams();
     const auto first = link->log;
@@ -292,7 +295,7 @@ TEST_F(EditorTest, RandomisersDrawAsTheDesignSays)
 
     link->log.clear();
     editor->onRandomFlags(kRandomDistortion);
-    window->click(centre(editor->randomButton));
+    window->click(centre(parts().randomButton()));
     ASSERT_EQ(link->log.size(), 5u);
     EXPECT_EQ(link->log[0], "int random -1");
     EXPECT_EQ(link->log[1], "param 22 1.00");
@@ -314,45 +317,52 @@ TEST_F(EditorTest, ParameterChangesReachTheirControlsWithoutAnEditGoingBack)
     // Every parameter of the main view and the nine of the settings page.
     EXPECT_EQ(bound, 36);
     EXPECT_TRUE(link->log.empty()) << link->log.front();
-    EXPECT_TRUE(editor->syncTypeDirty);
+    // The sync type's control moved: the play mode follows the sync type at the next refresh.
+    link->params[kSyncType] = 2.0 / 3.0;
+    EXPECT_FALSE(parts().keyboardPanel()->isVisible());
+    editor->onRefreshTimer();
+    EXPECT_TRUE(parts().keyboardPanel()->isVisible());
 }
 
 TEST_F(EditorTest, TheRefreshShowsTheHostTempoAndRebuildsThePlayMode)
 {
     link->params[kSyncType] = 0.0;
     editor->parameterChanged(kSyncType, 0.0);
-    EXPECT_TRUE(editor->syncTypeDirty);
+    EXPECT_TRUE(parts().tempoBox()->isEnabled()) << "rebuilt on the next refresh, not at once";
     link->params[kHostTempo] = 0.06;
     link->params[kHostPlaying] = 1.0;
     editor->onRefreshTimer();
-    EXPECT_FALSE(editor->syncTypeDirty);
-    EXPECT_FALSE(editor->tempoBox->isEnabled());
-    EXPECT_EQ(editor->tempoBox->getNumber(), 120);
-    EXPECT_TRUE(editor->playButton->getIsOn());
-    EXPECT_TRUE(editor->pageButtons[0]->isDisabled());
+    EXPECT_FALSE(parts().tempoBox()->isEnabled());
+    EXPECT_EQ(parts().tempoBox()->getNumber(), 120);
+    EXPECT_TRUE(parts().playButton()->getIsOn());
+    EXPECT_TRUE(parts().pageButton(0)->isDisabled());
     link->params[kHostTempo] = 0.6;
     editor->onRefreshTimer();
-    EXPECT_EQ(editor->tempoBox->getNumber(), 999);
+    EXPECT_EQ(parts().tempoBox()->getNumber(), 999);
+    // Rebuilt once: later refreshes leave the play mode until the control moves again.
+    link->params[kSyncType] = 2.0 / 3.0;
+    editor->onRefreshTimer();
+    EXPECT_FALSE(parts().keyboardPanel()->isVisible());
 
     link->params[kSyncType] = 2.0 / 3.0;
     editor->parameterChanged(kSyncType, 2.0 / 3.0);
-    EXPECT_FALSE(editor->keyboardPanel->isVisible()) << "rebuilt on the next refresh, not at once";
+    EXPECT_FALSE(parts().keyboardPanel()->isVisible()) << "rebuilt on the next refresh, not at once";
     editor->onRefreshTimer();
-    EXPECT_TRUE(editor->keyboardPanel->isVisible());
+    EXPECT_TRUE(parts().keyboardPanel()->isVisible());
 
     link->params[kSyncType] = 1.0 / 3.0;
     editor->parameterChanged(kSyncType, 1.0 / 3.0);
     editor->onRefreshTimer();
-    EXPECT_FALSE(editor->keyboardPanel->isVisible());
-    EXPECT_TRUE(editor->tempoBox->isEnabled());
-    EXPECT_EQ(editor->tempoBox->getNumber(), 120);
-    EXPECT_FALSE(editor->playButton->getIsOn());
+    EXPECT_FALSE(parts().keyboardPanel()->isVisible());
+    EXPECT_TRUE(parts().tempoBox()->isEnabled());
+    EXPECT_EQ(parts().tempoBox()->getNumber(), 120);
+    EXPECT_FALSE(parts().playButton()->getIsOn());
 }
 
 TEST_F(EditorTest, ReopeningStartsOnPageOneWithEditOffAndLeavesNothingBehind)
 {
-    window->click(centre(editor->editButton));
-    window->click(centre(editor->pageButtons[3]));
+    window->click(centre(parts().editButton()));
+    window->click(centre(parts().pageButton(3)));
     EXPECT_EQ(editor->getPage(), 3);
     for (int i = 0; i < 20; ++i) {
         editor->close();
@@ -365,7 +375,7 @@ TEST_F(EditorTest, ReopeningStartsOnPageOneWithEditOffAndLeavesNothingBehind)
     }
     EXPECT_EQ(editor->getPage(), 0);
     EXPECT_FALSE(editor->isEditLocked());
-    EXPECT_TRUE(editor->pageButtons[0]->isDisabled());
+    EXPECT_TRUE(parts().pageButton(0)->isDisabled());
     // Parameter news while closed are not shown and not kept.
     editor->close();
     editor->parameterChanged(kVolume, 0.3);
@@ -747,8 +757,8 @@ TEST_F(EditorTest, EveryViewOfTheMainViewIsMadeAsTheLayoutSays)
                       " list alpha 32");
 
     std::vector<std::string> made;
-    for (uint32_t i = 0; i < editor->mainContainer->getNbViews(); ++i)
-        made.push_back(describe(editor->mainContainer->getView(i), *editor));
+    for (uint32_t i = 0; i < parts().mainView()->getNbViews(); ++i)
+        made.push_back(describe(parts().mainView()->getView(i), *editor));
     EXPECT_EQ(made.size(), 244u);
     for (size_t i = 0; i < std::max(made.size(), x.views.size()); ++i)
         EXPECT_EQ(i < made.size() ? made[i] : "(none)", i < x.views.size() ? x.views[i] : "(none)") << "view " << i;

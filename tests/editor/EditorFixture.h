@@ -4,6 +4,7 @@
 #include "BrakmorEditor.h"
 #include "CFrame.h"
 #include "ControllerLink.h"
+#include "EditorParts.h"
 #include "EngineTypes.h"
 #include "HeadlessFrame.h"
 #include "MessagePayloads.h"
@@ -147,6 +148,9 @@ protected:
             m.steps[i].note = 25;
         return m;
     }
+
+    // The open editor's controls, where the window shows them.
+    EditorParts parts() const { return EditorParts(*editor); }
 
     static VSTGUI::CPoint centre(const VSTGUI::CView* v)
     {

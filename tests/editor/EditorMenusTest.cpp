@@ -22,7 +22,7 @@ struct DialogEditor : BrakmorEditor {
     using BrakmorEditor::BrakmorEditor;
     void openImportDialog() override
     {
-        dialogs.push_back("import " + std::to_string(importWithParams) + " " + std::to_string(importTarget));
+        dialogs.push_back("import " + std::to_string(importsWithParams()) + " " + std::to_string(getImportTarget()));
     }
     void openExportDialog(int32_t type) override { dialogs.push_back("export " + std::to_string(type)); }
     Log dialogs;
@@ -72,29 +72,29 @@ TEST_F(EditorMenus, EachMenuOpensAtItsPlaceWithItsRowsAtEveryZoom)
     const std::vector<Opening> cases = {
         {"Disto",
          CPoint(325, 120),
-         [](BrakmorEditor& e) { return e.distoMenu; },
+         [](BrakmorEditor& e) { return EditorParts(e).menu("Disto"); },
          CRect(325, 120, 425, 228),
          {"Overdrive", "ClipInferno", "Valve", "UltraCrunch", "BitReducer"}},
         {"Random",
          CPoint(815, 570),
-         [](BrakmorEditor& e) { return e.randomMenu; },
+         [](BrakmorEditor& e) { return EditorParts(e).menu("Random"); },
          CRect(675, 445, 815, 570),
          {"random", "random notes", "random slides", "random accents", "random params", "random ALL"}},
         {"Import",
          CPoint(445, 570),
-         [](BrakmorEditor& e) { return e.importMenu; },
+         [](BrakmorEditor& e) { return EditorParts(e).menu("Import"); },
          CRect(445, 505, 625, 570),
          {"import pattern notes only", "import pattern + params", "import bank"}},
         {"Export",
          CPoint(505, 570),
-         [](BrakmorEditor& e) { return e.exportMenu; },
+         [](BrakmorEditor& e) { return EditorParts(e).menu("Export"); },
          CRect(505, 445, 665, 570),
          {"export pattern", "export ABL2 pattern", "export ABL3 pattern", "export Phoscyon pattern",
           "export MIDI pattern", "export Bank"}},
         // Pattern 7, near the bottom would not matter here: the selector is high up.
         {"Pattern",
          CPoint(109, 187),
-         [](BrakmorEditor& e) { return e.patternMenu; },
+         [](BrakmorEditor& e) { return EditorParts(e).menu("Pattern"); },
          CRect(109, 187, 249, 352),
          {"pattern 7", "clear", "copy", "paste", "random", "import", "random ALL patterns", "clear ALL patterns"}},
     };
@@ -136,23 +136,23 @@ TEST_F(EditorMenus, MenusNearTheEdgeArePulledIntoTheViewAtEveryZoom)
 {
     auto disto = [](BrakmorEditor& e, CPoint p) {
         e.showDistoMenu(kDisto, p);
-        return e.distoMenu;
+        return EditorParts(e).menu("Disto");
     };
     auto pattern = [](BrakmorEditor& e, CPoint p) {
         e.showPatternMenu(3, p);
-        return e.patternMenu;
+        return EditorParts(e).menu("Pattern");
     };
     auto random = [](BrakmorEditor& e, CPoint p) {
         e.showRandomMenu(0, p);
-        return e.randomMenu;
+        return EditorParts(e).menu("Random");
     };
     auto import = [](BrakmorEditor& e, CPoint p) {
         e.showImportMenu(0, p);
-        return e.importMenu;
+        return EditorParts(e).menu("Import");
     };
     auto exporting = [](BrakmorEditor& e, CPoint p) {
         e.showExportMenu(0, p);
-        return e.exportMenu;
+        return EditorParts(e).menu("Export");
     };
     const std::vector<EdgeOpening> cases = {
         // 20 pixels from the right edge: the 100-pixel menu moves 80 further left.
@@ -177,13 +177,13 @@ TEST_F(EditorMenus, MenusNearTheEdgeArePulledIntoTheViewAtEveryZoom)
             EXPECT_EQ(m->getViewSize(), c.place) << c.name << " at zoom " << zf;
         }
         editor->showDistoMenu(kDisto, CPoint(890, 300));
-        editor->distoMenu->setVisible(false);
+        parts().menu("Disto")->setVisible(false);
         editor->showDistoMenu(kDisto, CPoint(100, 600));
-        EXPECT_EQ(editor->distoMenu->getViewSize(), CRect(810, 300, 910, 408)) << "placed once";
+        EXPECT_EQ(parts().menu("Disto")->getViewSize(), CRect(810, 300, 910, 408)) << "placed once";
         editor->showPatternMenu(3, CPoint(880, 500));
-        EXPECT_EQ(editor->patternMenu->getViewSize(), CRect(770, 450, 910, 615)) << zf;
+        EXPECT_EQ(parts().menu("Pattern")->getViewSize(), CRect(770, 450, 910, 615)) << zf;
         editor->showPatternMenu(3, CPoint(20, 30));
-        EXPECT_EQ(editor->patternMenu->getViewSize(), CRect(20, 30, 160, 195)) << "follows each click";
+        EXPECT_EQ(parts().menu("Pattern")->getViewSize(), CRect(20, 30, 160, 195)) << "follows each click";
     }
 }
 
@@ -218,8 +218,8 @@ TEST_F(EditorMenus, EachRowDoesItsActionAtEveryZoom)
             rightClick(CPoint(505, 570));
         else
             rightClick(CPoint(109, 187)); // pattern 7
-        for (Menu* m :
-             {editor->distoMenu, editor->randomMenu, editor->importMenu, editor->exportMenu, editor->patternMenu})
+        for (Menu* m : {parts().menu("Disto"), parts().menu("Random"), parts().menu("Import"), parts().menu("Export"),
+                        parts().menu("Pattern")})
             if (m && m->getName() == name)
                 return m;
         return nullptr;
@@ -237,20 +237,20 @@ TEST_F(EditorMenus, EachRowDoesItsActionAtEveryZoom)
             EXPECT_EQ(dialogEditor->dialogs, c.dialogs) << c.menu << " row " << c.row << " zoom " << zf;
             EXPECT_FALSE(m->isVisible()) << c.menu << " row " << c.row;
         }
-        editor->importTarget = -1;
+        // As the end of the dialog leaves it.
+        editor->requestImportDialog(-1, false);
     }
 }
 
 TEST_F(EditorMenus, RandomParamsAndRandomAllAlsoRandomiseTheSound)
 {
-    editor->randomSource = [] { return 16384; };
-    editor->seedSource = [](uint32_t) {};
+    editor->setRandomSource([] { return 16384; }, [](uint32_t) {});
     editor->showRandomMenu(0, CPoint(815, 570));
-    editor->onMenuItemSelected(editor->randomMenu, 4);
+    editor->onMenuItemSelected(parts().menu("Random"), 4);
     EXPECT_EQ(link->log, (Log{"param 29 0.80", "param 3 0.50", "param 4 0.50", "param 5 0.50", "param 6 0.50",
                               "param 7 0.50", "param 1 0.00"}));
     link->log.clear();
-    editor->onMenuItemSelected(editor->randomMenu, 5);
+    editor->onMenuItemSelected(parts().menu("Random"), 5);
     ASSERT_FALSE(link->log.empty());
     EXPECT_EQ(link->log[0], "param 29 1.00");
     EXPECT_EQ(link->log.size(), 7u);
@@ -263,11 +263,11 @@ TEST_F(EditorMenus, TheDistoMenuChecksTheCurrentType)
     auto checks = [this] {
         std::vector<bool> out;
         for (int32_t i = 0; i < 5; ++i)
-            out.push_back(editor->distoMenu->getEntry(i).checked);
+            out.push_back(parts().menu("Disto")->getEntry(i).checked);
         return out;
     };
     EXPECT_EQ(checks(), (std::vector<bool>{false, false, false, false, true}));
-    editor->onMenuItemSelected(editor->distoMenu, 1); // Clip Inferno through the link
+    editor->onMenuItemSelected(parts().menu("Disto"), 1); // Clip Inferno through the link
     editor->showDistoMenu(kDisto, CPoint(325, 120));
     EXPECT_EQ(checks(), (std::vector<bool>{false, true, false, false, false}));
     window->render();
@@ -282,8 +282,8 @@ TEST_F(EditorMenus, EveryMenuHidesAfterThePointerLeftAndStaysOnReentry)
     editor->showImportMenu(0, CPoint(445, 570));
     editor->showExportMenu(0, CPoint(505, 570));
     editor->showPatternMenu(7, CPoint(109, 187));
-    const std::vector<Menu*> menus = {editor->distoMenu, editor->randomMenu, editor->importMenu, editor->exportMenu,
-                                      editor->patternMenu};
+    const std::vector<Menu*> menus = {parts().menu("Disto"), parts().menu("Random"), parts().menu("Import"),
+                                      parts().menu("Export"), parts().menu("Pattern")};
     for (Menu* m : menus) {
         // One at a time: the import and export menus overlap.
         for (Menu* other : menus)
@@ -312,11 +312,11 @@ TEST_F(EditorMenus, APressOutsideHidesOnlyTheFirstOpenMenuAndGoesNoFurther)
     editor->showImportMenu(0, CPoint(445, 570));
     editor->showDistoMenu(kDisto, CPoint(325, 120));
     const std::vector<std::pair<const char*, Menu*>> closingOrder = {
-        {"Disto", editor->distoMenu},   {"Import", editor->importMenu},   {"Export", editor->exportMenu},
-        {"Random", editor->randomMenu}, {"Pattern", editor->patternMenu},
+        {"Disto", parts().menu("Disto")},   {"Import", parts().menu("Import")},   {"Export", parts().menu("Export")},
+        {"Random", parts().menu("Random")}, {"Pattern", parts().menu("Pattern")},
     };
     link->log.clear();
-    const CPoint step = centre(editor->stepButtons[2]);
+    const CPoint step = centre(parts().stepButton(2));
     for (size_t press = 0; press < closingOrder.size(); ++press) {
         window->click(step);
         for (size_t k = 0; k < closingOrder.size(); ++k)
@@ -331,11 +331,11 @@ TEST_F(EditorMenus, APressOutsideHidesOnlyTheFirstOpenMenuAndGoesNoFurther)
 
 TEST_F(EditorMenus, APressOutsideAnOpenListClosesItAndStillReachesItsTarget)
 {
-    DropDown* list = editor->patternSyncList;
+    DropDown* list = parts().patternSyncList();
     window->click(centre(list));
     ASSERT_TRUE(list->isOpen());
     link->log.clear();
-    window->click(centre(editor->stepButtons[0]));
+    window->click(centre(parts().stepButton(0)));
     EXPECT_FALSE(list->isOpen());
     EXPECT_EQ(link->log, (Log{"binary SetStep 0 1"}));
     EXPECT_EQ(list->getSelected(), 0);
@@ -345,11 +345,11 @@ TEST_F(EditorMenus, ReopeningTheEditorStartsWithoutMenus)
 {
     editor->showDistoMenu(kDisto, CPoint(325, 120));
     editor->close();
-    EXPECT_EQ(editor->distoMenu, nullptr);
+    EXPECT_EQ(parts().menu("Disto"), nullptr);
     openEditor();
     editor->showDistoMenu(kDisto, CPoint(325, 120));
-    ASSERT_NE(editor->distoMenu, nullptr);
-    EXPECT_TRUE(editor->distoMenu->isVisible());
+    ASSERT_NE(parts().menu("Disto"), nullptr);
+    EXPECT_TRUE(parts().menu("Disto")->isVisible());
 }
 
 } // namespace

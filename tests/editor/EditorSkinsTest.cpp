@@ -59,10 +59,10 @@ protected:
         EditorTest::SetUp();
         editor->close();
         // A host that resizes the window as asked.
-        editor->viewResizeRequest = [this](int32_t w, int32_t h) {
+        editor->setViewResizeRequest([this](int32_t w, int32_t h) {
             requested = {w, h};
             editor->getFrame()->setZoom(double(w) / BrakmorEditor::kWidth);
-        };
+        });
         link->hidden[kViewSize] = GetParam().sizeSetting;
         link->hidden[kDarkMode] = GetParam().dark ? 1.0 : 0.0;
         openEditor();
@@ -90,24 +90,24 @@ TEST_P(EditorSkins, OpensInItsSkinAtItsSize)
     EXPECT_EQ(editor->getFrame()->getBackgroundColor(), frameColour);
     EXPECT_TRUE(near(at(5, 80), frameColour)) << str(at(5, 80));
     // A note box: its background away from the text.
-    const CRect box = editor->noteBoxes[3]->getViewSize();
+    const CRect box = parts().noteBox(3)->getViewSize();
     const CColor boxBack = look.dark ? CColor(146, 148, 151, 255) : CColor(255, 255, 255, 255);
     EXPECT_TRUE(near(at(box.left + 5, box.top + 5), boxBack)) << str(at(box.left + 5, box.top + 5));
     // A fine-tune slider's track, tinted by the row's red.
-    const CRect track = editor->fineTuneSliders[0]->getViewSize();
+    const CRect track = parts().fineTuneSlider(0)->getViewSize();
     const CColor base = look.dark ? CColor(50, 50, 50, 255) : CColor(241, 241, 241, 255);
     const double a = 51.0 / 255.0;
     const CColor tinted(uint8_t(base.red * (1 - a) + 200 * a), uint8_t(base.green * (1 - a) + 51 * a),
                         uint8_t(base.blue * (1 - a) + 0 * a), 255);
     EXPECT_TRUE(near(at(track.left + 6, track.top + 5), tinted, 6)) << str(at(track.left + 6, track.top + 5));
     // The volume knob's body, beside its pointer at 0: dark grey or near white.
-    const CRect knob = editor->volumeKnob->getViewSize();
+    const CRect knob = parts().volumeKnob()->getViewSize();
     const CColor body = look.dark ? CColor(236, 236, 236, 255) : CColor(44, 44, 44, 255);
     EXPECT_TRUE(near(at(knob.left + 42, knob.top + 22), body, 6)) << str(at(knob.left + 42, knob.top + 22));
 
     // Every skin bitmap comes with its 1.5x and 2x images; the frame draws the one for its zoom.
-    for (CBitmap* b : {editor->mainContainer->getBackground(), editor->keyboardPanel->getBackground(),
-                       editor->volumeKnob->getFilmStrip(), editor->soundKnobs[0]->getFilmStrip()}) {
+    for (CBitmap* b : {parts().mainView()->getBackground(), parts().keyboardPanel()->getBackground(),
+                       parts().volumeKnob()->getFilmStrip(), parts().soundKnob(0)->getFilmStrip()}) {
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->getNumBitmaps(), 3u);
         const double scale = b->getBestPlatformBitmapForScaleFactor(zoom)->getScaleFactor();
@@ -130,12 +130,12 @@ TEST_F(EditorTest, TheDarkSkinAndBackRestoresTheLightColours)
     auto snapshot = [this] {
         std::vector<std::string> s;
         s.push_back(str(editor->getFrame()->getBackgroundColor()));
-        s.push_back(editor->mainContainer->getBackground()->getResourceDescription().getName());
-        s.push_back(editor->keyboardPanel->getBackground()->getResourceDescription().getName());
-        s.push_back(editor->volumeKnob->getFilmStrip()->getResourceDescription().getName());
-        s.push_back(editor->distoParam2Knob->getFilmStrip()->getResourceDescription().getName());
-        s.push_back(editor->delayKnobs[3]->getFilmStrip()->getResourceDescription().getName());
-        s.push_back(std::to_string(editor->volumeKnob->getLastFrame()));
+        s.push_back(parts().mainView()->getBackground()->getResourceDescription().getName());
+        s.push_back(parts().keyboardPanel()->getBackground()->getResourceDescription().getName());
+        s.push_back(parts().volumeKnob()->getFilmStrip()->getResourceDescription().getName());
+        s.push_back(parts().distoParam2Knob()->getFilmStrip()->getResourceDescription().getName());
+        s.push_back(parts().delayKnob(3)->getFilmStrip()->getResourceDescription().getName());
+        s.push_back(std::to_string(parts().volumeKnob()->getLastFrame()));
         return s;
     };
     const auto light = snapshot();
@@ -158,47 +158,65 @@ TEST_F(EditorTest, EachSkinSetsEveryOneOfItsColoursOnItsViews)
         Views colours;
         CColor light, dark;
     };
-    auto each = [](auto& list, auto get) {
+    // The colour get reads of each view of a row: column or row i's from find(parts, i).
+    auto each = [](BrakmorEditor& e, int count, auto find, auto get) {
         std::vector<CColor> out;
-        for (auto* v : list)
-            out.push_back(get(v));
+        const EditorParts parts(e);
+        for (int i = 0; i < count; ++i)
+            out.push_back(get(find(parts, i)));
         return out;
     };
     auto sliders = [each](BrakmorEditor& e, auto get) {
         std::vector<CColor> out;
-        for (auto* row : {&e.fineTuneSliders, &e.fineTimeSliders, &e.panSliders})
-            for (CColor c : each(*row, get))
+        for (auto row : {&EditorParts::fineTuneSlider, &EditorParts::fineTimeSlider, &EditorParts::panSlider})
+            for (CColor c : each(e, BrakmorEditor::kColumns, std::mem_fn(row), get))
                 out.push_back(c);
         return out;
     };
+    const auto noteBoxes = std::mem_fn(&EditorParts::noteBox);
+    const auto octaveBoxes = std::mem_fn(&EditorParts::octaveBox);
     const CColor white(255, 255, 255, 255), black(0, 0, 0, 255), grey(106, 108, 110, 255);
     const std::vector<SkinColour> table = {
         {"frame", [](BrakmorEditor& e) { return std::vector<CColor>{e.getFrame()->getBackgroundColor()}; },
          CColor(227, 227, 227, 255), CColor(29, 29, 27, 255)},
         {"note box background",
-         [each](BrakmorEditor& e) { return each(e.noteBoxes, [](auto* b) { return b->getBackColor(); }); }, white,
-         CColor(146, 148, 151, 255)},
+         [each, noteBoxes](BrakmorEditor& e) {
+             return each(e, BrakmorEditor::kColumns, noteBoxes, [](auto* b) { return b->getBackColor(); });
+         },
+         white, CColor(146, 148, 151, 255)},
         {"note box text",
-         [each](BrakmorEditor& e) { return each(e.noteBoxes, [](auto* b) { return b->getFontColor(); }); }, grey,
-         white},
+         [each, noteBoxes](BrakmorEditor& e) {
+             return each(e, BrakmorEditor::kColumns, noteBoxes, [](auto* b) { return b->getFontColor(); });
+         },
+         grey, white},
         {"octave box background",
-         [each](BrakmorEditor& e) { return each(e.octaveBoxes, [](auto* b) { return b->getBackColor(); }); }, white,
-         CColor(146, 148, 151, 255)},
+         [each, octaveBoxes](BrakmorEditor& e) {
+             return each(e, BrakmorEditor::kColumns, octaveBoxes, [](auto* b) { return b->getBackColor(); });
+         },
+         white, CColor(146, 148, 151, 255)},
         {"octave box text",
-         [each](BrakmorEditor& e) { return each(e.octaveBoxes, [](auto* b) { return b->getFontColor(); }); }, grey,
-         white},
+         [each, octaveBoxes](BrakmorEditor& e) {
+             return each(e, BrakmorEditor::kColumns, octaveBoxes, [](auto* b) { return b->getFontColor(); });
+         },
+         grey, white},
         {"row label text",
-         [each](BrakmorEditor& e) { return each(e.rowLabels, [](auto* l) { return l->getFontColor(); }); }, white,
-         black},
+         [each](BrakmorEditor& e) {
+             return each(e, 8, std::mem_fn(&EditorParts::rowLabel), [](auto* l) { return l->getFontColor(); });
+         },
+         white, black},
         {"pattern selector text",
-         [](BrakmorEditor& e) { return std::vector<CColor>{e.patternSelector->getTextColor()}; }, white, black},
+         [](BrakmorEditor& e) { return std::vector<CColor>{EditorParts(e).patternSelector()->getTextColor()}; }, white,
+         black},
         // Black would vanish on the dark skin's pattern panel.
-        {"PATTERNS label", [](BrakmorEditor& e) { return std::vector<CColor>{e.patternsLabel->getFontColor()}; }, grey,
+        {"PATTERNS label",
+         [](BrakmorEditor& e) { return std::vector<CColor>{EditorParts(e).patternsLabel()->getFontColor()}; }, grey,
          grey},
-        {"name display text", [](BrakmorEditor& e) { return std::vector<CColor>{e.nameDisplay->getFontColor()}; }, grey,
+        {"name display text",
+         [](BrakmorEditor& e) { return std::vector<CColor>{EditorParts(e).nameDisplay()->getFontColor()}; }, grey,
          black},
         {"Pattern Sync list text",
-         [](BrakmorEditor& e) { return std::vector<CColor>{e.patternSyncList->getFontColor()}; }, grey, grey},
+         [](BrakmorEditor& e) { return std::vector<CColor>{EditorParts(e).patternSyncList()->getFontColor()}; }, grey,
+         grey},
         {"mini slider track",
          [sliders](BrakmorEditor& e) { return sliders(e, [](auto* s) { return s->getTrackColor(); }); },
          CColor(241, 241, 241, 255), CColor(50, 50, 50, 255)},
@@ -207,13 +225,15 @@ TEST_F(EditorTest, EachSkinSetsEveryOneOfItsColoursOnItsViews)
          CColor(196, 196, 196, 255), black},
         {"tempo and steps box background",
          [](BrakmorEditor& e) {
-             return std::vector<CColor>{e.tempoBox->getBackColor(), e.stepsBox->getBackColor()};
+             return std::vector<CColor>{EditorParts(e).tempoBox()->getBackColor(),
+                                        EditorParts(e).stepsBox()->getBackColor()};
          },
          white, black},
         // The dark skin leaves the boxes' text as it was.
         {"tempo and steps box text",
          [](BrakmorEditor& e) {
-             return std::vector<CColor>{e.tempoBox->getFontColor(), e.stepsBox->getFontColor()};
+             return std::vector<CColor>{EditorParts(e).tempoBox()->getFontColor(),
+                                        EditorParts(e).stepsBox()->getFontColor()};
          },
          grey, grey},
     };
@@ -231,11 +251,11 @@ TEST_F(EditorTest, EachSkinSetsEveryOneOfItsColoursOnItsViews)
     editor->applyDarkMode(0.f);
     check(false, "back in the light skin");
     // The boxes' text comes back to grey whatever it was before the light skin.
-    editor->tempoBox->setFontColor(CColor(1, 2, 3, 255));
+    parts().tempoBox()->setFontColor(CColor(1, 2, 3, 255));
     editor->applyDarkMode(1.f);
-    EXPECT_EQ(str(editor->tempoBox->getFontColor()), str(CColor(1, 2, 3, 255)));
+    EXPECT_EQ(str(parts().tempoBox()->getFontColor()), str(CColor(1, 2, 3, 255)));
     editor->applyDarkMode(0.f);
-    EXPECT_EQ(str(editor->tempoBox->getFontColor()), str(grey));
+    EXPECT_EQ(str(parts().tempoBox()->getFontColor()), str(grey));
 }
 
 // The strongest luminance step between any pixel of r and the pixel at its top-left corner.
@@ -254,8 +274,8 @@ TEST_F(EditorTest, PatternLabelAndOpenSyncListStayReadableInBothSkins)
 {
     for (bool dark : {false, true}) {
         editor->applyDarkMode(dark ? 1.f : 0.f);
-        window->click(centre(editor->patternSyncList));
-        ASSERT_TRUE(editor->patternSyncList->isOpen());
+        window->click(centre(parts().patternSyncList()));
+        ASSERT_TRUE(parts().patternSyncList()->isOpen());
         window->render();
         const char* skin = dark ? "dark" : "light";
         EXPECT_GE(strongestContrast(*window, CRect(44, 212, 140, 228)), 60) << "PATTERNS, " << skin;
@@ -263,7 +283,7 @@ TEST_F(EditorTest, PatternLabelAndOpenSyncListStayReadableInBothSkins)
         EXPECT_GE(strongestContrast(*window, CRect(175, 229, 215, 247)), 60) << "list rows, " << skin;
         EXPECT_TRUE(window->writePNG(BRAKMOR_TEST_OUTPUT "/pattern-sync-open-" + std::string(skin) + ".png"));
         window->click(CPoint(5, 80));
-        ASSERT_FALSE(editor->patternSyncList->isOpen());
+        ASSERT_FALSE(parts().patternSyncList()->isOpen());
     }
 }
 

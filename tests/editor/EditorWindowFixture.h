@@ -39,6 +39,7 @@ protected:
         dataHome.reset();
         X11Fixture::TearDown();
     }
+    EditorParts parts() const { return EditorParts(*editor); }
     // Moves the pointer to a point of the editor's window.
     void moveTo(int x, int y)
     {

@@ -2,6 +2,7 @@
 // real one), bank files, files dropped on the editor and the drag of the pattern out.
 #include "ScopedEnv.h"
 #include "EditorFixture.h"
+#include "ImportChoiceScope.h"
 
 #include "CDropSource.h"
 #include "CNewFileSelector.h"
@@ -84,11 +85,12 @@ protected:
     void waitForDialogs()
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((editor->importSelector || editor->exportSelector) && std::chrono::steady_clock::now() < end) {
+        auto open = [this] { return editor->isImportDialogOpen() || editor->isExportDialogOpen(); };
+        while (open() && std::chrono::steady_clock::now() < end) {
             HeadlessClock::advance(50);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        ASSERT_FALSE(editor->importSelector || editor->exportSelector) << "a dialog never answered";
+        ASSERT_FALSE(open()) << "a dialog never answered";
     }
     std::string path(const std::string& name) const { return files.path() + "/" + name; }
     std::string logText() const
@@ -152,17 +154,15 @@ TEST_F(ImportExportTest, TheImportDialogReadsByTheExactExtensionAndForgetsItsCho
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         link->log.clear();
-        editor->importTarget = 7;
-        editor->importWithParams = false;
         chooserAnswers(path(c.file));
-        editor->openImportDialog();
+        editor->requestImportDialog(7, false);
         waitForDialogs();
         if (c.firstMessage.empty())
             EXPECT_TRUE(link->log.empty()) << logText();
         else
             EXPECT_EQ(link->log.empty() ? "" : link->log.front(), c.firstMessage);
-        EXPECT_EQ(editor->importTarget, -1);
-        EXPECT_FALSE(editor->importWithParams);
+        EXPECT_EQ(editor->getImportTarget(), -1);
+        EXPECT_FALSE(editor->importsWithParams());
     }
 
     const std::vector<std::string> args = chooserArgs();
@@ -178,14 +178,12 @@ TEST_F(ImportExportTest, TheImportDialogReadsByTheExactExtensionAndForgetsItsCho
 
     // A cancelled dialog sends nothing and still forgets the menu's choices.
     link->log.clear();
-    editor->importTarget = 4;
-    editor->importWithParams = true;
     chooserAnswers("", 1);
-    editor->openImportDialog();
+    editor->requestImportDialog(4, true);
     waitForDialogs();
     EXPECT_TRUE(link->log.empty()) << logText();
-    EXPECT_EQ(editor->importTarget, -1);
-    EXPECT_FALSE(editor->importWithParams);
+    EXPECT_EQ(editor->getImportTarget(), -1);
+    EXPECT_FALSE(editor->importsWithParams());
 }
 
 TEST_F(ImportExportTest, TheImportButtonTakesTheSettingForParametersAndTheCurrentPattern)
@@ -193,8 +191,7 @@ TEST_F(ImportExportTest, TheImportButtonTakesTheSettingForParametersAndTheCurren
     writeOwnPattern(path("Bass.303"));
     chooserAnswers(path("Bass.303"));
     // As the pattern menu's import row leaves it: the next import goes into pattern 5.
-    editor->importTarget = 5;
-    editor->openImportDialog();
+    editor->requestImportDialog(5, false);
     waitForDialogs();
     ASSERT_FALSE(link->log.empty());
     EXPECT_EQ(link->log.front(), "binary PatternImport 5 Acid");
@@ -203,9 +200,9 @@ TEST_F(ImportExportTest, TheImportButtonTakesTheSettingForParametersAndTheCurren
     for (double setting : {0.0, 1.0}) {
         link->log.clear();
         link->hidden[2] = setting;
-        editor->importButton->setValue(1.f);
+        parts().importButton()->setValue(1.f);
         editor->importButtonPressed();
-        EXPECT_EQ(editor->importButton->getLastValue(), 0.f);
+        EXPECT_EQ(parts().importButton()->getLastValue(), 0.f);
         waitForDialogs();
         ASSERT_FALSE(link->log.empty());
         EXPECT_EQ(link->log.front(), "binary PatternImport -1 Acid");
@@ -238,7 +235,7 @@ TEST_F(ImportExportTest, ExportDialogsOfferTheNameAndSendTheChoiceToTheProcessor
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         link->log.clear();
-        editor->nameDisplay->setText(c.display);
+        parts().nameDisplay()->setText(c.display);
         chooserAnswers(path("out"));
         editor->openExportDialog(c.type);
         waitForDialogs();
@@ -252,12 +249,12 @@ TEST_F(ImportExportTest, ExportDialogsOfferTheNameAndSendTheChoiceToTheProcessor
 
     // The EXPORT button: the own format, and the button goes back to off.
     link->log.clear();
-    editor->nameDisplay->setText("Bassline 7");
+    parts().nameDisplay()->setText("Bassline 7");
     chooserAnswers("", 1);
-    editor->exportButton->setValue(1.f);
+    parts().exportButton()->setValue(1.f);
     editor->exportButtonPressed();
-    EXPECT_EQ(editor->exportExtension, "303");
-    EXPECT_EQ(editor->exportButton->getLastValue(), 0.f);
+    EXPECT_EQ(editor->getExportExtension(), "303");
+    EXPECT_EQ(parts().exportButton()->getLastValue(), 0.f);
     waitForDialogs();
     EXPECT_TRUE(link->log.empty()) << "a cancelled export writes nothing";
 }
@@ -270,8 +267,8 @@ TEST_F(ImportExportTest, ADialogStillOpenWhenTheEditorGoesIsEndedWithoutAChoice)
     CNewFileSelector::setChooser(script, CNewFileSelector::Chooser::Zenity);
     editor->openImportDialog();
     editor->openExportDialog(0);
-    ASSERT_NE(editor->importSelector, nullptr);
-    ASSERT_NE(editor->exportSelector, nullptr);
+    ASSERT_TRUE(editor->isImportDialogOpen());
+    ASSERT_TRUE(editor->isExportDialogOpen());
     const auto start = std::chrono::steady_clock::now();
     editor.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
@@ -341,15 +338,15 @@ TEST_F(ImportExportTest, DroppedFilesImportIntoTheCurrentPatternWithTheirSound)
     writeOwnPattern(path("drops/Bass.303"));
     writeFile(path("drops/x.PAT"), kAbl2);
     writeFile(path("drops/line.pat"), kAbl2);
-    editor->importTarget = 3;
-    editor->importWithParams = false;
+    // Dropped while a menu's choice for pattern 4 is held.
+    ImportChoiceScope menuChoice(*editor, 3, false);
 
     EXPECT_TRUE(window->dropFiles(VSTGUI::CPoint(450, 300), {path("drops/Bass.303")}));
     ASSERT_FALSE(link->log.empty());
     EXPECT_EQ(link->log.front(), "binary PatternImport -1 Acid");
     EXPECT_NE(logText().find("param 0 0.50"), std::string::npos) << "always with its parameters";
-    EXPECT_EQ(editor->importTarget, 3);
-    EXPECT_FALSE(editor->importWithParams);
+    EXPECT_EQ(editor->getImportTarget(), 3);
+    EXPECT_FALSE(editor->importsWithParams());
 
     // Several items at once: text is no file, upper case is no known extension.
     link->log.clear();
@@ -365,8 +362,8 @@ TEST_F(ImportExportTest, DroppedFilesImportIntoTheCurrentPatternWithTheirSound)
     EXPECT_EQ(link->log,
               (std::vector<std::string>{"binary PatternImport -1 line", "string importnksf /presets/ü.nksf",
                                         "string importfxb /banks/old.fxb", "ImportBank " + path("drops/all.b303")}));
-    EXPECT_EQ(editor->importTarget, 3);
-    EXPECT_FALSE(editor->importWithParams);
+    EXPECT_EQ(editor->getImportTarget(), 3);
+    EXPECT_FALSE(editor->importsWithParams());
 }
 
 TEST_F(ImportExportTest, ADialogAskedForWhileOneIsOpenChangesNothing)
@@ -380,11 +377,11 @@ TEST_F(ImportExportTest, ADialogAskedForWhileOneIsOpenChangesNothing)
     };
     auto patternMenuImport = [this](int32_t pattern) {
         editor->showPatternMenu(pattern, VSTGUI::CPoint(60, 150));
-        editor->onMenuItemSelected(editor->patternMenu, 5);
+        editor->onMenuItemSelected(parts().menu("Pattern"), 5);
     };
     auto importMenu = [this](int32_t row) {
         editor->showImportMenu(0, VSTGUI::CPoint(441, 565));
-        editor->onMenuItemSelected(editor->importMenu, row);
+        editor->onMenuItemSelected(parts().menu("Import"), row);
     };
     const Case cases[] = {
         {"pattern menu on pattern 1", [&] { patternMenuImport(1); }, "binary PatternImport 0 Acid", false},
@@ -396,8 +393,8 @@ TEST_F(ImportExportTest, ADialogAskedForWhileOneIsOpenChangesNothing)
         link->hidden[2] = 0.0;
         chooserWaits(path("Bass.303"));
         c.first();
-        ASSERT_NE(editor->importSelector, nullptr);
-        const int32_t target = editor->importTarget;
+        ASSERT_TRUE(editor->isImportDialogOpen());
+        const int32_t target = editor->getImportTarget();
 
         // Every other way to an import dialog, while the first is still on the screen.
         patternMenuImport(9);
@@ -405,8 +402,8 @@ TEST_F(ImportExportTest, ADialogAskedForWhileOneIsOpenChangesNothing)
         importMenu(2);
         link->hidden[2] = c.withParams ? 0.0 : 1.0;
         editor->importButtonPressed();
-        EXPECT_EQ(editor->importTarget, target);
-        EXPECT_EQ(editor->importWithParams, c.withParams);
+        EXPECT_EQ(editor->getImportTarget(), target);
+        EXPECT_EQ(editor->importsWithParams(), c.withParams);
 
         link->log.clear();
         release();
@@ -414,7 +411,7 @@ TEST_F(ImportExportTest, ADialogAskedForWhileOneIsOpenChangesNothing)
         ASSERT_FALSE(link->log.empty());
         EXPECT_EQ(link->log.front(), c.sent);
         EXPECT_EQ(logText().find("param 0 0.50") != std::string::npos, c.withParams) << logText();
-        EXPECT_EQ(editor->importTarget, -1);
+        EXPECT_EQ(editor->getImportTarget(), -1);
     }
 
     // The export dialog keeps its own type likewise.
@@ -431,7 +428,7 @@ TEST_F(ImportExportTest, DialogsStartInThePatternFolderThenWhereAFileWasLastChos
 {
     const std::string local = path("data/Veldrinax/Brakmor/Patterns");
     const std::string documents = path("Documents/Veldrinax/Brakmor/Patterns");
-    editor->nameDisplay->setText("Acid");
+    parts().nameDisplay()->setText("Acid");
     auto importStart = [this] {
         chooserAnswers("", 1);
         editor->openImportDialog();
@@ -506,7 +503,7 @@ protected:
 
 TEST_F(DragOutTest, TheFileLandsInAPrivateFolderWhateverThePatternIsCalled)
 {
-    editor->nameDisplay->setText("../../evil");
+    parts().nameDisplay()->setText("../../evil");
     const std::string dragged = editor->exportMidiForDrag();
     ASSERT_FALSE(dragged.empty());
     const fs::path file(dragged);
@@ -537,15 +534,15 @@ TEST_F(DragOutTest, TheFileLandsInAPrivateFolderWhateverThePatternIsCalled)
 
 TEST_F(DragOutTest, NamesAreCutWholeAndAFileThatWasNotWrittenIsNoDrag)
 {
-    editor->nameDisplay->setText("");
+    parts().nameDisplay()->setText("");
     EXPECT_EQ(fs::path(editor->exportMidiForDrag()).filename(), ".mid");
 
     // 126 ASCII bytes and a two-byte letter: the letter does not fit in 127 and goes whole.
-    editor->nameDisplay->setText(std::string(126, 'a') + "ü" + "tail");
+    parts().nameDisplay()->setText(std::string(126, 'a') + "ü" + "tail");
     EXPECT_EQ(fs::path(editor->exportMidiForDrag()).filename(), std::string(126, 'a') + ".mid");
 
     link->writeExports = false;
-    editor->nameDisplay->setText("unwritten");
+    parts().nameDisplay()->setText("unwritten");
     EXPECT_EQ(editor->exportMidiForDrag(), "");
     for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
         EXPECT_NE(e.path().filename(), "unwritten.mid");

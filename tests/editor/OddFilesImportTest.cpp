@@ -33,8 +33,8 @@ TEST_F(OddFilesImportTest, DropsTheBrowserAndBankImportsRefuseWhatIsNoRegularFil
                 EXPECT_TRUE(odd.returnsWithoutAWriter([&] { editor->loadPatternFile(p.path); })) << "browser";
                 EXPECT_TRUE(link->log.empty());
             }
-            EXPECT_EQ(editor->importTarget, -1);
-            EXPECT_FALSE(editor->importWithParams);
+            EXPECT_EQ(editor->getImportTarget(), -1);
+            EXPECT_FALSE(editor->importsWithParams());
         }
     }
 }

@@ -2,6 +2,7 @@
 // menu, and the forward and backward buttons.
 #include "ScopedEnv.h"
 #include "EditorFixture.h"
+#include "ImportChoiceScope.h"
 
 #include "COptionMenu.h"
 #include "MenuOverlay.h"
@@ -90,7 +91,7 @@ protected:
     std::vector<std::string> listed() const
     {
         std::vector<std::string> out;
-        for (const std::string& f : editor->patternFiles)
+        for (const std::string& f : editor->getPatternFiles())
             out.push_back(fs::path(f).lexically_relative(root()).string());
         return out;
     }
@@ -118,12 +119,12 @@ TEST_F(PatternBrowserTest, MenuAndListShowOnlyPatternFilesSortedWithoutRegardToC
 {
     buildTree(local());
     start();
-    ASSERT_NE(editor->patternBrowserMenu, nullptr);
-    EXPECT_EQ(describe(editor->patternBrowserMenu), "a, Bassline[b], büro[Ärger], my.bass, Zed");
+    ASSERT_NE(parts().patternBrowserMenu(), nullptr);
+    EXPECT_EQ(describe(parts().patternBrowserMenu()), "a, Bassline[b], büro[Ärger], my.bass, Zed");
     const std::string base = "data/Veldrinax/Brakmor/Patterns/";
     EXPECT_EQ(listed(), (std::vector<std::string>{base + "a.303", base + "my.bass.303", base + "Zed.phptr",
                                                   base + "Bassline/b.pat", base + "büro/Ärger.pat"}));
-    EXPECT_EQ(editor->patternFileIndex, -1);
+    EXPECT_EQ(editor->getPatternFileIndex(), -1);
 }
 
 TEST_F(PatternBrowserTest, ForwardAndBackwardStepThroughTheListAndWrapAround)
@@ -132,11 +133,11 @@ TEST_F(PatternBrowserTest, ForwardAndBackwardStepThroughTheListAndWrapAround)
     writeFile(local() / "b.303", ownPattern("B"));
     writeFile(local() / "c.303", ownPattern("C"));
     start();
-    editor->importTarget = 6;
-    editor->importWithParams = false;
+    // Browsed while a menu's choice for pattern 7 is held.
+    ImportChoiceScope menuChoice(*editor, 6, false);
 
     editor->loadPreviousPatternFile();
-    EXPECT_EQ(editor->patternFileIndex, 2) << "the first step back loads the last file";
+    EXPECT_EQ(editor->getPatternFileIndex(), 2) << "the first step back loads the last file";
     EXPECT_EQ(lastImport(), "binary PatternImport -1 C");
     EXPECT_NE(link->log.back().find("param 34 "), std::string::npos) << "loaded with its sound";
 
@@ -145,14 +146,14 @@ TEST_F(PatternBrowserTest, ForwardAndBackwardStepThroughTheListAndWrapAround)
         editor->loadNextPatternFile();
         EXPECT_EQ(lastImport(), std::string("binary PatternImport -1 ") + name);
     }
-    EXPECT_EQ(editor->importTarget, 6);
-    EXPECT_FALSE(editor->importWithParams);
+    EXPECT_EQ(editor->getImportTarget(), 6);
+    EXPECT_FALSE(editor->importsWithParams());
 
     // The buttons on the window do the same.
     link->log.clear();
-    window->click(centre(editor->forwardButton));
+    window->click(centre(parts().forwardButton()));
     EXPECT_EQ(lastImport(), "binary PatternImport -1 B");
-    window->click(centre(editor->backwardButton));
+    window->click(centre(parts().backwardButton()));
     EXPECT_EQ(lastImport(), "binary PatternImport -1 A");
 }
 
@@ -172,7 +173,7 @@ TEST_F(PatternBrowserTest, AChoiceInTheMenuLoadsTheFileAndMovesTheListThere)
     EXPECT_TRUE(window->writePNG(std::string(BRAKMOR_TEST_OUTPUT) + "/pattern-browser-menu.png"));
     window->click(centre_of(o->entryRect(1, 0)));
     EXPECT_EQ(lastImport(), "binary PatternImport -1 b");
-    EXPECT_EQ(editor->patternFileIndex, 3);
+    EXPECT_EQ(editor->getPatternFileIndex(), 3);
     editor->loadNextPatternFile();
     EXPECT_EQ(lastImport(), "binary PatternImport -1 Ärger");
 
@@ -181,7 +182,7 @@ TEST_F(PatternBrowserTest, AChoiceInTheMenuLoadsTheFileAndMovesTheListThere)
     ASSERT_NE(overlay(), nullptr);
     window->click(centre_of(overlay()->entryRect(0, 0)));
     EXPECT_EQ(lastImport(), "binary PatternImport -1 A");
-    EXPECT_EQ(editor->patternFileIndex, 0);
+    EXPECT_EQ(editor->getPatternFileIndex(), 0);
     editor->loadNextPatternFile();
     EXPECT_EQ(lastImport(), "binary PatternImport -1 My");
 }
@@ -192,17 +193,17 @@ TEST_F(PatternBrowserTest, TheDocumentsFolderStandsInForAMissingOrEmptyLocalFold
     {
         SCOPED_TRACE("no local folder");
         start();
-        EXPECT_EQ(describe(editor->patternBrowserMenu), "doc");
-        EXPECT_EQ(editor->patternFiles.size(), 1u);
+        EXPECT_EQ(describe(parts().patternBrowserMenu()), "doc");
+        EXPECT_EQ(editor->getPatternFiles().size(), 1u);
         editor.reset(); // closed; the folders stay for the next start
     }
     {
         SCOPED_TRACE("an empty local folder");
         fs::create_directories(local());
         start();
-        EXPECT_EQ(describe(editor->patternBrowserMenu), "");
-        ASSERT_EQ(editor->patternFiles.size(), 1u);
-        EXPECT_EQ(fs::path(editor->patternFiles[0]).filename(), "doc.303");
+        EXPECT_EQ(describe(parts().patternBrowserMenu()), "");
+        ASSERT_EQ(editor->getPatternFiles().size(), 1u);
+        EXPECT_EQ(fs::path(editor->getPatternFiles()[0]).filename(), "doc.303");
     }
     // Nothing anywhere: nothing to step through.
     fs::remove_all(root() / "Documents");

@@ -62,7 +62,7 @@ TEST_F(PatternBrowserWindow, AClickOnTheNamePanelOpensTheFolderAsAMenu)
                 return true;
         return false;
     })) << "see pattern-browser-menu-x11.png";
-    EXPECT_EQ(editor->patternFileIndex, 0);
+    EXPECT_EQ(editor->getPatternFileIndex(), 0);
 }
 
 } // namespace brakmor::test

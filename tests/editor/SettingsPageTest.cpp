@@ -94,7 +94,7 @@ protected:
 
     void openPage()
     {
-        window->click(centre(editor->settingsButton));
+        window->click(centre(parts().settingsButton()));
         ASSERT_TRUE(page()->isVisible());
     }
 
@@ -117,12 +117,12 @@ TEST_F(SettingsPageTest, SettingsButtonShowsThePageOverTheEditorAndQuitHidesIt)
     EXPECT_EQ(page()->getViewSize(), CRect(0, 0, 910, 610));
     openPage();
     // A press on the page reaches the page, not the step grid under it.
-    window->click(centre(editor->stepButtons[0]));
+    window->click(centre(parts().stepButton(0)));
     EXPECT_TRUE(link->log.empty()) << ::testing::PrintToString(link->log);
 
-    window->mouseDown(centre(editor->quitButton));
-    EXPECT_EQ(editor->quitButton->getCurrentBitmap()->getResourceDescription().getName(), "quit_pressed.png");
-    window->mouseUp(centre(editor->quitButton));
+    window->mouseDown(centre(parts().quitButton()));
+    EXPECT_EQ(parts().quitButton()->getCurrentBitmap()->getResourceDescription().getName(), "quit_pressed.png");
+    window->mouseUp(centre(parts().quitButton()));
     EXPECT_FALSE(page()->isVisible());
 
     // Closed, the editor holds no page any more and the buttons' actions do nothing.
@@ -141,13 +141,13 @@ TEST_F(SettingsPageTest, EveryElementSitsWhereTheLayoutPutsIt)
     };
     const std::vector<Place> places = {
         {"title", find("SETTINGS"), at(455 - 125, 10, 250, 23)},
-        {"quit", editor->quitButton, at(872, 12, 26, 26)},
-        {"help", editor->helpButton, at(12, 12, 26, 26)},
+        {"quit", parts().quitButton(), at(872, 12, 26, 26)},
+        {"help", parts().helpButton(), at(12, 12, 26, 26)},
         {"UI SETTINGS", find("UI SETTINGS"), at(320, 69, 200, 32)},
         {"VIEW SIZE:", find("VIEW SIZE:"), at(320, 108, 130, 24)},
-        {"view size list", editor->hiddenControls[kViewSize], at(414, 108, 60, 24)},
-        {"DARK MODE", editor->hiddenControls[kDarkMode], at(320, 130, 156, 30)},
-        {"ALWAYS IMPORT", editor->alwaysImportBox, at(320, 154, 200, 30)},
+        {"view size list", parts().hiddenControl(kViewSize), at(414, 108, 60, 24)},
+        {"DARK MODE", parts().hiddenControl(kDarkMode), at(320, 130, 156, 30)},
+        {"ALWAYS IMPORT", parts().alwaysImportBox(), at(320, 154, 200, 30)},
         {"SOUND SETTINGS", find("SOUND SETTINGS"), at(24, 210, 166, 30)},
         {"LEGACY SOUND", editor->control(kLegacy), at(24, 244, 156, 30)},
         {"CUTOFF RAISE", editor->control(kCutoffRaise), at(24, 268, 156, 30)},
@@ -166,16 +166,16 @@ TEST_F(SettingsPageTest, EveryElementSitsWhereTheLayoutPutsIt)
         {"NO ACCENT VELOCITY", find("NO ACCENT VELOCITY"), at(24, 562, 146, 24)},
         {"no-accent velocity", editor->control(kVelocityNoAccent), at(170, 562, 56, 20)},
         {"RANDOM ASSIGN", find("RANDOM ASSIGN"), at(320, 210, 170, 30)},
-        {"random panel", editor->randomFlagPanel, at(320, 244, 200, 400)},
+        {"random panel", parts().randomFlagPanel(), at(320, 244, 200, 400)},
         {"MIDI ASSIGN", find("MIDI ASSIGN"), at(560, 210, 170, 30)},
         {"ACTIVATE MIDI CC", editor->control(kMidiAssign), at(560, 236, 156, 30)},
-        {"MIDI table", editor->midiAssignPanel, at(560, 264, 320, 320)},
+        {"MIDI table", parts().midiAssignPanel(), at(560, 264, 320, 320)},
         {"SET AS DEFAULT SETTINGS", find("SET AS DEFAULT SETTINGS"), at(584, 100, 186, 30)},
-        {"set as default", editor->defaultsButtons[0], at(560, 104, 20, 20)},
+        {"set as default", parts().defaultsButton(0), at(560, 104, 20, 20)},
         {"RESET TO FACTORY SETTINGS", find("RESET TO FACTORY SETTINGS"), at(584, 126, 186, 30)},
-        {"reset", editor->defaultsButtons[1], at(560, 130, 20, 20)},
+        {"reset", parts().defaultsButton(1), at(560, 130, 20, 20)},
         {"SET CURRENT PATTERN AS DEFAULT", find("SET CURRENT PATTERN AS DEFAULT"), at(584, 152, 226, 30)},
-        {"pattern as default", editor->defaultsButtons[2], at(560, 156, 20, 20)},
+        {"pattern as default", parts().defaultsButton(2), at(560, 156, 20, 20)},
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.what);
@@ -184,7 +184,7 @@ TEST_F(SettingsPageTest, EveryElementSitsWhereTheLayoutPutsIt)
         EXPECT_EQ(p.view->getViewSize(), p.rect);
     }
     // The list is added last, so its open rows lie over everything else.
-    EXPECT_EQ(page()->getView(page()->getNbViews() - 1), editor->hiddenControls[kViewSize]);
+    EXPECT_EQ(page()->getView(page()->getNbViews() - 1), parts().hiddenControl(kViewSize));
 
     // The spin boxes' ranges: their numbers are what the musician reads.
     struct Range {
@@ -204,7 +204,7 @@ TEST_F(SettingsPageTest, EveryElementSitsWhereTheLayoutPutsIt)
 TEST_F(SettingsPageTest, HiddenSettingsGoToTheLinkAndFollowItsRefresh)
 {
     openPage();
-    auto* list = dynamic_cast<DropDown*>(editor->hiddenControls[kViewSize]);
+    auto* list = dynamic_cast<DropDown*>(parts().hiddenControl(kViewSize));
     ASSERT_NE(list, nullptr);
     // Row k of the open list lies k + 1 rows under the closed list.
     const CPoint listCentre = centre(list);
@@ -219,19 +219,47 @@ TEST_F(SettingsPageTest, HiddenSettingsGoToTheLinkAndFollowItsRefresh)
     choose(0);
     EXPECT_EQ(link->hidden[kViewSize], 0.0) << "100%";
 
-    window->click(centre(editor->hiddenControls[kDarkMode]));
+    window->click(centre(parts().hiddenControl(kDarkMode)));
     EXPECT_EQ(link->hidden[kDarkMode], 1.0);
-    window->click(centre(editor->alwaysImportBox));
+    window->click(centre(parts().alwaysImportBox()));
     EXPECT_EQ(link->hidden[kAlwaysImportWithParam], 1.0);
-    window->click(centre(editor->alwaysImportBox));
+    window->click(centre(parts().alwaysImportBox()));
     EXPECT_EQ(link->hidden[kAlwaysImportWithParam], 0.0);
     EXPECT_TRUE(link->log.empty()) << "no host parameter: " << ::testing::PrintToString(link->log);
 
     // Changed elsewhere (a loaded state), the box follows on the next refresh.
     link->hidden[kAlwaysImportWithParam] = 1.0;
-    editor->alwaysImportDirty = true;
+    EXPECT_TRUE(editor->hiddenSettingChanged(kAlwaysImportWithParam));
     editor->onRefreshTimer();
-    EXPECT_TRUE(editor->alwaysImportBox->isChecked());
+    EXPECT_TRUE(parts().alwaysImportBox()->isChecked());
+}
+
+// Both fronts pass a hidden setting changed outside the editor on by its index.
+TEST_F(SettingsPageTest, EachHiddenSettingChangedElsewhereRefreshesItsOwnView)
+{
+    int resizes = 0;
+    editor->setViewResizeRequest([&](int32_t, int32_t) { ++resizes; });
+    const CColor light(227, 227, 227, 255);
+    for (int32_t index : {kViewSize, kDarkMode, kAlwaysImportWithParam}) {
+        SCOPED_TRACE(index);
+        // All three change (150 %, dark, import with parameters); one of them is told.
+        link->hidden = {1.0 / 3.0, 1.0, 1.0};
+        resizes = 0;
+        EXPECT_TRUE(editor->hiddenSettingChanged(index));
+        EXPECT_FALSE(parts().alwaysImportBox()->isChecked()) << "shown at the next refresh";
+        editor->onRefreshTimer();
+        EXPECT_EQ(resizes, index == kViewSize ? 1 : 0);
+        EXPECT_EQ(editor->getFrame()->getBackgroundColor() != light, index == kDarkMode);
+        EXPECT_TRUE(parts().alwaysImportBox()->isChecked()) << "the page's controls follow every one";
+
+        link->hidden = {0.0, 0.0, 0.0};
+        editor->hiddenSettingsChanged();
+        editor->onRefreshTimer();
+        EXPECT_EQ(editor->getFrame()->getBackgroundColor(), light);
+        EXPECT_FALSE(parts().alwaysImportBox()->isChecked());
+    }
+    editor->close();
+    EXPECT_FALSE(editor->hiddenSettingChanged(kDarkMode));
 }
 
 TEST_F(SettingsPageTest, ParameterControlsEditTheirParameters)
@@ -267,11 +295,11 @@ TEST_F(SettingsPageTest, RandomAssignShowsTheProcessorsFlagsAndSendsTheUsersChan
 
     editor->onRandomFlags(7);
     for (int i = 0; i < RandomFlagContainer::kBoxes; ++i)
-        EXPECT_EQ(editor->randomFlagPanel->box(i)->isChecked(), i < 3) << i;
+        EXPECT_EQ(parts().randomFlagPanel()->box(i)->isChecked(), i < 3) << i;
     EXPECT_TRUE(link->log.empty());
 
     openPage();
-    window->click(centre(editor->randomFlagPanel->box(6)) + editor->randomFlagPanel->getViewSize().getTopLeft());
+    window->click(centre(parts().randomFlagPanel()->box(6)) + parts().randomFlagPanel()->getViewSize().getTopLeft());
     EXPECT_EQ(link->log, std::vector<std::string>{"int SetRandomFlags 71"}) << "and no host gesture on parameter 6";
     EXPECT_EQ(editor->getRandomFlags(), 71) << "the RANDOM button uses them at once";
 }
@@ -284,7 +312,7 @@ TEST_F(SettingsPageTest, SetAsDefaultStoresTypedValuesThatANewEngineAndControlle
         link->params[kStoredSettings[i].id] = stored[i];
     editor->onRandomFlags(0x1ff);
     openPage();
-    window->click(centre(editor->defaultsButtons[0]));
+    window->click(centre(parts().defaultsButton(0)));
 
     EXPECT_EQ(storedDouble("active"), 1.0);
     EXPECT_EQ(storedDouble("size"), 2.0 / 3.0);
@@ -332,7 +360,7 @@ TEST_F(SettingsPageTest, ResetGoesBackToFactoryValuesAndSwitchesTheStoredOnesOff
         link->params[s.id] = 0.9;
     editor->onRandomFlags(0x100);
     openPage();
-    window->click(centre(editor->defaultsButtons[1]));
+    window->click(centre(parts().defaultsButton(1)));
 
     EXPECT_EQ(link->log, (std::vector<std::string>{"param 34 0.00", "param 35 0.67", "param 12 0.00", "param 39 1.00",
                                                    "param 36 0.50", "param 37 1.00", "param 38 0.50", "param 40 0.00",
@@ -344,7 +372,7 @@ TEST_F(SettingsPageTest, ResetGoesBackToFactoryValuesAndSwitchesTheStoredOnesOff
 
     // The controls show the factory values once the parameters come back.
     echoParameterEdits();
-    editor->sizeDirty = editor->darkModeDirty = editor->alwaysImportDirty = true;
+    editor->hiddenSettingsChanged();
     editor->onRefreshTimer();
     struct Shown {
         int32_t id;
@@ -357,11 +385,11 @@ TEST_F(SettingsPageTest, ResetGoesBackToFactoryValuesAndSwitchesTheStoredOnesOff
     EXPECT_FALSE(dynamic_cast<CCheckBox*>(editor->control(kLegacy))->isChecked());
     EXPECT_FALSE(dynamic_cast<CCheckBox*>(editor->control(kMidiAssign))->isChecked());
     EXPECT_TRUE(dynamic_cast<CCheckBox*>(editor->control(kCutoffRaise))->isChecked());
-    EXPECT_EQ(editor->randomFlagPanel->getFlags(), 7);
+    EXPECT_EQ(parts().randomFlagPanel()->getFlags(), 7);
     for (int i = 0; i < RandomFlagContainer::kBoxes; ++i)
-        EXPECT_EQ(editor->randomFlagPanel->box(i)->isChecked(), i < 3) << i;
-    EXPECT_FALSE(editor->alwaysImportBox->isChecked());
-    EXPECT_EQ(editor->hiddenControls[kViewSize]->getValue(), 0.f);
+        EXPECT_EQ(parts().randomFlagPanel()->box(i)->isChecked(), i < 3) << i;
+    EXPECT_FALSE(parts().alwaysImportBox()->isChecked());
+    EXPECT_EQ(parts().hiddenControl(kViewSize)->getValue(), 0.f);
 
     // Without a stored key nothing is created.
     std::filesystem::remove_all(registry.path() + "/Veldrinax");
@@ -374,7 +402,7 @@ TEST_F(SettingsPageTest, CurrentPatternAsDefaultMakesTheMissingFolderAndExportsT
     const std::string folder = data.path() + "/Veldrinax/Brakmor/Patterns/USER";
     ASSERT_FALSE(std::filesystem::exists(folder));
     openPage();
-    window->click(centre(editor->defaultsButtons[2]));
+    window->click(centre(parts().defaultsButton(2)));
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     ASSERT_EQ(link->log.size(), 1u);
     EXPECT_EQ(link->log[0].rfind("binary PatternExport", 0), 0u) << link->log[0];
@@ -383,12 +411,12 @@ TEST_F(SettingsPageTest, CurrentPatternAsDefaultMakesTheMissingFolderAndExportsT
 TEST_F(SettingsPageTest, HelpOpensTheManualsAddress)
 {
     std::vector<std::string> opened;
-    editor->openAddress = [&](const std::string& address) {
+    editor->setAddressOpener([&](const std::string& address) {
         opened.push_back(address);
         return true;
-    };
+    });
     openPage();
-    window->click(centre(editor->helpButton));
+    window->click(centre(parts().helpButton()));
     EXPECT_EQ(opened, std::vector<std::string>{BrakmorEditor::kManualAddress});
 }
 
@@ -407,9 +435,9 @@ TEST_F(SettingsPageTest, ThePageRendersInBothSkins)
             // The dark skin's frame colour and background under the page.
             editor->getFrame()->setBackgroundColor(CColor(29, 29, 27, 255));
             auto* background = new CBitmap(CResourceDescription("dm_background.png"));
-            editor->mainContainer->setBackground(background);
+            parts().mainView()->setBackground(background);
             background->forget();
-            editor->mainContainer->invalid();
+            parts().mainView()->invalid();
         }
         const std::string path = outputPath(dark ? "settings_dark_100.png" : "settings_light_100.png");
         ASSERT_TRUE(window->writePNG(path));
@@ -430,11 +458,11 @@ TEST_F(SettingsPageTest, ThePageRendersInBothSkins)
         EXPECT_NE(window->getPixel(1, 1), panel) << "the rounded corner shows what lies under the page";
 
         // Check marks are blue: NOTES of RANDOM ASSIGN and CUTOFF RAISE.
-        const CCheckBox* boxes[] = {editor->randomFlagPanel->box(0),
+        const CCheckBox* boxes[] = {parts().randomFlagPanel()->box(0),
                                     static_cast<const CCheckBox*>(editor->control(kCutoffRaise))};
         for (const CCheckBox* box : boxes) {
             CRect b = box->getBoxRect();
-            if (box->getParentView() == editor->randomFlagPanel)
+            if (box->getParentView() == parts().randomFlagPanel())
                 b.offset(320, 244);
             bool blue = false;
             for (CCoord x = b.left; x < b.right; ++x)
@@ -451,11 +479,11 @@ TEST_F(SettingsPageTest, ThePageRendersInBothSkins)
 
     // The open view-size list lies over the check boxes below it: drawn over them, and the one
     // that takes a click there.
-    window->click(centre(editor->hiddenControls[kViewSize]));
+    window->click(centre(parts().hiddenControl(kViewSize)));
     ASSERT_TRUE(window->writePNG(outputPath("settings_view_size_open.png")));
     const CColor row = window->getPixel(470, 160);
     EXPECT_GT(row.red + row.green + row.blue, 300);
-    EXPECT_EQ(page()->getViewAt(CPoint(470, 160)), editor->hiddenControls[kViewSize]);
+    EXPECT_EQ(page()->getViewAt(CPoint(470, 160)), parts().hiddenControl(kViewSize));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Brakmor.h"
 #include "BrakmorController.h"
 #include "BrakmorEditor.h"
+#include "EditorParts.h"
 #include "EngineTypes.h"
 #include "HeadlessFrame.h"
 #include "MessagePayloads.h"
@@ -17,6 +18,8 @@
 #include "Vst3ControllerLink.h"
 
 using namespace msgtest;
+
+using brakmor::test::EditorParts;
 
 namespace {
 
@@ -122,10 +125,12 @@ TEST_P(ConnectedTest, ARestStepKeepsItsOwnNoteThroughTheEditor)
     auto* window = VSTGUI::HeadlessFrame::of(editor.getFrame());
     ASSERT_NE(window, nullptr);
     auto stepButton = [&] {
-        const VSTGUI::CRect& r = editor.stepButtons[13]->getViewSize();
+        const VSTGUI::CRect& r = EditorParts(editor).stepButton(13)->getViewSize();
         return VSTGUI::CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     };
-    auto shown = [&] { return std::pair{editor.noteBoxes[13]->getNote(), editor.octaveBoxes[13]->getOctave()}; };
+    auto shown = [&] {
+        return std::pair{EditorParts(editor).noteBox(13)->getNote(), EditorParts(editor).octaveBox(13)->getOctave()};
+    };
     auto select = [&](int k) {
         engine().setParameter(kPatternTrigger, float(k) / 31.0f); // as the host passes the edit on
         processor->onTimer(nullptr);
@@ -139,7 +144,7 @@ TEST_P(ConnectedTest, ARestStepKeepsItsOwnNoteThroughTheEditor)
     EXPECT_EQ(shown(), std::pair(19, 1));
     select(0);
     EXPECT_EQ(shown(), std::pair(11, 0));
-    EXPECT_TRUE(editor.noteBoxes[13]->isDimmed());
+    EXPECT_TRUE(EditorParts(editor).noteBox(13)->isDimmed());
     window->click(stepButton());
     EXPECT_EQ(engine().editPattern()->steps[13].note, 12);
     editor.close();

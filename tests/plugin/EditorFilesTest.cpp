@@ -7,6 +7,7 @@
 #include "BrakmorController.h"
 #include "BrakmorEditor.h"
 #include "Displays.h"
+#include "EditorParts.h"
 #include "EngineTypes.h"
 #include "MessageTestHost.h"
 #include "PluginInstance.h"
@@ -20,6 +21,8 @@
 #include <fstream>
 
 using namespace msgtest;
+
+using brakmor::test::EditorParts;
 
 namespace {
 
@@ -51,7 +54,7 @@ protected:
 
 TEST_F(EditorFilesTest, TheDraggedPatternIsAMidiFileInsideThePrivateFolder)
 {
-    instance->editor->nameDisplay->setText("../../evil");
+    EditorParts(*instance->editor).nameDisplay()->setText("../../evil");
     const std::string path = instance->editor->exportMidiForDrag();
     ASSERT_FALSE(path.empty()) << "the processor wrote no file";
     EXPECT_EQ(fs::path(path).parent_path().parent_path(), fs::path(tmp.path()));

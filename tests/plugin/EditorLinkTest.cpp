@@ -4,6 +4,7 @@
 #include "BrakmorEditor.h"
 #include "CFrame.h"
 #include "Displays.h"
+#include "EditorParts.h"
 #include "EngineTypes.h"
 #include "HeadlessFrame.h"
 #include "Knob.h"
@@ -16,6 +17,8 @@
 #include "TempFolder.h"
 #include "PushButton.h"
 #include "IPlugView.h"
+
+using brakmor::test::EditorParts;
 
 namespace {
 
@@ -93,7 +96,7 @@ TEST_F(EditorLinkTest, EveryEditIsOneGestureForTheHost)
     // A knob drag brings its own gesture: the edit inside is not wrapped again.
     handler->calls.clear();
     auto* window = VSTGUI::HeadlessFrame::of(editor->getFrame());
-    const VSTGUI::CRect r = editor->soundKnobs[1]->getViewSize();
+    const VSTGUI::CRect r = EditorParts(*editor).soundKnob(1)->getViewSize();
     const VSTGUI::CPoint c((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     window->drag(c, VSTGUI::CPoint(c.x, c.y - 20), 1);
     EXPECT_EQ(edits(), (std::vector<std::string>{"begin 3", "perform 3", "end 3"}));
@@ -142,16 +145,29 @@ TEST_F(EditorLinkTest, HiddenSettingsAreCheckedAndRaiseTheOpenEditorsFlags)
     for (const Case& c : {Case{0, 1.5, false}, Case{3, 0.5, false}, Case{-1, 0.5, false}, Case{1, -0.1, false}}) {
         EXPECT_EQ(link->setHiddenParam(c.index, c.value), c.stored) << c.index << " " << c.value;
     }
+    // The editor asks its host for each new size it applies.
+    int resizes = 0;
+    editor->setViewResizeRequest([&](int32_t, int32_t) { ++resizes; });
     EXPECT_TRUE(link->setHiddenParam(1, 1.0));
-    EXPECT_FALSE(editor->darkModeDirty) << "closed editors raise nothing";
+    EXPECT_TRUE(link->setHiddenParam(0, 0.0));
     EXPECT_EQ(link->getHiddenParam(1), 1.0);
     EXPECT_EQ(link->getHiddenParam(3), 0.0);
     open();
-    EXPECT_TRUE(link->setHiddenParam(0, 0.5));
+    const VSTGUI::CColor light(227, 227, 227, 255);
+    EXPECT_NE(editor->getFrame()->getBackgroundColor(), light) << "opened in the dark skin";
+    editor->onRefreshTimer();
+    EXPECT_EQ(resizes, 0) << "closed editors raise nothing";
+
     EXPECT_TRUE(link->setHiddenParam(2, 1.0));
-    EXPECT_TRUE(editor->sizeDirty);
-    EXPECT_TRUE(editor->alwaysImportDirty);
-    EXPECT_FALSE(editor->darkModeDirty);
+    editor->onRefreshTimer();
+    EXPECT_TRUE(EditorParts(*editor).alwaysImportBox()->isChecked());
+    EXPECT_EQ(resizes, 0);
+    EXPECT_TRUE(link->setHiddenParam(0, 0.5));
+    editor->onRefreshTimer();
+    EXPECT_EQ(resizes, 1);
+    EXPECT_TRUE(link->setHiddenParam(1, 0.0));
+    editor->onRefreshTimer();
+    EXPECT_EQ(editor->getFrame()->getBackgroundColor(), light);
 }
 
 TEST_F(EditorLinkTest, CommandsReachTheProcessorAsTypedMessages)
@@ -210,9 +226,9 @@ TEST_F(EditorLinkTest, TheControllerPassesTheProcessorsNewsToTheOpenEditorOnly)
     EXPECT_EQ(editor->getRandomFlags(), 0);
     open();
     news();
-    EXPECT_EQ(editor->nameDisplay->getText(), "Acid line");
-    EXPECT_TRUE(editor->stepButtons[8]->isDisabled());
-    EXPECT_EQ(editor->distoParam2Label->getText(), "THRSLD");
+    EXPECT_EQ(EditorParts(*editor).nameDisplay()->getText(), "Acid line");
+    EXPECT_TRUE(EditorParts(*editor).stepButton(8)->isDisabled());
+    EXPECT_EQ(EditorParts(*editor).distoParam2Label()->getText(), "THRSLD");
     EXPECT_EQ(editor->getRandomFlags(), 448);
 }
 

@@ -2,6 +2,7 @@
 // parameter changes: the controller and the editor still show what the sound uses, and the
 // host's tempo and play state.
 #include "EngineFiles.h"
+#include "EditorParts.h"
 #include "MemoryStream.h"
 #include "ParameterTable.h"
 #include "PluginInstance.h"
@@ -20,6 +21,8 @@
 
 using namespace msgtest;
 using namespace proctest;
+
+using brakmor::test::EditorParts;
 
 namespace {
 
@@ -129,14 +132,14 @@ TEST_F(WithoutHandOver, TheHostsTempoAndPlayStateReachTheEditorThroughTheTimer)
     play(133.0, true);
     EXPECT_DOUBLE_EQ(controllerValue(kHostTempo), 133.0 / 2000.0);
     EXPECT_EQ(controllerValue(kHostPlaying), 1.0);
-    EXPECT_EQ(instance->editor->tempoBox->getNumber(), 133);
-    EXPECT_TRUE(instance->editor->playButton->getIsOn());
+    EXPECT_EQ(EditorParts(*instance->editor).tempoBox()->getNumber(), 133);
+    EXPECT_TRUE(EditorParts(*instance->editor).playButton()->getIsOn());
 
     play(90.0, false);
     EXPECT_DOUBLE_EQ(controllerValue(kHostTempo), 90.0 / 2000.0);
     EXPECT_EQ(controllerValue(kHostPlaying), 0.0);
-    EXPECT_EQ(instance->editor->tempoBox->getNumber(), 90);
-    EXPECT_FALSE(instance->editor->playButton->getIsOn());
+    EXPECT_EQ(EditorParts(*instance->editor).tempoBox()->getNumber(), 90);
+    EXPECT_FALSE(EditorParts(*instance->editor).playButton()->getIsOn());
 
     // A host that takes output changes carries them itself: the timer leaves them to it.
     play(150.0, true, true);

@@ -7,6 +7,7 @@
 #include "BrakmorController.h"
 #include "BrakmorEditor.h"
 #include "CCheckBox.h"
+#include "EditorParts.h"
 #include "EngineTypes.h"
 #include "HeadlessFrame.h"
 #include "MessageTestHost.h"
@@ -23,6 +24,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+
+using brakmor::test::EditorParts;
 
 namespace {
 
@@ -66,9 +69,9 @@ TEST_F(SettingsDefaultsTest, StoredDefaultsAreWhatTheNextInstanceStartsWith)
         EXPECT_FLOAT_EQ(next.engine().getParameter(kStoredSettings[i].id), float(kMine[i])) << kStoredSettings[i].name;
     EXPECT_EQ(next.engine().getRandomFlags(), kRandomNotes | kRandomDelay);
     // The new editor shows them: the hidden settings on opening, the flags once the processor answers.
-    EXPECT_FLOAT_EQ(next.editor->hiddenControls[kViewSize]->getValue(), 1.f / 3.f);
-    EXPECT_TRUE(next.editor->alwaysImportBox->isChecked());
-    EXPECT_EQ(next.editor->randomFlagPanel->getFlags(), kRandomNotes | kRandomDelay);
+    EXPECT_FLOAT_EQ(EditorParts(*next.editor).hiddenControl(kViewSize)->getValue(), 1.f / 3.f);
+    EXPECT_TRUE(EditorParts(*next.editor).alwaysImportBox()->isChecked());
+    EXPECT_EQ(EditorParts(*next.editor).randomFlagPanel()->getFlags(), kRandomNotes | kRandomDelay);
 }
 
 TEST_F(SettingsDefaultsTest, FactoryResetShowsTheFactoryValuesAndTheNextInstanceIgnoresTheStoredOnes)
@@ -78,14 +81,17 @@ TEST_F(SettingsDefaultsTest, FactoryResetShowsTheFactoryValuesAndTheNextInstance
         for (size_t i = 0; i < kStoredSettings.size(); ++i)
             first.link->setParam(int32_t(kStoredSettings[i].id), kMine[i]);
         first.link->setHiddenParam(kDarkMode, 1.0);
+        first.editor->onRefreshTimer();
+        const VSTGUI::CColor light(227, 227, 227, 255);
+        ASSERT_NE(first.editor->getFrame()->getBackgroundColor(), light);
         first.editor->onRandomFlags(0x1ff);
         first.editor->setSettingsAsDefaut();
 
         first.editor->resetToFactorySettings();
         EXPECT_EQ(first.controller->hiddenParams().values[kDarkMode], 0.0);
-        EXPECT_TRUE(first.editor->darkModeDirty);
         EXPECT_EQ(first.engine().getRandomFlags(), 7);
         first.editor->onRefreshTimer();
+        EXPECT_EQ(first.editor->getFrame()->getBackgroundColor(), light) << "the factory skin at the next refresh";
         struct Shown {
             int32_t id;
             int32_t number;
@@ -97,8 +103,9 @@ TEST_F(SettingsDefaultsTest, FactoryResetShowsTheFactoryValuesAndTheNextInstance
         EXPECT_FALSE(dynamic_cast<VSTGUI::CCheckBox*>(first.control(kLegacy))->isChecked());
         EXPECT_FALSE(dynamic_cast<VSTGUI::CCheckBox*>(first.control(kMidiAssign))->isChecked());
         EXPECT_TRUE(dynamic_cast<VSTGUI::CCheckBox*>(first.control(kCutoffRaise))->isChecked());
-        EXPECT_FALSE(dynamic_cast<VSTGUI::CCheckBox*>(first.editor->hiddenControls[kDarkMode])->isChecked());
-        EXPECT_EQ(first.editor->randomFlagPanel->getFlags(), 7);
+        EXPECT_FALSE(
+            dynamic_cast<VSTGUI::CCheckBox*>(EditorParts(*first.editor).hiddenControl(kDarkMode))->isChecked());
+        EXPECT_EQ(EditorParts(*first.editor).randomFlagPanel()->getFlags(), 7);
         // Every factory value reached the host as an edit.
         int performed = 0;
         for (const auto& c : first.handler->calls)
@@ -133,12 +140,15 @@ TEST_F(SettingsDefaultsTest, HiddenSettingsRefuseValuesOutsideZeroToOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.index << " " << c.value);
         const HiddenParams before = one.controller->hiddenParams();
-        one.editor->sizeDirty = one.editor->darkModeDirty = one.editor->alwaysImportDirty = false;
+        // A box out of step with its setting shows whether the next refresh looks again.
+        VSTGUI::CControl* darkBox = EditorParts(*one.editor).hiddenControl(kDarkMode);
+        darkBox->setValue(1.f - float(before.values[kDarkMode]));
         EXPECT_EQ(one.link->setHiddenParam(c.index, c.value), c.taken);
         const HiddenParams& after = one.controller->hiddenParams();
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(after.values[i], c.taken && i == c.index ? c.value : before.values[i]) << i;
-        const bool raised = one.editor->sizeDirty || one.editor->darkModeDirty || one.editor->alwaysImportDirty;
+        one.editor->onRefreshTimer();
+        const bool raised = darkBox->getValue() == float(after.values[kDarkMode]);
         EXPECT_EQ(raised, c.taken);
     }
 }

@@ -26,10 +26,10 @@ class SettingsTitleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        editor.extendSettingsPage = [](BrakmorEditor& e, SettingsView& settings) {
+        editor.setSettingsPageExtension([](BrakmorEditor& e, SettingsView& settings) {
             addHostSettingsTabs(e, settings, CRect(0, 0, BrakmorEditor::kWidth, BrakmorEditor::kHeight), nullptr,
                                 HostPageButtons{});
-        };
+        });
         ASSERT_TRUE(editor.open(nullptr, PlatformType::kDefaultNative, &recorded));
         window = HeadlessFrame::of(editor.getFrame());
         ASSERT_NE(window, nullptr);

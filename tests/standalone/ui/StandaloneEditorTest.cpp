@@ -8,6 +8,7 @@
 #include "CFrame.h"
 #include "Displays.h"
 #include "DropDown.h"
+#include "EditorParts.h"
 #include "HeadlessFrame.h"
 #include "Keyboard.h"
 #include "Knob.h"
@@ -23,6 +24,8 @@
 
 #include <filesystem>
 #include <functional>
+
+using brakmor::test::EditorParts;
 
 namespace {
 
@@ -87,53 +90,53 @@ TEST(StandaloneEditor, EveryCommandOfTheEditorActsOnTheObject)
     const auto nothing = [](ProgramEditor&) {};
     const std::vector<CommandCase> cases = {
         {"a step switched off by a click", [](ProgramEditor& p) { ASSERT_NE(p.current().steps[2].note, 0); },
-         [](ProgramEditor& p) { p.window->click(centre(p.view().stepButtons[2])); },
+         [](ProgramEditor& p) { p.window->click(centre(EditorParts(p.view()).stepButton(2))); },
          [](ProgramEditor& p) { EXPECT_EQ(p.current().steps[2].note, 0); }},
         {"slide and accent by clicks", nothing,
          [](ProgramEditor& p) {
-             p.window->click(centre(p.view().slideButtons[5]));
-             p.window->click(centre(p.view().accentButtons[6]));
+             p.window->click(centre(EditorParts(p.view()).slideButton(5)));
+             p.window->click(centre(EditorParts(p.view()).accentButton(6)));
          },
          [](ProgramEditor& p) {
              EXPECT_TRUE(p.current().steps[5].slide);
              EXPECT_TRUE(p.current().steps[6].accent);
          }},
-        {"a note chosen in the grid", [](ProgramEditor& p) { p.view().stepButtons[1]->setValue(1.f); },
+        {"a note chosen in the grid", [](ProgramEditor& p) { EditorParts(p.view()).stepButton(1)->setValue(1.f); },
          [](ProgramEditor& p) { p.view().onNoteChanged(1, 30); },
          [](ProgramEditor& p) { EXPECT_EQ(p.current().steps[1].note, 31); }},
         {"a pan slider", nothing,
          [](ProgramEditor& p) {
-             p.view().panSliders[3]->setValue(0.75f);
-             p.view().onPanChanged(p.view().panSliders[3]);
+             EditorParts(p.view()).panSlider(3)->setValue(0.75f);
+             p.view().onPanChanged(EditorParts(p.view()).panSlider(3));
          },
          [](ProgramEditor& p) { EXPECT_DOUBLE_EQ(p.current().steps[3].pan, 0.75); }},
         {"a lane's clear button", [](ProgramEditor& p) { p.current().steps[0].slide = true; },
-         [](ProgramEditor& p) { p.window->click(centre(p.view().laneClearButtons[1])); },
+         [](ProgramEditor& p) { p.window->click(centre(EditorParts(p.view()).laneClearButton(1))); },
          [](ProgramEditor& p) { EXPECT_FALSE(p.current().steps[0].slide); }},
         {"transpose up", [](ProgramEditor& p) { p.current().steps[0].writeNote(20); },
-         [](ProgramEditor& p) { p.window->click(centre(p.view().transposeUpButton)); },
+         [](ProgramEditor& p) { p.window->click(centre(EditorParts(p.view()).transposeUpButton())); },
          [](ProgramEditor& p) { EXPECT_EQ(p.current().steps[0].note, 21); }},
         {"shift left", [](ProgramEditor& p) { p.current().steps[1].writeNote(44); },
-         [](ProgramEditor& p) { p.window->click(centre(p.view().shiftLeftButton)); },
+         [](ProgramEditor& p) { p.window->click(centre(EditorParts(p.view()).shiftLeftButton())); },
          [](ProgramEditor& p) { EXPECT_EQ(p.current().steps[0].note, 44); }},
         {"clear", [](ProgramEditor& p) { p.current().steps[4].accent = true; },
-         [](ProgramEditor& p) { p.window->click(centre(p.view().clearButton)); },
+         [](ProgramEditor& p) { p.window->click(centre(EditorParts(p.view()).clearButton())); },
          [](ProgramEditor& p) {
              for (int i = 0; i < p.current().length; ++i)
                  EXPECT_EQ(p.current().steps[size_t(i)].note, 25) << i;
              EXPECT_FALSE(p.current().steps[4].accent);
          }},
         {"play and stop in the Internal mode", nothing,
-         [](ProgramEditor& p) { p.window->click(centre(p.view().playButton)); },
+         [](ProgramEditor& p) { p.window->click(centre(EditorParts(p.view()).playButton())); },
          [](ProgramEditor& p) {
              EXPECT_TRUE(p.engine().internalClockPlaying());
-             p.window->click(centre(p.view().stopButton));
+             p.window->click(centre(EditorParts(p.view()).stopButton()));
              EXPECT_TRUE(p.engine().voiceStopped() || p.engine().voiceStopping());
          }},
         {"a knob turned", nothing,
          [](ProgramEditor& p) {
-             p.view().volumeKnob->setValue(0.25f);
-             p.view().valueChanged(p.view().volumeKnob);
+             EditorParts(p.view()).volumeKnob()->setValue(0.25f);
+             p.view().valueChanged(EditorParts(p.view()).volumeKnob());
          },
          [](ProgramEditor& p) { EXPECT_FLOAT_EQ(p.object->getParameter(kVolume), 0.25f); }},
         {"a pattern imported", nothing,
@@ -161,7 +164,7 @@ TEST(StandaloneEditor, EveryCommandOfTheEditorActsOnTheObject)
          [](ProgramEditor& p) { EXPECT_EQ(p.view().getRandomFlags(), 0x5A); }},
         {"the pattern asked for again is shown", [](ProgramEditor& p) { p.current().setName("Asked"); },
          [](ProgramEditor& p) { p.view().requestDisplayUpdate(); },
-         [](ProgramEditor& p) { EXPECT_EQ(p.view().nameDisplay->getText(), "Asked"); }},
+         [](ProgramEditor& p) { EXPECT_EQ(EditorParts(p.view()).nameDisplay()->getText(), "Asked"); }},
     };
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,15 +185,14 @@ TEST(StandaloneEditor, TheObjectsNewsReachTheControlsAtTheNextIdle)
     EXPECT_FALSE(p.editor->onHiddenParamChanged(kViewSize, 0.25));
     p.object->setParameter(kSyncType, 0.0f);
     p.idle();
-    EXPECT_FALSE(p.view().syncTypeDirty);
 
     ASSERT_TRUE(p.open());
-    EXPECT_EQ(p.view().syncLabels[0]->getText(), "MIDI SYNC");
+    EXPECT_EQ(EditorParts(p.view()).syncLabel(0)->getText(), "MIDI SYNC");
     p.object->setParameter(kCutOff, 0.2f);
     p.object->setParameter(kSyncType, 2.0f / 3.0f); // MIDI In shows the keyboard
     p.idle();
     EXPECT_FLOAT_EQ(p.view().control(kCutOff)->getValue(), 0.2f);
-    EXPECT_TRUE(p.view().keyboardPanel->isVisible());
+    EXPECT_TRUE(EditorParts(p.view()).keyboardPanel()->isVisible());
 
     probe(p.engine()).distortionChanged = 1;
     p.object->setParameter(kDistoSelect, 0.5f);
@@ -208,20 +210,23 @@ TEST(StandaloneEditor, ARestStepKeepsItsOwnNote)
     p.engine().patterns().getPattern(0)->steps[13].writeNote(12); // B- -2
     p.engine().patterns().getPattern(1)->steps[13].writeNote(20); // G- -1
     ASSERT_TRUE(p.open());
-    auto shown = [&] { return std::pair{p.view().noteBoxes[13]->getNote(), p.view().octaveBoxes[13]->getOctave()}; };
+    auto shown = [&] {
+        return std::pair{EditorParts(p.view()).noteBox(13)->getNote(),
+                         EditorParts(p.view()).octaveBox(13)->getOctave()};
+    };
     auto select = [&](int k) {
         p.object->setParameter(kPatternTrigger, float(k) / 31.0f);
         p.idle();
     };
     ASSERT_EQ(shown(), std::pair(11, 0));
 
-    p.window->click(centre(p.view().stepButtons[13]));
+    p.window->click(centre(EditorParts(p.view()).stepButton(13)));
     ASSERT_EQ(p.current().steps[13].note, 0);
     select(1);
     EXPECT_EQ(shown(), std::pair(19, 1));
     select(0);
     EXPECT_EQ(shown(), std::pair(11, 0));
-    p.window->click(centre(p.view().stepButtons[13]));
+    p.window->click(centre(EditorParts(p.view()).stepButton(13)));
     EXPECT_EQ(p.current().steps[13].note, 12);
 }
 
@@ -231,8 +236,8 @@ TEST(StandaloneEditor, ToggleButtonsTakeTheHostsThreshold)
     ASSERT_TRUE(p.open());
     // Outside an NKS host the six switches show on from 0.5.
     for (const auto& [value, on] : {std::pair{0.49f, false}, std::pair{0.5f, true}}) {
-        p.view().delaySwitch->setValue(value);
-        EXPECT_EQ(p.view().delaySwitch->getIsOn(), on) << value;
+        EditorParts(p.view()).delaySwitch()->setValue(value);
+        EXPECT_EQ(EditorParts(p.view()).delaySwitch()->getIsOn(), on) << value;
     }
     StandaloneControllerLink* link = static_cast<StandaloneControllerLink*>(p.view().getControllerLink());
     EXPECT_EQ(link->getButtonThreshold(), 0.5);
@@ -263,7 +268,7 @@ TEST(StandaloneEditor, ViewSizesResizeTheWindowOrAreRefused)
 
         // The settings page's size list sets the hidden setting; the next idle applies it.
         EXPECT_TRUE(p.view().getControllerLink()->setHiddenParam(kViewSize, c.value));
-        EXPECT_TRUE(p.view().sizeDirty);
+        EXPECT_EQ(rect->right, 910) << "applied at the next idle, not at once";
         p.idle();
         EXPECT_EQ(rect->right - rect->left, c.width);
         EXPECT_EQ(rect->bottom - rect->top, c.height);
@@ -303,7 +308,7 @@ TEST(StandaloneEditor, ARefusedViewSizeLeavesTheListAndTheSettingAtTheSizeInUse)
         ASSERT_EQ(p.editor->getERect().right, c.width);
 
         // The user picks 200 % on the settings page.
-        auto* list = dynamic_cast<DropDown*>(p.view().hiddenControls[kViewSize]);
+        auto* list = dynamic_cast<DropDown*>(EditorParts(p.view()).hiddenControl(kViewSize));
         ASSERT_NE(list, nullptr);
         list->setValue(2.0f / 3.0f);
         list->valueChanged();

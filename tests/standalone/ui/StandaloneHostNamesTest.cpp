@@ -4,8 +4,11 @@
 
 #include "CBitmap.h"
 #include "CViewContainer.h"
+#include "EditorParts.h"
 #include "StandaloneEditor.h"
 #include "StandaloneRig.h"
+
+using brakmor::test::EditorParts;
 
 namespace {
 
@@ -41,20 +44,20 @@ TEST(StandaloneHostNames, AbletonAndMaschineKeepTheSkinBackgrounds)
 
         for (float dark : {1.f, 0.f}) {
             view.applyDarkMode(dark);
-            CBitmap* background = view.mainContainer->getBackground();
-            CBitmap* piano = view.keyboardPanel->getBackground();
+            CBitmap* background = EditorParts(view).mainView()->getBackground();
+            CBitmap* piano = EditorParts(view).keyboardPanel()->getBackground();
             ASSERT_NE(background, nullptr);
             ASSERT_NE(piano, nullptr);
             EXPECT_EQ(background->getNbReference(), held) << dark;
             EXPECT_EQ(piano->getNbReference(), held) << dark;
         }
         // Switched away and back, a kept host's background is the one it had.
-        CBitmap* light = view.mainContainer->getBackground();
+        CBitmap* light = EditorParts(view).mainView()->getBackground();
         light->remember();
         view.applyDarkMode(1.f);
         EXPECT_EQ(light->getNbReference(), c.keeps ? 2 : 1);
         view.applyDarkMode(0.f);
-        EXPECT_EQ(view.mainContainer->getBackground() == light, c.keeps);
+        EXPECT_EQ(EditorParts(view).mainView()->getBackground() == light, c.keeps);
         light->forget();
         rig.host.dispatch(effEditClose);
     }
