@@ -66,9 +66,9 @@ int32_t BrakmorSynth::midiOutVelocity(bool accented) const
 
 // The block start of both renders, up to the clock's: the pattern to play and the requests
 // served; then, unless the block ends here (silent, or rendered by the MIDI In voice), what
-// the clock reads for the block.
+// the clock reads for the block. Out of line, so that the clock's loop has the registers.
 template <bool lowRate>
-bool BrakmorSynth::startVoiceBlock(float* left, float* right, int32_t n, ClockBlock& b)
+__attribute__((noinline)) bool BrakmorSynth::startVoiceBlock(float* left, float* right, int32_t n, ClockBlock& b)
 {
     using Path = ClockPath<lowRate>;
     const TransportInfo& t = transport;

@@ -42,26 +42,27 @@ struct ClockPath {
 };
 
 // What the engine hands the clock for one block besides the voice: fixed for the block.
+// Without initialisers, so that a hot caller's frame needs no aligned stores to make one.
 struct ClockBlock {
-    const TransportInfo* transport = nullptr;
-    MidiOutQueue* midiOut = nullptr;
-    ClockSync sync = ClockSync::host;
-    double rate = 44100.0;     // the voice renders at
-    double hostRate = 44100.0; // the set-up rate
-    double hostSamples = 1.0;  // voice samples per host sample
-    double spb = 22050.0;      // samples per beat at the transport's tempo
-    double spbClock = 22050.0; // samples per beat of the clock (Internal and Arp: their own tempo)
-    double lastHostTempo = 120.0;
+    const TransportInfo* transport;
+    MidiOutQueue* midiOut;
+    ClockSync sync;
+    double rate;        // the voice renders at
+    double hostRate;    // the set-up rate
+    double hostSamples; // voice samples per host sample
+    double spb;         // samples per beat at the transport's tempo
+    double spbClock;    // samples per beat of the clock (Internal and Arp: their own tempo)
+    double lastHostTempo;
     // The pattern-change quantum: the pattern's length, a number of beats, or none.
-    bool quantumIsLength = true;
-    bool switchesFreely = false;
-    double quantumBeats = 1.0;
-    float gate = 0.5f;
-    int32_t velocity = 100;         // of a MIDI-out note
-    int32_t accentedVelocity = 127; // of an accented one
-    bool recordsSteps = false;
-    bool presonus = false;
-    bool noBypassDetect = false;
+    bool quantumIsLength;
+    bool switchesFreely;
+    double quantumBeats;
+    float gate;
+    int32_t velocity;         // of a MIDI-out note
+    int32_t accentedVelocity; // of an accented one
+    bool recordsSteps;
+    bool presonus;
+    bool noBypassDetect;
 };
 
 // The pattern sequencer's clock: where the pattern stands, which step plays, whether the
@@ -132,20 +133,20 @@ public:
 
 private:
     template <bool lowRate, class Drive>
-    bool startBlock(Drive& d, const ClockBlock& b, int32_t n);
+    bool startBlock(Drive d, const ClockBlock& b, int32_t n);
     template <bool lowRate, class Drive>
-    void startStep(Drive& d, const ClockBlock& b, int32_t j);
+    void startStep(Drive d, const ClockBlock& b, int32_t j);
     template <class Drive>
-    void closeGateIfDue(Drive& d, const ClockBlock& b, int32_t j);
+    void closeGateIfDue(Drive d, const ClockBlock& b, int32_t j);
     template <class Drive>
-    void switchPattern(Drive& d);
+    void switchPattern(Drive d);
     template <class Drive>
-    int32_t quietSamples(Drive& d, const ClockBlock& b, const Pattern& pat, double beatPerSample, int32_t limit,
+    int32_t quietSamples(Drive d, const ClockBlock& b, const Pattern& pat, double beatPerSample, int32_t limit,
                          bool& gateShut);
     template <bool gateShut, int form, class Drive>
-    int32_t renderStretch(Drive& d, float* out, int32_t from, int32_t to, double sr, double beatPerSample);
+    int32_t renderStretch(Drive d, float* out, int32_t from, int32_t to, double sr, double beatPerSample);
     template <class Drive>
-    int32_t renderStretchOf(Drive& d, bool gateShut, float* out, int32_t from, int32_t to, double sr,
+    int32_t renderStretchOf(Drive d, bool gateShut, float* out, int32_t from, int32_t to, double sr,
                             double beatPerSample);
     void stepPanGains(double& l, double& r) const;
     void applyRestart();

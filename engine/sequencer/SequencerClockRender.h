@@ -9,22 +9,20 @@
 #include "sequencer/TransportInfo.h"
 
 // The clock's render, a template on what it drives so that its per-sample calls inline: the
-// engine's own drive (its voice, pattern slot and pan gains) and a test's recording one.
-// A Drive is a small handle, copied into each render, with:
-//   the pattern slot: Pattern* pattern(); bool patternRequested(); Pattern*
-//     takePatternRequest() (the requested pattern becomes the current one);
-//     dropPatternRequest(); markPatternChanged(); playStarted(); playStopped();
-//     recordStep() (held keys written into the step starting); int32_t arpTranspose();
-//     clearArpTranspose();
-//   the voice, per block: beginBlock(n, rate); per sample, in this order: sampleBegin(j),
-//     [step starts: retrigger(step) or glide(step), then setAccent(step)], advance(j, rate),
-//     [gateOff()], output<form>(j, rate, gain); in a quiet stretch subBlockStart(j) at each
-//     of the table's sub-blocks, then per sample advanceInSubBlock() in place of advance;
-//     int form() (the waveform choice the stretch holds fixed, of kAnyForm, kSquareForm,
-//     kTableForm); kSubBlock; bool sounding(); bool
-//     gateClosed(); openGate(); tie(bool); bool tied(); bool accented(); clearState();
-//     clearFilter();
-//   the pan: startPanRamp(); pan(j, l, r) for host sample j; panStretch(from, to, l, r).
+// engine's drive (ClockDrive.h) or a test's recording one. A Drive is a small handle,
+// copied into each render, with:
+// - the pattern slot: pattern() the current one; patternRequested(); takePatternRequest()
+//   makes the requested one current; dropPatternRequest(); markPatternChanged(),
+//   playStarted(), playStopped() for the display; recordStep() writes the held keys into
+//   the step starting; arpTranspose(), clearArpTranspose();
+// - the voice: beginBlock(n, rate) per block, then per sample in this order sampleBegin(j),
+//   [retrigger(step) or glide(step), then setAccent(step)], advance(j, rate), [gateOff()],
+//   output<form>(j, rate, gain); in a quiet stretch subBlockStart(j) at each kSubBlock and
+//   advanceInSubBlock() in place of advance, with form() (kSquareForm | kTableForm) held
+//   fixed, else kAnyForm; the note's gate: sounding(), gateClosed(), openGate(), tie(on),
+//   tied(), accented(); at the stop ramp's end clearState() or clearFilter();
+// - the pan: startPanRamp() at a glide; pan(j, l, r) for host sample j, panStretch(from,
+//   to, l, r) for a quiet stretch.
 
 namespace sequencer_clock {
 constexpr double kStepBeats = 0.25;
@@ -77,7 +75,7 @@ inline bool SequencerClock::midiNoteSounding(const MidiOutQueue& midiOut) const
 }
 
 template <class Drive>
-void SequencerClock::switchPattern(Drive& d)
+void SequencerClock::switchPattern(Drive d)
 {
     d.takePatternRequest();
     position = 0.0;
@@ -87,7 +85,7 @@ void SequencerClock::switchPattern(Drive& d)
 }
 
 template <bool lowRate, class Drive>
-void SequencerClock::startStep(Drive& d, const ClockBlock& b, int32_t j)
+void SequencerClock::startStep(Drive d, const ClockBlock& b, int32_t j)
 {
     using Path = ClockPath<lowRate>;
     using sequencer_clock::kStepBeats;
@@ -156,7 +154,7 @@ void SequencerClock::startStep(Drive& d, const ClockBlock& b, int32_t j)
 }
 
 template <class Drive>
-__attribute__((always_inline)) inline void SequencerClock::closeGateIfDue(Drive& d, const ClockBlock& b, int32_t j)
+__attribute__((always_inline)) inline void SequencerClock::closeGateIfDue(Drive d, const ClockBlock& b, int32_t j)
 {
     if (d.tied())
         return;
@@ -176,7 +174,7 @@ __attribute__((always_inline)) inline void SequencerClock::closeGateIfDue(Drive&
 // limit; 0 when the next sample needs the full test. gateShut tells whether the gate,
 // closed before, is to step the amplifier on every sample of the stretch.
 template <class Drive>
-int32_t SequencerClock::quietSamples(Drive& d, const ClockBlock& b, const Pattern& pat, double beatPerSample,
+int32_t SequencerClock::quietSamples(Drive d, const ClockBlock& b, const Pattern& pat, double beatPerSample,
                                      int32_t limit, bool& gateShut)
 {
     using sequencer_clock::kStepBeats;
@@ -209,7 +207,7 @@ int32_t SequencerClock::quietSamples(Drive& d, const ClockBlock& b, const Patter
 // Samples from..to-1 of a quiet stretch, as the full per-sample test would render them; it
 // ends early at a sub-block where a pattern request or a stop turned up, and returns where it ended.
 template <bool gateShut, int form, class Drive>
-__attribute__((always_inline)) inline int32_t SequencerClock::renderStretch(Drive& d, float* out, int32_t from,
+__attribute__((always_inline)) inline int32_t SequencerClock::renderStretch(Drive d, float* out, int32_t from,
                                                                             int32_t to, double sr, double beatPerSample)
 {
     double pos = position;
@@ -244,7 +242,7 @@ __attribute__((always_inline)) inline int32_t SequencerClock::renderStretch(Driv
 
 // The stretch for the gate's state and the voice's waveform choice of this block.
 template <class Drive>
-__attribute__((always_inline)) inline int32_t SequencerClock::renderStretchOf(Drive& d, bool gateShut, float* out,
+__attribute__((always_inline)) inline int32_t SequencerClock::renderStretchOf(Drive d, bool gateShut, float* out,
                                                                               int32_t from, int32_t to, double sr,
                                                                               double beatPerSample)
 {
@@ -275,7 +273,7 @@ __attribute__((always_inline)) inline int32_t SequencerClock::renderStretchOf(Dr
 // The clock's block start: following the host's or its own transport. False when the block
 // stays silent.
 template <bool lowRate, class Drive>
-bool SequencerClock::startBlock(Drive& d, const ClockBlock& b, int32_t n)
+bool SequencerClock::startBlock(Drive d, const ClockBlock& b, int32_t n)
 {
     using Path = ClockPath<lowRate>;
     const TransportInfo& t = *b.transport;

@@ -161,9 +161,15 @@ struct ClockRig {
             b.hostSamples = hostSamples;
             b.spb = b.spbClock = spb();
             b.lastHostTempo = transport.tempo;
+            b.quantumIsLength = true;
+            b.switchesFreely = false;
+            b.quantumBeats = 1.0;
             b.gate = gate;
             b.velocity = 100;
             b.accentedVelocity = 127;
+            b.recordsSteps = false;
+            b.presonus = false;
+            b.noBypassDetect = false;
             std::vector<float> out(size_t(m), 0.0f);
             rec.blockStart = int64_t(rec.out.size());
             if (lowRate)
