@@ -10,7 +10,6 @@
 // sequencer clock.
 
 namespace {
-constexpr double kStepBeats = 0.25;
 static_assert(int32_t(ClockSync::host) == kHostSync && int32_t(ClockSync::internal) == kInternal &&
               int32_t(ClockSync::keys) == kMidiIn && int32_t(ClockSync::arp) == kArp);
 } // namespace
@@ -41,7 +40,7 @@ void BrakmorSynth::updateStepPositions()
     if (!p)
         return;
     for (int32_t i = 0; i < p->length && i < Pattern::kMaxSteps; ++i)
-        p->steps[i].position = i * kStepBeats + ((i & 1) ? grooveOffset : 0.0);
+        p->steps[i].position = i * SequencerClock::kStepBeats + ((i & 1) ? grooveOffset : 0.0);
 }
 
 void BrakmorSynth::restartTransport()

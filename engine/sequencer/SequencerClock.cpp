@@ -7,10 +7,6 @@
 #include "sequencer/Pattern.h"
 #include "sequencer/TransportInfo.h"
 
-namespace {
-constexpr double kStepBeats = 0.25;
-}
-
 void SequencerClock::serveCommands()
 {
     if (jumpToStartRequest.exchange(0)) {

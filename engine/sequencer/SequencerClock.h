@@ -16,13 +16,12 @@ enum class ClockSync : int32_t { host, internal, keys, arp };
 // and pan gains are divided back into the host block.
 template <bool lowRate>
 struct ClockPath {
-    static constexpr bool kLowRate = lowRate;
     // A negative musical position silences the block.
     static constexpr bool kSilentBeforeZero = !lowRate;
     // A clear-playing-step request forgets the playing step (else it is only dropped).
     static constexpr bool kForgetsPlayingStep = !lowRate;
-    // HostSync: jumps of the host's position realign the clock, a host stop drops the
-    // PreSonus realign request, a playing host clears the arpeggio transpose.
+    // HostSync: jumps of the host's position realign the clock; a playing host clears the
+    // arpeggio transpose.
     static constexpr bool kDetectsJumps = !lowRate;
     static constexpr bool kClearsArpTranspose = !lowRate;
     // Arp follows the last host tempo (else this block's).
@@ -36,7 +35,8 @@ struct ClockPath {
     // The host's cycle is followed, and quiet stretches skip the per-sample tests.
     static constexpr bool kFollowsCycle = !lowRate;
     static constexpr bool kRendersStretches = !lowRate;
-    // Steps send MIDI out with the arpeggio transpose and serve the PreSonus realignment.
+    // Steps send MIDI out with the arpeggio transpose; they serve the PreSonus realignment,
+    // which a host stop drops.
     static constexpr bool kTransposesMidiOut = !lowRate;
     static constexpr bool kServesPresonus = !lowRate;
 };
@@ -73,6 +73,9 @@ struct ClockBlock {
 // read (the play state) while audio runs.
 class SequencerClock {
 public:
+    // A step is a sixteenth: a quarter of a beat.
+    static constexpr double kStepBeats = 0.25;
+
     // One block: n samples at b.rate into out (zeroed by the caller). The template's body is
     // in SequencerClockRender.h.
     template <bool lowRate, class Drive>
