@@ -253,7 +253,7 @@ void BrakmorSynth::setParameter(uint32_t id, double x)
     case kGate: {
         param[id] = f;
         int32_t base = int32_t(samplesPerBeat * 0.25) * -2 / 5;
-        gateOffset = int32_t(float(base) * (2.0f * f - 1.0f));
+        clock.setGateOffset(int32_t(float(base) * (2.0f * f - 1.0f)));
         break;
     }
     case kGroove:

@@ -214,7 +214,6 @@ private:
     Relaxed<int32_t> syncType{kHostSync};
     Relaxed<int32_t> patternSync{kSyncAuto};
     double quantum = 1.0;
-    Relaxed<int32_t> gateOffset{0};
     double grooveOffset = 0.0;
     double stepLength = 0.25;
     Relaxed<double> samplesPerBeat{22050.0};
@@ -245,7 +244,6 @@ private:
 
     // 5. Sequencer state: the clock, and what the voice and the host notes share with it.
     SequencerClock clock;
-    double startStopGain = 1.0;
     // The output transposition the sounding notes went out with (audio side).
     int32_t sentTranspose = 0;
     Relaxed<int32_t> arpTranspose{0};
@@ -255,7 +253,7 @@ private:
     // True while the voice renders at 44100 Hz for a host rate below 22050 Hz.
     bool renderingAt44k = false;
 
-    // Voice state the clock reads and writes (the rest belongs to the voice).
+    // The note the clock plays, which the MIDI In voice shares (the rest belongs to the voice).
     uint8_t voiceOff = 1;
     double frequency = 0.0;
     int32_t gliding = 0;
@@ -285,7 +283,7 @@ private:
 
     // 9. DSP members. The voice, the distortion units and the delay add theirs here.
     float wavetableFlag = 1.0f;
-    // The voice (BassVoice.h); the clock's hooks below forward to it.
+    // The voice (BassVoice.h), which the clock plays through its drive (ClockDrive.h).
     BassVoice voice;
     // Block chain (BlockChain.cpp): declick ramps, last output, output gain.
     FadeRamp distoTypeRamp;
@@ -341,16 +339,17 @@ private:
     void endBlock();
     void followMidiOutTranspose();
 
-    // Sequencer clock (SequencerClock.cpp).
-    friend class SequencerClock;
+    // The voice's part of a block: the MIDI In voice or the clock (VoiceRender.cpp), which
+    // drives the voice and the pattern slot through a ClockDrive (ClockDrive.h).
+    struct ClockDrive;
     void updateStepPositions();
+    template <bool lowRate>
+    bool startVoiceBlock(float* left, float* right, int32_t n, ClockBlock& b);
     void renderVoice(float* left, float* right, int32_t n);
     void renderVoiceAt44k(float* work, int32_t m);
-    bool allStepsSlide() const;
     int32_t midiOutVelocity(bool accented) const;
 
-    // Voice hooks: the clock calls these; they forward to the voice, handing it the note the
-    // clock keeps (the per-sample ones are in VoiceSample.h, the rest in VoiceHooks.cpp).
+    // The voice's set-up and the hooks the MIDI In voice uses (VoiceHooks.cpp).
     void voiceReset()
     {
         voiceOff = 1;
@@ -362,22 +361,8 @@ private:
     }
     void buildWavetables() { voice.buildWavetables(); }
     void voicePrepare();
-    void voiceBeginBlock(int32_t n, double sr);
     float tuningFactorFor(float tuning) { return voice.tuningFactorFor(tuning); }
     double cutoffCurveFor(float cutOff) { return voice.cutoffCurveFor(cutOff); }
-    void voiceSampleBegin(int32_t j);
-    void voiceSampleAdvance(int32_t j, double sr);
-    void voiceSubBlockStart(int32_t j);
-    void voiceSampleAdvanceInSubBlock();
-    // form: the voice's waveform choice when the caller holds it fixed (BassVoice::form).
-    template <int form = BassVoice::kBlockForm>
-    float voiceSampleOutput(int32_t j, double sr);
-    void voiceRetrigger(const PatternStep& s);
-    void voiceGlide(const PatternStep& s);
-    void voiceSetAccent(const PatternStep& s) { voice.setAccent(s.accent); }
-    void voiceGateOff();
-    void voiceClearState() { voice.clearState(); }
-    void voiceClearFilter() { voice.clearFilter(); }
     void voiceBindWaveform(int32_t square) { voice.bindWaveform(square != 0); }
     void renderWavetableBlock(int32_t count) { voice.renderWavetableBlock(count, pitchBendFactor * frequency); }
     bool panApplies(const float* left, const float* right, int32_t n) const;
@@ -385,7 +370,6 @@ private:
     void applyOutputGain(float* left, float* right, int32_t n);
     void applyPanAndOutputGain(float* left, float* right, int32_t n); // stereo, no delay
 
-    void panRampStart();
     void renderMidiVoice(float* left, float* right, int32_t n);
     void renderMidiVoiceAt44k(float* work, int32_t m);
     void midiInReset();

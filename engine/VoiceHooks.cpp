@@ -2,8 +2,9 @@
 #include <cmath>
 
 #include "BrakmorSynth.h"
+#include "ClockDrive.h"
 
-// The facade's side of the voice hooks: what the engine does around the voice.
+// The facade's side of the voice: its set-up, and what the clock's drive does around it.
 
 void BrakmorSynth::voicePrepare()
 {
@@ -17,33 +18,49 @@ void BrakmorSynth::voicePrepare()
 }
 
 // Out of line, as the clock's loop keeps its registers for the samples.
-void BrakmorSynth::voiceBeginBlock(int32_t n, double sr)
+void BrakmorSynth::ClockDrive::beginBlock(int32_t n, double sr)
 {
-    voice.beginBlock({param[kCutOff], param[kEnvMod], param[kAccent], param[kTuning], param[kDecay], param[kResonance],
-                      param[kWaveform] != 0.0f, param[kLegacy] != 0.0f, wavetableFlag != 0.0f, pitchBendFactor},
-                     n, sr, frequency, renderingAt44k);
+    const auto& param = s.param;
+    s.voice.beginBlock({param[kCutOff], param[kEnvMod], param[kAccent], param[kTuning], param[kDecay],
+                        param[kResonance], param[kWaveform] != 0.0f, param[kLegacy] != 0.0f, s.wavetableFlag != 0.0f,
+                        s.pitchBendFactor},
+                       n, sr, s.frequency, s.renderingAt44k);
 }
 
-// The note to play is the clock's: it sets the frequency and the gate, the voice the rest.
-void BrakmorSynth::voiceRetrigger(const PatternStep& s)
+void BrakmorSynth::ClockDrive::retrigger(const PatternStep& step)
 {
-    gliding = 0;
-    const int32_t note = s.note == 0 ? 0 : std::clamp(s.note + int32_t(arpTranspose), 1, 60);
-    frequency = noteFrequency[note] * double(fineTuneTable[fineTuneIndex(s.fineTune)]);
-    voiceOff = frequency == 0.0 ? 1 : 0;
-    voice.retrigger();
+    s.gliding = 0;
+    const int32_t note = step.note == 0 ? 0 : std::clamp(step.note + int32_t(s.arpTranspose), 1, 60);
+    s.frequency = noteFrequency[note] * double(fineTuneTable[fineTuneIndex(step.fineTune)]);
+    s.voiceOff = s.frequency == 0.0 ? 1 : 0;
+    s.voice.retrigger();
 }
 
-void BrakmorSynth::voiceGlide(const PatternStep& s)
+void BrakmorSynth::ClockDrive::glide(const PatternStep& step)
 {
-    gliding = 1;
-    const int32_t note = std::clamp(s.note + int32_t(arpTranspose), 1, 60);
-    const double target = double(fineTuneTable[fineTuneIndex(s.fineTune)]) * noteFrequency[note];
-    voice.glide(frequency, target, param[kTuning], int32_t(samplesPerStep));
+    s.gliding = 1;
+    const int32_t note = std::clamp(step.note + int32_t(s.arpTranspose), 1, 60);
+    const double target = double(fineTuneTable[fineTuneIndex(step.fineTune)]) * noteFrequency[note];
+    s.voice.glide(s.frequency, target, s.param[kTuning], int32_t(s.samplesPerStep));
 }
 
-void BrakmorSynth::panRampStart()
+void BrakmorSynth::ClockDrive::panStretch(int32_t from, int32_t to, double l, double r)
 {
-    panRamp.start(float(lastPanLeft), float(lastPanRight));
-    panRamp.position = 0;
+    s.lastPanLeft = l;
+    s.lastPanRight = r;
+    to = int32_t(std::min(size_t(to), s.panGainLeft.size()));
+    int32_t j = from;
+    for (; j < to && s.panRamp.isRunning(); ++j) {
+        double rl = l;
+        double rr = r;
+        s.panRamp.apply(rl, rr);
+        s.panGainLeft[size_t(j)] = rl;
+        s.panGainRight[size_t(j)] = rr;
+    }
+    double* gl = s.panGainLeft.data();
+    double* gr = s.panGainRight.data();
+    for (; j < to; ++j) {
+        gl[j] = l;
+        gr[j] = r;
+    }
 }

@@ -4,7 +4,7 @@
 
 #include "BrakmorSynth.h"
 #include "StepBounds.h"
-#include "WinRand.h"
+#include "sequencer/WinRand.h"
 
 namespace {
 // Shared by every engine in the process: the first randomisation seeds once, each lane
