@@ -52,8 +52,6 @@ EDITOR_ENGINE_HEADERS = {"EngineTypes.h", "PatternMessage.h"}
 # into the facade. A pair leaves this list once its include is gone; none is added.
 KNOWN_UP = {
     ("engine/dsp/VoiceSample.h", "BrakmorSynth.h"),
-    ("engine/midi/HostNotes.cpp", "BrakmorSynth.h"),
-    ("engine/midi/MidiInVoice.cpp", "BrakmorSynth.h"),
     ("engine/sequencer/PatternEdits.cpp", "BrakmorSynth.h"),
     ("engine/sequencer/PatternEdits.cpp", "StepBounds.h"),
     ("engine/sequencer/SequencerClock.cpp", "BrakmorSynth.h"),
