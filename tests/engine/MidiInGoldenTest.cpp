@@ -22,15 +22,18 @@ struct MidiInCase {
     bool legacy;
     bool wavetable;
     bool cutoffRaise;
+    bool afterClock; // the internal clock played first: the envelopes start where it left them
 };
 
 const MidiInCase kCases[] = {
-    {"saw-44k", 44100.0, 256, false, false, true, false},
-    {"square-44k-legacy-raise", 44100.0, 256, true, true, true, true},
-    {"saw-48k-plain-legacy", 48000.0, 100, false, true, false, true},
-    {"square-96k", 96000.0, 512, true, false, true, false},
-    {"saw-16k-legacy", 16000.0, 256, false, true, true, true}, // renders at 44.1 kHz
-    {"square-11k-legacy", 11025.0, 64, true, true, false, false},
+    {"saw-44k", 44100.0, 256, false, false, true, false, false},
+    {"square-44k-legacy-raise", 44100.0, 256, true, true, true, true, false},
+    {"saw-48k-plain-legacy", 48000.0, 100, false, true, false, true, false},
+    {"square-96k", 96000.0, 512, true, false, true, false, false},
+    {"saw-16k-legacy", 16000.0, 256, false, true, true, true, false}, // renders at 44.1 kHz
+    {"square-11k-legacy", 11025.0, 64, true, true, false, false, false},
+    {"saw-44k-after-clock", 44100.0, 256, false, false, true, false, true},
+    {"square-44k-after-clock", 44100.0, 256, true, true, true, true, true},
 };
 
 // What happens at a sample: a host note, a keyboard note (played at the next block start)
@@ -62,6 +65,12 @@ std::vector<float> render(const MidiInCase& c)
 {
     EngineRig rig(c.rate, c.block);
     BrakmorSynth& s = rig.synth;
+    if (c.afterClock) {
+        rig.useSync(kInternal);
+        rig.setInternalTempo(130.0);
+        s.restartTransport();
+        rig.render(20000, c.block);
+    }
     rig.useSync(kMidiIn);
     s.setParameter(kWaveform, c.square ? 1.0 : 0.0);
     s.setParameter(kLegacy, c.legacy ? 1.0 : 0.0);
