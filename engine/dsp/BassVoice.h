@@ -287,10 +287,11 @@ private:
 
     // The per-sample step of both voices; direct marks where the direct voice differs.
     template <bool direct>
-    inline void advanceBy(const uint8_t& accented, const uint8_t& off, const double& frequency);
+    __attribute__((always_inline)) inline void advanceBy(const uint8_t& accented, const uint8_t& off,
+                                                         const double& frequency);
     // The sample before the output gain; frequency is the pitch it plays at.
     template <int fixedForm, bool direct>
-    inline double shape(int32_t j, double sr, const double& frequency);
+    __attribute__((always_inline)) inline double shape(int32_t j, double sr, const double& frequency);
 
     // The sound state.
     std::unique_ptr<Wavetables> wavetables;
