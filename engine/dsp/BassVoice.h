@@ -66,7 +66,7 @@ struct VoiceEnvelopes {
             levelEnv = 0.5;
         tickDecay(decay);
     }
-    // Unscaled by the rate factor, as the decay knob is per sample.
+    // Unscaled by the rate factor.
     void tickDecay(float decay) { decayEnv *= double(decay) * 0.0005000000237f + 0.9994999766f; }
     // The gate closing gives the amplifier one more step at this sample's target and rate,
     // unscaled by the rate factor.
@@ -332,7 +332,7 @@ private:
     void setBlockResonance(float knob);
 };
 
-// The per-sample part, inline in the sequencer's loop.
+// The per-sample part, inline in the sequencer's loop and the direct voice's.
 __attribute__((always_inline)) inline void BassVoice::smoothResonance(float knob)
 {
     const float r = resonanceSmoother.step(knob);
