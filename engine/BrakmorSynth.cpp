@@ -172,8 +172,8 @@ void BrakmorSynth::prepare(double rate, int32_t block)
 void BrakmorSynth::clearSignalState()
 {
     voiceReset();
-    if (voice.wavetables)
-        voice.wavetables->reset();
+    if (Wavetables* tables = voice.tables())
+        tables->reset();
     midiVoice.declickOffset = 0.0f;
     midiVoice.lastOutput = 0.0f;
     outputGain = 0.0f;

@@ -119,7 +119,7 @@ public:
     // Oscillator from the wavetables (the default) or the plain one.
     void setWavetableOscillator(bool on) { wavetableFlag = on ? 1.0f : 0.0f; }
     // The oscillator's tables, where a user's table is published (none before construction ends).
-    Wavetables* oscillatorTables() { return voice.wavetables.get(); }
+    Wavetables* oscillatorTables() { return voice.tables(); }
 
     // The pattern bank, for state, chunks and the display; after patterns were written in
     // place, patternsRewritten makes the clock read their steps afresh.
@@ -372,6 +372,7 @@ private:
 
     void renderMidiVoice(float* left, float* right, int32_t n);
     void renderMidiVoiceAt44k(float* work, int32_t m);
+    void playMidiVoice(float* out, int32_t n, double sr, double c, bool at44k);
     void midiInReset();
 
     // Effect hooks: the distortion units and the delay fill them in (EffectHooks.cpp).
@@ -389,13 +390,7 @@ private:
     void trackRecordKey(int32_t key, int32_t velocity, bool down);
     void arpKeyDown(int32_t note);
     void arpKeyUp(int32_t note);
-    void playMidiInNoteOn(int32_t note, int32_t velocity);
-    void playMidiInNoteOff(int32_t note, int32_t velocity);
-    void midiInGlideTo(int32_t note);
     void midiInBeginBlock();
     void midiInEndBlock();
-    struct MidiVoiceBlock;
-    MidiVoiceBlock midiVoiceBlock(int32_t n, double sr, bool wavetable);
-    float midiVoiceSample(int32_t i, const MidiVoiceBlock& b);
     void playMidiInEvent(const MidiInEvent& e, bool queued);
 };

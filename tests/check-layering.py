@@ -47,14 +47,6 @@ ENGINE_PARTS = {
 ENGINE_PARTS_SEEN_BY = {"bench": set(ENGINE_PARTS), "standalone": {"engine/rt"}}
 # The editor shows what the engine reports; of the engine it sees two records, no more.
 EDITOR_ENGINE_HEADERS = {"EngineTypes.h", "PatternMessage.h"}
-# Arrows up inside the engine that are known and still to remove: the facade's own
-# functions defined in its parts' folders, and the clock and the MIDI In voice, which reach
-# into the facade. A pair leaves this list once its include is gone; none is added.
-KNOWN_UP = {
-    ("engine/midi/HostNotes.cpp", "BrakmorSynth.h"),
-    ("engine/midi/MidiInVoice.cpp", "BrakmorSynth.h"),
-}
-
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 # A class defined in a header, and a member of it defined at the start of a source line.
 CLASS = re.compile(r'^(?:class|struct)\s+(\w+)\s*(?:final\s*)?(?:[:{]|$)')
@@ -145,7 +137,7 @@ def find_cycles(edges):
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     headers, classes, files = scan(root)
-    offending, known, seen = [], [], set()
+    offending = []
     edges = defaultdict(set)  # between top folders
     engine_edges = defaultdict(set)  # between the engine's folders
 
@@ -174,10 +166,6 @@ def main():
                 holders = headers.get(base)
                 if not holders:
                     continue  # a system or package header
-                if (rel, base) in KNOWN_UP:
-                    known.append(f"{rel}:{number} ({m.group(1)})")
-                    seen.add((rel, base))
-                    continue
                 dst = src if src in holders else sorted(holders)[0]
                 if not any(allowed(src, h, base) for h in holders):
                     offending.append(f"{rel}:{number} -> {dst} ({m.group(1)})")
@@ -189,14 +177,9 @@ def main():
     cycles = find_cycles(edges) + find_cycles(engine_edges)
     for comp in cycles:
         print("cycle between: " + ", ".join(comp))
-    gone = KNOWN_UP - seen
-    for rel, base in sorted(gone):
-        print(f"{rel} no longer includes {base}: take the pair out of KNOWN_UP")
-    if offending or cycles or gone:
+    if offending or cycles:
         print(f"{len(offending)} include(s) or definition(s) against the layers, {len(cycles)} cycle(s)")
         return 1
-    if known:
-        print(f"{len(known)} known arrow(s) up inside the engine: " + ", ".join(known))
     print("the folders are layered")
     return 0
 

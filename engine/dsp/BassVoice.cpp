@@ -75,10 +75,30 @@ void BassVoice::beginBlock(const Knobs& k, int32_t n, double sr, double frequenc
     blockAccentDepth = double(blockAccent) * 0.6499999762f;
     blockBend = k.bend;
     blockAt44k = at44k;
-    if (at44k) {
-        voiceResonance = resonanceTerm(k.resonance);
-        voiceResonanceKnob = -1.0f;
-    }
+    if (at44k)
+        setBlockResonance(k.resonance);
+}
+
+// The knob, not the smoother, for the whole block; the smoother's next sample recomputes.
+void BassVoice::setBlockResonance(float knob)
+{
+    voiceResonance = resonanceTerm(knob);
+    voiceResonanceKnob = -1.0f;
+}
+
+void BassVoice::beginDirectBlock(const Knobs& k, int32_t n, double sr, double hz, bool at44k)
+{
+    beginBlock(k, n, sr, hz, at44k);
+    setBlockResonance(k.resonance);
+}
+
+void BassVoice::restartDirect()
+{
+    oscPhase = 0.0;
+    if (wavetables)
+        wavetables->restart();
+    glideFactor = 1.0;
+    voiceEnv.decayEnv = 4.0;
 }
 
 float BassVoice::tuningFactorFor(float tuning)

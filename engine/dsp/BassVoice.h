@@ -64,8 +64,10 @@ struct VoiceEnvelopes {
         levelEnv += (0.0 - levelEnv) * 9.999999747e-06f * c;
         if (levelEnv < 0.5)
             levelEnv = 0.5;
-        decayEnv *= double(decay) * 0.0005000000237f + 0.9994999766f;
+        tickDecay(decay);
     }
+    // Unscaled by the rate factor.
+    void tickDecay(float decay) { decayEnv *= double(decay) * 0.0005000000237f + 0.9994999766f; }
     // The gate closing gives the amplifier one more step at this sample's target and rate,
     // unscaled by the rate factor.
     void gateCloseStep() { ampLevel += (ampTarget - ampLevel) * ampRate; }
@@ -101,6 +103,15 @@ struct AccentEnvelopes {
         if (sweep > 2.0)
             sweep = 2.0;
         peak = sweep + 2.0;
+    }
+    // The direct voice's accent: its boost in double precision, its peak built on the sweep
+    // so far (or on none, the sweep cleared) up to 5.
+    void triggerDirect(bool onSweep)
+    {
+        if (!onSweep)
+            sweep = 0.0;
+        boost = 0.6000000238;
+        peak = std::min(sweep + 2.0, 5.0);
     }
 };
 
@@ -154,6 +165,10 @@ inline double resonanceTerm(double r)
 // Per block: beginBlock; per sample, in this order: smoothResonance (unless the block
 // renders at 44.1 kHz for a low host rate), [retrigger or glide, setAccent], advance,
 // [gateOff], output. Audio thread only, except bindWaveform.
+//
+// The direct (MIDI In) voice plays the same chain with its own envelope set: per block
+// beginDirectBlock; per sample subBlockStart, advanceDirect, outputDirect; its notes start
+// with restartDirect and accentDirect.
 class BassVoice {
 public:
     // The knobs the voice copies at a block start.
@@ -200,6 +215,8 @@ public:
     // The state after construction; the oscillator's table stays bound.
     void reset();
     void buildWavetables();
+    // The oscillator's tables, where a user's table is published.
+    Wavetables* tables() { return wavetables.get(); }
 
     void beginBlock(const Knobs& k, int32_t n, double sr, double frequency, bool at44k);
     inline void smoothResonance(float knob);
@@ -226,6 +243,7 @@ public:
     {
         glideFactor = bass_voice::glideFactor(frequency, target, tuning, samples);
     }
+    void stopGlide() { glideFactor = 1.0; }
     void setAccent(bool accent)
     {
         if (accent)
@@ -238,20 +256,21 @@ public:
     // May come from the user-interface thread: the audio thread binds at its next sub-block.
     void bindWaveform(bool square);
 
+    // The direct voice. Its block is beginBlock's with the resonance knob unsmoothed; hz is
+    // the pitch it holds for the block.
+    void beginDirectBlock(const Knobs& k, int32_t n, double sr, double hz, bool at44k);
+    // A note from silence: the phase, the table and the decay start afresh; the other
+    // envelopes stay where they were.
+    void restartDirect();
+    void accentDirect(bool onSweep) { accentEnv.triggerDirect(onSweep); }
+    // After subBlockStart, at the block's pitch hz; outputDirect returns the sample before
+    // the caller's gain and glides frequency.
+    inline void advanceDirect(const double& hz);
+    inline double outputDirect(int32_t j, double sr, const double& hz, double& frequency);
+
     // Renders the table oscillator's next count samples at hz (bend * frequency) into the
-    // table buffer; when sample j of a block of n starts a sub-block, fillTable does it.
+    // table buffer.
     void renderWavetableBlock(int32_t count, double hz);
-    void fillTable(int32_t j, int32_t n, double hz)
-    {
-        if (j % Wavetables::kSubBlock == 0)
-            renderWavetableBlock(std::min(Wavetables::kSubBlock, n - wavetableFilled), hz);
-    }
-    // A block of the table oscillator alone, without the per-block knobs (the MIDI In voice).
-    void beginTableBlock(float tuning)
-    {
-        blockTuning = tuning;
-        wavetableFilled = 0;
-    }
     const std::vector<float>& tableBuffer() const { return voiceBuffer; }
 
     // 2^(2 tuning - 1) and the cutoff knob's curve, recomputed only when the knob moved.
@@ -263,8 +282,18 @@ public:
     void play(Note& note, double hz, bool accent);
     void render(float* out, int32_t n, const Knobs& k, Note& note);
 
-    // The sound state. The MIDI In voice plays through these same members with its own,
-    // simpler envelope set, so they are open to it.
+private:
+    friend struct EngineProbe; // tests only
+
+    // The per-sample step of both voices; direct marks where the direct voice differs.
+    template <bool direct>
+    __attribute__((always_inline)) inline void advanceBy(const uint8_t& accented, const uint8_t& off,
+                                                         const double& frequency);
+    // The sample before the output gain; frequency is the pitch it plays at.
+    template <int fixedForm, bool direct>
+    __attribute__((always_inline)) inline double shape(int32_t j, double sr, const double& frequency);
+
+    // The sound state.
     std::unique_ptr<Wavetables> wavetables;
     bass_voice::VoiceEnvelopes voiceEnv;
     bass_voice::AccentEnvelopes accentEnv;
@@ -274,7 +303,6 @@ public:
     double oscPhase = 0.0;
     double slewState = 0.0;
 
-private:
     double sampleRate = 44100.0; // the rate the table oscillator renders at
     std::vector<float> voiceBuffer;
     int32_t wavetableFilled = 0;
@@ -300,9 +328,11 @@ private:
     bool blockAt44k = false;       // resonance per block, the accent gain unsmoothed
     double blockAccentDepth = 0.0; // Accent * 0.65
     double blockBend = 1.0;
+
+    void setBlockResonance(float knob);
 };
 
-// The per-sample part, inline in the sequencer's loop.
+// The per-sample part, inline in the sequencer's loop and the direct voice's.
 __attribute__((always_inline)) inline void BassVoice::smoothResonance(float knob)
 {
     const float r = resonanceSmoother.step(knob);
@@ -329,13 +359,31 @@ __attribute__((always_inline)) inline void BassVoice::advance(int32_t j, const u
 __attribute__((always_inline)) inline void BassVoice::advanceInSubBlock(const uint8_t& accented, const uint8_t& off,
                                                                         const double& frequency)
 {
+    advanceBy<false>(accented, off, frequency);
+}
+
+__attribute__((always_inline)) inline void BassVoice::advanceDirect(const double& hz)
+{
+    const uint8_t unused = 0;
+    advanceBy<true>(unused, unused, hz);
+}
+
+template <bool direct>
+__attribute__((always_inline)) inline void BassVoice::advanceBy(const uint8_t& accented, const uint8_t& off,
+                                                                const double& frequency)
+{
     const double c = voiceRateFactor;
-    voiceEnv.tick(accented != 0, off != 0, blockDecay, c);
+    // The direct voice has no gate: of its envelopes only the decay runs, the filter's stays out.
+    if constexpr (direct)
+        voiceEnv.tickDecay(blockDecay);
+    else
+        voiceEnv.tick(accented != 0, off != 0, blockDecay, c);
     accentEnv.tick(c);
+    const double filterEnv = direct ? 0.0 : voiceEnv.filterEnv;
 
     const double e = blockEnvMod;
     voiceCutoff = voiceCutoffBase *
-                  expLookup(voiceEnv.filterEnv - 2.0 * e + e * voiceEnv.decayEnv + blockAccentDepth * accentEnv.sweep);
+                  expLookup(filterEnv - 2.0 * e + e * voiceEnv.decayEnv + blockAccentDepth * accentEnv.sweep);
 
     oscPhase += voicePhaseStep * frequency * double(voiceTuningFactor);
     if (oscPhase > bass_voice::kTwoPi)
@@ -345,6 +393,22 @@ __attribute__((always_inline)) inline void BassVoice::advanceInSubBlock(const ui
 template <int fixedForm>
 __attribute__((always_inline)) inline float BassVoice::output(int32_t j, double sr, double& frequency,
                                                               const double& gain)
+{
+    const float out = float(shape<fixedForm, false>(j, sr, frequency) * gain);
+    frequency *= glideFactor;
+    return out;
+}
+
+__attribute__((always_inline)) inline double BassVoice::outputDirect(int32_t j, double sr, const double& hz,
+                                                                     double& frequency)
+{
+    const double out = shape<kBlockForm, true>(j, sr, hz);
+    frequency *= glideFactor;
+    return out;
+}
+
+template <int fixedForm, bool direct>
+__attribute__((always_inline)) inline double BassVoice::shape(int32_t j, double sr, const double& frequency)
 {
     const bool square = fixedForm == kBlockForm ? squareWave : (fixedForm & kSquareForm) != 0;
     const bool readsTable = fixedForm == kBlockForm ? voiceReadsTable : (fixedForm & kTableForm) != 0;
@@ -356,7 +420,9 @@ __attribute__((always_inline)) inline float BassVoice::output(int32_t j, double 
         s = (bass_voice::kTwoPi - oscPhase) * 0.1591549431;
     if (readsTable)
         s = double(voiceBuffer[size_t(j)]) * 0.5;
-    if (frequency == 0.0)
+    // The direct voice sounds only while a note plays, at the block's pitch, which may
+    // still be a rest's until the next block.
+    if (!direct && frequency == 0.0)
         s = 0.0;
 
     if (square)
@@ -365,8 +431,9 @@ __attribute__((always_inline)) inline float BassVoice::output(int32_t j, double 
         slewState += (s - slewState) * 0.6999999881f * c;
     double o = slewState;
 
+    // The direct voice's square runs the Legacy stage at the 44.1 kHz rate whatever the render's.
     if (blockLegacy)
-        o = legacyStage.process(o, 0.006802699994f * c);
+        o = legacyStage.process(o, direct && square ? 0.006802699994f : 0.006802699994f * c);
 
     double m = voiceResonance + accentEnv.level * 0.03999999911f * blockAccentDepth;
     double resArg;
@@ -376,16 +443,21 @@ __attribute__((always_inline)) inline float BassVoice::output(int32_t j, double 
         m *= 1.100000024f;
         resArg = m * 0.9;
     }
-    double y = voiceFilter.tick(voiceCutoff, resArg, o * voiceEnv.ampLevel, frequency * c, sr);
+    // The direct voice's amplifier is its caller's release.
+    double y = voiceFilter.tick(voiceCutoff, resArg, direct ? o : o * voiceEnv.ampLevel, frequency * c, sr);
     y *= (1.0 - m) * 1.5 + 1.0;
 
-    const float accentGain = float(accentEnv.level * 3.0 + 1.0);
-    const float a = blockAt44k ? accentGain : accentLevelSmoother.step(accentGain);
-    double g = double(a) * voiceEnv.levelEnv * 0.2666666806f;
-    if (!square)
-        g *= 1.5;
-
-    const float out = float(bass_voice::softClip(g * y) * gain);
-    frequency *= glideFactor;
-    return out;
+    double g;
+    if constexpr (direct) {
+        // The accent gain unrounded and unsmoothed; the level envelope on the square only.
+        g = (accentEnv.level * 3.0 + 1.0) * 0.2666666806f;
+        g *= square ? voiceEnv.levelEnv : 1.5;
+    } else {
+        const float accentGain = float(accentEnv.level * 3.0 + 1.0);
+        const float a = blockAt44k ? accentGain : accentLevelSmoother.step(accentGain);
+        g = double(a) * voiceEnv.levelEnv * 0.2666666806f;
+        if (!square)
+            g *= 1.5;
+    }
+    return bass_voice::softClip(g * y);
 }

@@ -1,17 +1,13 @@
+#include <algorithm>
 #include <cmath>
 
 #include "BrakmorSynth.h"
+#include "midi/PlayableKeys.h"
+
+using namespace playable_keys;
 
 namespace {
 constexpr int32_t kPatternKeys = 32; // host notes below this select a pattern
-constexpr int32_t kLowestKey = 36;   // the playable keys 36..95 (notes 1..60)
-constexpr int32_t kHighestKey = 95;
-constexpr int32_t kAccentVelocity = 82;
-
-bool playable(int32_t key)
-{
-    return key >= kLowestKey && key <= kHighestKey;
-}
 } // namespace
 
 void BrakmorSynth::noteOn(int32_t note, int32_t velocity, int32_t offset)
@@ -148,9 +144,9 @@ void BrakmorSynth::recordHeldKeys()
     }
 
     const int32_t key = r.list[r.stepCounter % count];
-    const int32_t v = key - 35 < 0 ? 0 : key - 35;
-    // Key 95 is note 60, the top of the range, as everywhere else.
-    step.writeNote(v <= 60 ? v : 0);
+    const int32_t v = std::max(noteOfKey(key), 0);
+    // The top playable key is the top of the range, as everywhere else.
+    step.writeNote(v <= noteOfKey(kHighestKey) ? v : 0);
     step.accent = r.lastVelocity > kAccentVelocity;
     r.stepCounter = r.stepCounter == INT32_MAX ? 0 : r.stepCounter + 1;
     patternChanged = 1;
