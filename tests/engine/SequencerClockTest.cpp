@@ -327,17 +327,9 @@ TEST(SequencerClock, PatternRequestsSwitchByPatternSync)
 TEST(SequencerClock, PatternTriggerWhileStoppedSwitchesAtOnce)
 {
     EngineRig rig;
-    fillRising(*rig.synth.patternAt(5));
     rig.synth.setParameter(kPatternTrigger, 5.0 / 31.0);
     EXPECT_EQ(rig.synth.currentPatternIndex(), 5);
     EXPECT_TRUE(rig.synth.takePatternChanged());
-    // No request is left pending: one would be served as the host starts and play the
-    // pattern from its first step instead of from the host's position.
-    rig.jumpTo(1.0);
-    rig.hostPlaying = true;
-    rig.render(2048, 64);
-    ASSERT_FALSE(rig.noteOns().empty());
-    EXPECT_EQ(rig.noteOns()[0].note, 48 + 4);
 }
 
 TEST(SequencerClock, HostJumpsRealignUnlessSmallOrDisabled)

@@ -1,6 +1,7 @@
 #include "EngineRig.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "AllocationCounter.h"
@@ -104,6 +105,41 @@ std::vector<MidiEventAt> EngineRig::noteOffs() const
     std::vector<MidiEventAt> out;
     std::copy_if(midi.begin(), midi.end(), std::back_inserter(out), [](const MidiEventAt& e) { return !e.on; });
     return out;
+}
+
+namespace {
+
+// The oscillator's pitch while the engine holds key 60 in MIDI In.
+int32_t tablePitchOfKey60(BrakmorSynth& s)
+{
+    const float sync = s.getParameter(kSyncType);
+    s.setParameter(kSyncType, 2.0 / 3.0);
+    s.setWavetableOscillator(true);
+    const int32_t n = std::min(s.preparedBlock(), int32_t(64));
+    std::vector<float> left(static_cast<size_t>(n)), right(static_cast<size_t>(n));
+    // A sequencer voice still sounding ramps out first.
+    for (int b = 0; b < 1000 && !s.voiceStopped(); ++b)
+        s.processBlock(left.data(), right.data(), n);
+    s.noteOn(60, 100, 0);
+    s.processBlock(left.data(), right.data(), n);
+    const int32_t pitch = s.oscillatorTables()->getResampler().getPitch();
+    s.noteOff(60, 0, 0);
+    s.processBlock(left.data(), right.data(), n);
+    s.setParameter(kSyncType, sync);
+    return pitch;
+}
+
+} // namespace
+
+double heardBendFactor(BrakmorSynth& s)
+{
+    if (!s.isPrepared() || s.preparedRate() < 22050.0)
+        s.prepare(44100.0, 64);
+    BrakmorSynth unbent;
+    unbent.prepare(s.preparedRate(), 64);
+    unbent.setParameter(kTuning, s.getParameter(kTuning));
+    const int32_t steps = tablePitchOfKey60(s) - tablePitchOfKey60(unbent);
+    return std::exp2(double(steps) / 65536.0);
 }
 
 int64_t FixedRandom::now = 0;

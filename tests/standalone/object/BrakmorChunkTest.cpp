@@ -105,17 +105,26 @@ TEST(StandaloneChunk, RoundTripRestoresParametersPatternsFlagsAndSettings)
 {
     StandaloneRig a;
     changeEverything(a);
+    a.object->setParameter(kGroove, 0.8f);
     const auto saved = a.chunk();
 
     StandaloneRig b;
+    BrakmorSynth& e = b.engine();
+    e.prepare(44100.0, 64);
+    float left[64], right[64];
+    e.processBlock(left, right, 64); // the clock has placed the steps it plays
     ASSERT_NE(b.chunk(), saved);
     ASSERT_EQ(b.setChunk(saved), 1);
     EXPECT_EQ(b.chunk(), saved);
     EXPECT_EQ(b.engine().getRandomFlags(), 0x55);
     EXPECT_EQ(b.editor.randomRefreshes, 1);
     EXPECT_EQ(b.object->getHiddenParam(kViewSize), 0.5);
-    EXPECT_EQ(probe(b.engine()).stepPositionsDirty, 1);
     EXPECT_EQ(b.engine().patterns().getPattern(14)->name, "pattern 14");
+    // The next block places the loaded steps afresh, with the groove.
+    e.processBlock(left, right, 64);
+    const Pattern& played = *e.editPattern();
+    ASSERT_GE(played.length, 2);
+    EXPECT_NEAR(played.steps[1].position, 0.25 + double(0.8f) * 0.09375, 1e-9);
 }
 
 TEST(StandaloneChunk, VersionsAndCountsItCannotReadChangeNothing)
