@@ -135,11 +135,12 @@ double heardBendFactor(BrakmorSynth& s)
 {
     if (!s.isPrepared() || s.preparedRate() < 22050.0)
         s.prepare(44100.0, 64);
-    BrakmorSynth unbent;
-    unbent.prepare(s.preparedRate(), 64);
-    unbent.setParameter(kTuning, s.getParameter(kTuning));
-    const int32_t steps = tablePitchOfKey60(s) - tablePitchOfKey60(unbent);
-    return std::exp2(double(steps) / 65536.0);
+    // Unbent, the table plays a quarter of the key's frequency, in 16.16 octaves above one
+    // period per table period, the Tuning knob adding up to an octave either way.
+    const double unbent = std::log2(BrakmorSynth::noteFrequency[60 - 35] * 0.25 /
+                                    (s.preparedRate() / Wavetables::kPeriod)) +
+                          (2.0 * double(s.getParameter(kTuning)) - 1.0);
+    return std::exp2(double(tablePitchOfKey60(s)) / 65536.0 - unbent);
 }
 
 int64_t FixedRandom::now = 0;

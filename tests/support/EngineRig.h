@@ -58,9 +58,8 @@ public:
 };
 
 // The factor the pitch-bend wheel puts on the engine's pitch, as its table oscillator plays
-// it: key 60 in MIDI In against a fresh engine playing it unbent at the same rate and tuning,
-// to the oscillator's pitch step (1/65536 octave). The engine keeps its sync type; its table
-// oscillator is left on.
+// key 60 in MIDI In, to the oscillator's pitch step (1/65536 octave). The engine keeps its
+// sync type; its table oscillator is left on.
 double heardBendFactor(BrakmorSynth& s);
 
 // Makes the rand stand-in and its seeding clock repeatable for one test.
