@@ -4,7 +4,6 @@
 
 #include "MessagePayloads.h"
 #include "StandaloneRig.h"
-#include "EngineProbe.h"
 
 #include <filesystem>
 #include <random>
@@ -157,7 +156,8 @@ TEST(StandaloneChunk, ProgramChunkFixtureIsApplied)
     EXPECT_EQ(p->steps[3].fineTime, 0.75);
     EXPECT_EQ(rig.engine().patterns().getPattern(10)->length, 2);
     EXPECT_EQ(rig.object->getParameter(kCutOff), 0.25f);
-    EXPECT_EQ(probe(rig.engine()).syncType, kInternal);
+    rig.engine().restartTransport();
+    EXPECT_TRUE(rig.engine().internalClockPlaying()) << "Internal: the own clock starts";
     EXPECT_EQ(rig.engine().getRandomFlags(), 0x1FF);
     EXPECT_EQ(rig.object->getHiddenParam(kAlwaysImportWithParam), 0.75);
 }
@@ -170,7 +170,7 @@ TEST(StandaloneChunk, LegacyChunksScaleSyncTypeAndTurnLegacyOn)
         const float trigger = rig.object->getParameter(kPatternTrigger);
         ASSERT_EQ(rig.setChunk(legacyChunk(version, legacyValues(27))), 1) << version;
         EXPECT_FLOAT_EQ(rig.object->getParameter(kSyncType), 0.75f);
-        EXPECT_EQ(probe(rig.engine()).syncType, kMidiIn);
+        EXPECT_TRUE(rig.engine().midiInNoteOn(60, 100)) << "MIDI In: the keyboard plays";
         EXPECT_EQ(rig.object->getParameter(kLegacy), 1.0f);
         EXPECT_EQ(rig.object->getParameter(kPatternTrigger), trigger) << "not taken from the chunk";
         EXPECT_FLOAT_EQ(rig.object->getParameter(kCutOff), 0.4f);
