@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "EngineRig.h"
 #include "WinRand.h"
@@ -472,7 +474,7 @@ TEST(EngineEdits, ReplacedPatternsOutliveBlocksThatMayReadThem)
     done = true;
     audio.join();
     synth.freeRetiredPatterns();
-    EXPECT_EQ(probe(synth).blocksStarted.load(), probe(synth).blocksFinished.load());
+    EXPECT_EQ(probe(std::as_const(synth)).blocksStarted.load(), probe(std::as_const(synth)).blocksFinished.load());
 }
 
 } // namespace

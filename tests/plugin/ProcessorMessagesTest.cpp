@@ -6,7 +6,6 @@
 #include "MessagePayloads.h"
 #include "MessageTestHost.h"
 #include "TempFolder.h"
-#include "EngineProbe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -499,12 +498,25 @@ TEST_F(ProcessorTest, KeyboardNotesQueueForTheMidiInVoice)
     EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0x90, 60, 100, 0}))), kResultOk);
     EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0x90, 128, 100, 0}))), kResultOk);
     EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0xB0, 60, 100, 0}))), kResultOk);
-    MidiInEvent e;
-    ASSERT_TRUE(probe(engine()).uiNotes.pop(e));
-    EXPECT_EQ(e.type, MidiInEvent::kNoteOn);
-    EXPECT_EQ(e.note, 60);
-    EXPECT_EQ(e.velocity, 100);
-    EXPECT_FALSE(probe(engine()).uiNotes.pop(e));
+    // The next block plays key 60 from its first sample, accented as at velocity 100, and
+    // nothing after it ends the note.
+    const auto play = [](BrakmorSynth& e) {
+        e.prepare(44100.0, 256);
+        std::vector<float> out;
+        float left[256], right[256];
+        for (int b = 0; b < 4; ++b) {
+            e.processBlock(left, right, 256);
+            out.insert(out.end(), left, left + 256);
+        }
+        return out;
+    };
+    const std::vector<float> played = play(engine());
+    EXPECT_NE(played[0], 0.0f);
+    EXPECT_NE(played.back(), 0.0f);
+    BrakmorSynth direct;
+    direct.setParameter(kSyncType, 0.7);
+    ASSERT_TRUE(direct.midiInNoteOn(60, 100));
+    EXPECT_EQ(played, play(direct));
 }
 
 TEST_F(ProcessorTest, CommandsWithoutAReaderInThisModuleAreRefusedNotFaked)
