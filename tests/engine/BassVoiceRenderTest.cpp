@@ -6,7 +6,6 @@
 
 #include "EngineRig.h"
 #include "SignalAnalysis.h"
-#include "EngineProbe.h"
 
 namespace {
 
@@ -140,10 +139,13 @@ TEST(BassVoiceRender, GlideReachesItsTargetWithoutADip)
     openSound(v);
     v.start();
     // Step 1 starts at sample 5513 (position 0.25 beat); the glide takes int(5512.5) samples.
+    // The table oscillator's pitch (to 1/65536 octave) is the one of the last block's start.
     v.render(5513);
-    EXPECT_NEAR(probe(v.rig.synth).frequency / BrakmorSynth::noteFrequency[13], 1.0, 1e-6);
+    EXPECT_NEAR(tableOscillatorHz(v.rig.synth) / BrakmorSynth::noteFrequency[13], 1.0, 2e-5);
+    // In blocks of 8 up to the rest at step 2: the last one starts 8 samples before the end
+    // of the glide, an octave in 5512 samples.
     v.render(5512, 8);
-    EXPECT_NEAR(probe(v.rig.synth).frequency / BrakmorSynth::noteFrequency[25], 1.0, 1e-6);
+    EXPECT_NEAR(tableOscillatorHz(v.rig.synth) / BrakmorSynth::noteFrequency[25], std::exp2(-8.0 / 5512.0), 2e-5);
     // No retrigger and no closed gate across the step boundary: the level holds.
     const double before = v.rmsOf(3000, 5500);
     for (int64_t w = 5000; w < 5513 + 2000; w += 250)
@@ -221,7 +223,6 @@ TEST(BassVoiceRender, RestsSilenceTheOscillator)
     v.start();
     v.render(44100);
     EXPECT_EQ(signal_analysis::peakAbs(v.left.data(), v.left.size()), 0.0);
-    EXPECT_EQ(probe(v.rig.synth).frequency, 0.0);
 }
 
 TEST(BassVoiceRender, EveryRateRendersWithoutAllocating)
@@ -241,7 +242,7 @@ TEST(BassVoiceRender, EveryRateRendersWithoutAllocating)
             v.render(int64_t(rate * 0.7), 500);
             v.set(kWaveform, square ? 0.0 : 1.0); // rebinds the oscillator inside a block
             v.set(kTuning, 1.0);
-            probe(v.rig.synth).pitchBendFactor = 2.0;
+            v.rig.synth.applyPitchBend(1.0); // an octave up
             v.render(int64_t(rate * 0.3), 77);
             EXPECT_EQ(v.rig.allocations, 0);
             bool finite = true;
@@ -265,10 +266,10 @@ TEST(BassVoiceRender, GlideOvershootStaysInsideTheTable)
     p.setNote(1, 60);
     p.setSlide(1, true);
     v.set(kTuning, 1.0);
-    probe(v.rig.synth).pitchBendFactor = 2.0;
+    v.rig.synth.applyPitchBend(1.0); // an octave up
     v.start();
     v.render(22050 * 3);
-    const int64_t pos = probe(v.rig.synth).wavetables->getResampler().getPlaybackPos() >> 32;
+    const int64_t pos = v.rig.synth.oscillatorTables()->getResampler().getPlaybackPos() >> 32;
     EXPECT_GE(pos, 0);
     EXPECT_LT(pos, Wavetables::kTableLen);
     for (float x : v.left)

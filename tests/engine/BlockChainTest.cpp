@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "EngineRig.h"
@@ -171,9 +172,9 @@ TEST(BlockChain, LowRatesRenderAt44kAndReadItBack)
         startInternal(rig);
         rig.render(640, 64);
         const auto g = volumeSteps(64 * 12);
-        std::vector<float> work(probe(rig.synth).workBuffer);
+        std::vector<float> work(probe(std::as_const(rig.synth)).workBuffer);
         rig.renderBlock(64);
-        work = probe(rig.synth).workBuffer;
+        work = probe(std::as_const(rig.synth)).workBuffer;
         const double c = 44100.0 / rate;
         const int m = int(std::ceil(64 * c));
         EXPECT_EQ(m, rate == 16000.0 ? 177 : 256);

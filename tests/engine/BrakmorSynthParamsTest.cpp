@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "BrakmorSynth.h"
-#include "EngineProbe.h"
+#include "EngineRig.h"
 
 namespace {
 
@@ -61,13 +61,30 @@ TEST(BrakmorSynthDefaults, EveryParameterStartsAtItsDocumentedValue)
     };
     for (const auto& d : table)
         EXPECT_FLOAT_EQ(s.getParameter(d.id), d.value) << "id " << d.id;
-    EXPECT_EQ(probe(s).syncType, kHostSync);
-    EXPECT_EQ(probe(s).patternSync, kSyncAuto);
-    EXPECT_DOUBLE_EQ(probe(s).quantum, 1.0);
-    EXPECT_EQ(probe(s).glideLength, 5512);
     EXPECT_EQ(s.getRandomFlags(), 7);
     EXPECT_TRUE(s.voiceStopped());
     EXPECT_EQ(s.lastMidiOutNote(), -1);
+
+    // HostSync: no clock of its own to start, no keyboard voice.
+    s.restartTransport();
+    EXPECT_FALSE(s.internalClockPlaying());
+    EXPECT_FALSE(s.midiInNoteOn(60, 100));
+    // A glide of one step at 120 BPM.
+    EXPECT_EQ(std::lround(heardGlideSamples(s)), 5512);
+    // Pattern Sync AUTO: a pattern asked for while the host plays comes in at the end of the
+    // one playing (pattern 1 plays key 60 on every step, the factory pattern never does).
+    EngineRig rig;
+    rig.hostPlaying = true;
+    rig.render(30016, 64);
+    rig.synth.setParameter(kPatternTrigger, 1.0 / 31.0);
+    rig.render(60000, 64);
+    int64_t switched = -1;
+    for (const MidiEventAt& e : rig.noteOns())
+        if (e.note == 60) {
+            switched = e.sample;
+            break;
+        }
+    EXPECT_EQ(switched, 88200);
 }
 
 TEST(BrakmorSynthDefaults, FactoryPatternIsInPatternZero)
@@ -150,34 +167,31 @@ TEST(BrakmorSynthParams, PatternTriggerIndexIsComputedInSinglePrecision)
 
 TEST(BrakmorSynthParams, OutOfRangeValuesNeverIndexOutside)
 {
-    BrakmorSynth s;
     const double odd[] = {-1.0, 2.0, 1e30, -1e30, std::nan(""), INFINITY};
+    // Each value played at once, the distortion on and the own clock running: a unit, a sync
+    // type or a tempo out of its range would read outside a table (the sanitizers' build
+    // sees it) or leave the sound not a number.
+    for (double v : odd) {
+        EngineRig rig(44100.0, 256);
+        for (uint32_t id = 0; id < 45; ++id) {
+            rig.synth.setParameter(kDisto, 1.0);
+            rig.useSync(kInternal);
+            rig.synth.restartTransport();
+            rig.synth.setParameter(id, v);
+            rig.synth.restartTransport();
+            rig.render(1024, 256);
+            for (float x : rig.left)
+                ASSERT_TRUE(std::isfinite(x)) << id << " " << v;
+        }
+    }
+    BrakmorSynth s;
     for (double v : odd)
         for (uint32_t id = 0; id < 45; ++id)
             s.setParameter(id, v);
-    EXPECT_GE(probe(s).distoType, 0);
-    EXPECT_LE(probe(s).distoType, kBitReducer);
-    EXPECT_GE(probe(s).syncType, 0);
-    EXPECT_LE(probe(s).syncType, kArp);
     const Pattern* p = s.editPattern();
     ASSERT_NE(p, nullptr);
     EXPECT_GE(p->length, 1);
     EXPECT_LE(p->length, 64);
-    EXPECT_TRUE(std::isfinite(double(probe(s).internalTempo)));
-    EXPECT_GT(double(probe(s).internalTempo), 0.0);
-}
-
-TEST(BrakmorSynthParams, DistoSelectMapsToFiveUnits)
-{
-    BrakmorSynth s;
-    struct Case {
-        double x;
-        int type;
-    } cases[] = {{0.0, kOverdrive}, {0.25, kClipInferno}, {0.5, kHotValve}, {0.75, kUltracrunch}, {1.0, kBitReducer}};
-    for (const auto& c : cases) {
-        s.setParameter(kDistoSelect, c.x);
-        EXPECT_EQ(probe(s).distoType, c.type);
-    }
 }
 
 } // namespace

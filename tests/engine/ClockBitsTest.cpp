@@ -6,12 +6,14 @@
 
 #include "EngineRig.h"
 #include "RenderBits.h"
+#include "TextGolden.h"
 
 // The clock's events against recorded bits: a busy pattern (rests, slides, accents, fine
 // times, pans, groove) played at several rates, with block sizes that change every block so
 // that step starts, gate closings, pan ramps, pattern switches and the stop ramp land at
 // every place in a block. Both channels and every MIDI-out event are recorded: a rewrite
-// of the clock's bookkeeping changes none of them.
+// of the clock's bookkeeping changes none of them. The MIDI-out events are also kept as
+// text beside the bits, so that a moved event is named.
 // BRAKMOR_REGENERATE_GOLDEN=1 rewrites the files from the current engine.
 namespace {
 
@@ -46,7 +48,12 @@ const BitsCase kCases[] = {
     {"internal-16k", 16000.0, kInternal, false, true, false, 0.5},
 };
 
-std::vector<float> render(const BitsCase& c)
+struct Recorded {
+    std::vector<float> bits;
+    std::vector<MidiEventAt> midi;
+};
+
+Recorded render(const BitsCase& c)
 {
     EngineRig rig(c.rate, 1024);
     BrakmorSynth& s = rig.synth;
@@ -104,17 +111,19 @@ std::vector<float> render(const BitsCase& c)
         out.push_back(float(e.sample));
         out.push_back(float((e.on ? 500000 : 0) + e.note * 1000 + e.velocity));
     }
-    return out;
+    return {out, rig.midi};
 }
 
 TEST(ClockBits, EventsLandOnTheSampleTheyWereRecordedAt)
 {
     const char* regen = std::getenv("BRAKMOR_REGENERATE_GOLDEN");
+    const bool regenerate = regen && std::string(regen) == "1";
     for (const BitsCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        const std::vector<float> got = render(c);
-        expectRenderBits(std::string(BRAKMOR_TEST_DATA) + "/golden/clock/" + c.name + ".bits", got,
-                         regen && std::string(regen) == "1");
+        const Recorded got = render(c);
+        const std::string stem = std::string(BRAKMOR_TEST_DATA) + "/golden/clock/" + c.name;
+        expectTextLines(stem + ".midi.txt", toString(got.midi), regenerate);
+        expectRenderBits(stem + ".bits", got.bits, regenerate);
     }
 }
 

@@ -57,13 +57,19 @@ TEST(ClockFaults, InvalidTempoKeepsTheLastValidOne)
         rig.render(44100, 64);
         rig.synth.hostTransport().tempo = bad;
         // The rig rewrites the tempo before each block; render by hand with the bad one.
+        std::vector<MidiEventAt> sent;
         for (int b = 0; b < 100; ++b) {
             rig.synth.hostTransport().projectTime += 64;
             rig.synth.hostTransport().musicalPosition = double(rig.synth.hostTransport().projectTime) / 22050.0;
             rig.synth.processBlock(rig.left.data(), rig.right.data(), 64);
+            rig.synth.flushMidiOut([&](uint8_t status, int note, int velocity, int offset) {
+                sent.push_back({b * 64 + offset, (status & 0xF0) == 0x90, note, velocity});
+            });
         }
         EXPECT_DOUBLE_EQ(rig.synth.hostTempo(), 120.0) << bad;
-        EXPECT_DOUBLE_EQ(probe(rig.synth).samplesPerBeat, 22050.0) << bad;
+        // Step 8 on the beat, its gate and step 9 at 22050 samples per beat.
+        const std::vector<MidiEventAt> at120 = {{0, true, 56, 64}, {2611, false, 56, 0}, {5513, true, 57, 64}};
+        EXPECT_EQ(toString(sent), toString(at120)) << bad;
     }
 }
 
@@ -262,7 +268,7 @@ TEST(ClockFaults, TranspositionMovedDuringASlideEndsEveryNote)
         for (int b = 0; b < 2000 && !moved; ++b) {
             rig.render(16, 16);
             int on = 0;
-            for (uint8_t k : probe(rig.synth).midiOut.noteIsOn)
+            for (uint8_t k : rig.synth.midiOutput().noteIsOn)
                 on += k;
             if (on == 2) {
                 // transposeOf(v) = ceil(v * 48) - 24

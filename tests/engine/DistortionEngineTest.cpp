@@ -1,7 +1,8 @@
 #include "AllocationCounter.h"
 #include "BrakmorSynth.h"
-#include "EngineProbe.h"
+#include "dsp/HalfbandDesign.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -19,6 +20,73 @@ std::vector<float> tone(int n, double amp = 0.6, double freq = 220, double rate 
 void select(BrakmorSynth& s, DistoType t)
 {
     s.setParameter(kDistoSelect, static_cast<int>(t) / 4.0);
+}
+
+// One unit by hand in chunks of 64, at four times the rate where the engine oversamples it,
+// its parameters as the engine hands them over: the sound the engine's distortion must
+// give sample for sample.
+std::vector<float> byHand(DistoType t, double param1, double param2, std::vector<float> x, int rate = 44100)
+{
+    const float f1 = float(param1), f2 = float(param2);
+    OverdriveUnit overdrive;
+    ClipInfernoUnit clipInferno;
+    HotValveUnit hotValve;
+    UltracrunchUnit ultracrunch;
+    BitReducerUnit bitReducer;
+    overdrive.setParam1(f1);
+    overdrive.setParam2(f2);
+    clipInferno.prepare(rate);
+    clipInferno.setParam1(f1);
+    clipInferno.setParam2(f2);
+    hotValve.prepare(rate);
+    hotValve.setParam1(f1);
+    ultracrunch.setParam1(param1);
+    ultracrunch.setParam2(param2);
+    bitReducer.setParam1(f1);
+    bitReducer.setParam2(f2);
+    double narrow[oversampling::kNarrowCoefs];
+    double wide[oversampling::kWideCoefs];
+    designHalfbandCoefs(narrow, 69.0, 0.01);
+    designHalfbandCoefs(wide, 69.0, 0.2);
+    Upsampler4x up;
+    Downsampler4x down;
+    up.setChannelCount(1);
+    down.setChannelCount(1);
+    up.setCoefs(0, narrow, wide);
+    down.setCoefs(0, narrow, wide);
+    float work[4 * 64];
+    for (size_t i = 0; i < x.size(); i += 64) {
+        float* chunk = x.data() + i;
+        const int n = int(std::min<size_t>(64, x.size() - i));
+        if (t == kOverdrive) {
+            overdrive.process(chunk, n);
+        } else if (t == kBitReducer) {
+            bitReducer.process(chunk, n);
+        } else {
+            up.process(0, work, chunk, n);
+            if (t == kClipInferno)
+                clipInferno.process(work, 4 * n);
+            else if (t == kHotValve)
+                hotValve.process(work, 4 * n);
+            else
+                ultracrunch.process(work, 4 * n);
+            down.process(0, chunk, work, n);
+        }
+    }
+    return x;
+}
+
+// The engine's distortion over a tone, its parameters set as given.
+std::vector<float> distorted(double select, double param1, double param2)
+{
+    BrakmorSynth s;
+    s.prepare(44100, 256);
+    s.setParameter(kDistoSelect, select);
+    s.setParameter(kDistoParam1, param1);
+    s.setParameter(kDistoParam2, param2);
+    auto x = tone(256);
+    s.processDistortion(x.data(), x.data(), 256);
+    return x;
 }
 
 } // namespace
@@ -45,7 +113,6 @@ TEST(ProcessDistortion, SplitsBlocksIntoChunksOf64AndTheRest)
         ASSERT_EQ(left[i], x[i]) << i;
         ASSERT_EQ(right[i], left[i]) << i; // right is a copy; its own input is not used
     }
-    EXPECT_EQ(probe(s).lastDistortedSample, left[149]);
 }
 
 TEST(ProcessDistortion, MonoLeavesTheSecondPointerAlone)
@@ -70,20 +137,22 @@ TEST(ProcessDistortion, SelectsEachUnitAndItsParameters)
     };
     for (const Case c : {Case{0.0, kOverdrive}, Case{0.25, kClipInferno}, Case{0.5, kHotValve},
                          Case{0.75, kUltracrunch}, Case{1.0, kBitReducer}}) {
-        BrakmorSynth s;
-        s.setParameter(kDistoSelect, c.select);
-        EXPECT_EQ(probe(s).distoType, c.type) << c.select;
+        EXPECT_EQ(distorted(c.select, 0.7, 0.3), byHand(c.type, 0.7, 0.3, tone(256))) << c.select;
     }
+    // Ultracrunch at gain base 0.41 and threshold 0.3, the Bit Reducer holding 25 samples;
+    // a value that is no number changes nothing, one below the range is its bottom.
+    EXPECT_EQ(distorted(0.75, 1.0, 0.25), byHand(kUltracrunch, 1.0, 0.25, tone(256)));
+    EXPECT_EQ(distorted(1.0, 1.0, 0.25), byHand(kBitReducer, 1.0, 0.25, tone(256)));
     BrakmorSynth s;
+    s.prepare(44100, 256);
     s.setParameter(kDistoParam1, 1.0);
     s.setParameter(kDistoParam2, 0.25);
-    EXPECT_FLOAT_EQ(probe(s).ultracrunch.gainBase(), 0.41f);
-    EXPECT_FLOAT_EQ(probe(s).ultracrunch.threshold(), 0.3f);
-    EXPECT_EQ(probe(s).bitReducer.holdLength(), 25);
-    s.setParameter(kDistoParam1, std::nan("")); // not a value: nothing changes
-    EXPECT_EQ(probe(s).bitReducer.holdLength(), 25);
-    s.setParameter(kDistoParam1, -3.0);
-    EXPECT_FLOAT_EQ(probe(s).ultracrunch.gainBase(), 0.11f);
+    s.setParameter(kDistoParam1, std::nan(""));
+    select(s, kBitReducer);
+    auto x = tone(256);
+    s.processDistortion(x.data(), x.data(), 256);
+    EXPECT_EQ(x, byHand(kBitReducer, 1.0, 0.25, tone(256)));
+    EXPECT_EQ(distorted(0.75, -3.0, 0.25), byHand(kUltracrunch, 0.0, 0.25, tone(256)));
 }
 
 TEST(ProcessDistortion, HotValveIgnoresParam2)

@@ -3,17 +3,16 @@
 #include <cmath>
 
 #include "EngineRig.h"
-#include "EngineProbe.h"
 
 namespace {
 
-// What one note-on did to the engine, read back from its state.
+// What one note-on did to the engine, read back from what it does next.
 struct NoteEffect {
-    int32_t queued;     // events in the MIDI In queue
+    int32_t queued;     // events queued for MIDI In, as the keyboard display shows them
     int32_t trigger;    // pattern trigger note
-    int32_t transpose;  // arpeggio transpose
+    int32_t transpose;  // arpeggio transpose of the pattern's notes sent
     bool started;       // the arpeggio clock was started
-    int32_t recordKeys; // keys tracked for recording
+    int32_t recordKeys; // keys tracked for recording, as the next recorded step shows them
 };
 
 struct NoteCase {
@@ -22,10 +21,49 @@ struct NoteCase {
     NoteEffect expected;
 };
 
-NoteEffect effectOf(BrakmorSynth& s)
+// The transposition of the first note the clock sends, the pattern's step 0 (note 13) going
+// out as key 48 untransposed. No clock plays in MIDI In: 0 there.
+int32_t transpositionSent(EngineRig& rig, SyncType sync)
 {
-    return {probe(s).midiIn.count, probe(s).patternTriggerNote, probe(s).arpTranspose, s.internalClockPlaying(),
-            probe(s).recordKeys.held};
+    if (sync == kMidiIn)
+        return 0;
+    if (sync == kHostSync)
+        rig.hostPlaying = true;
+    else if (!rig.synth.internalClockPlaying())
+        rig.synth.restartTransport();
+    const size_t before = rig.noteOns().size();
+    rig.render(int64_t(rig.samplesPerBeat() / 4.0) + 1, 64);
+    const auto ons = rig.noteOns();
+    return ons.size() > before ? ons[before].note - 48 : -1000;
+}
+
+// Keys held for recording: the next step played in HostSync with Record Pattern on is
+// written with one, which no factory step holds.
+int32_t recordedKeys(EngineRig& rig)
+{
+    rig.useSync(kHostSync);
+    rig.synth.setParameter(kRecordPattern, 1.0);
+    rig.hostPlaying = true;
+    const Pattern before = *rig.synth.editPattern();
+    rig.render(int64_t(rig.samplesPerBeat() / 2.0), 64);
+    const Pattern& after = *rig.synth.editPattern();
+    for (int i = 0; i < after.length; ++i)
+        if (after.steps[i].note != before.steps[i].note)
+            return 1;
+    return 0;
+}
+
+NoteEffect effectOf(EngineRig& rig, SyncType sync)
+{
+    BrakmorSynth& s = rig.synth;
+    NoteEffect e{};
+    MidiInEvent shown[4];
+    e.queued = sync == kMidiIn ? s.takeKeyboardNotes(shown, 4) : 0;
+    e.trigger = s.takePatternTriggerNote();
+    e.started = s.internalClockPlaying();
+    e.transpose = transpositionSent(rig, sync);
+    e.recordKeys = recordedKeys(rig);
+    return e;
 }
 
 TEST(HostNotes, WhatANoteOnDoesInEachSyncType)
@@ -45,7 +83,7 @@ TEST(HostNotes, WhatANoteOnDoesInEachSyncType)
         EngineRig rig;
         rig.useSync(c.sync);
         rig.synth.noteOn(c.note, 100, 7);
-        const NoteEffect e = effectOf(rig.synth);
+        const NoteEffect e = effectOf(rig, c.sync);
         const std::string where = "sync " + std::to_string(c.sync) + " note " + std::to_string(c.note);
         EXPECT_EQ(e.queued, c.expected.queued) << where;
         EXPECT_EQ(e.trigger, c.expected.trigger) << where;
@@ -61,9 +99,12 @@ TEST(HostNotes, MidiInQueuesBothEdgesWithOffsetAndShowsThemOnTheKeyboard)
     rig.useSync(kMidiIn);
     rig.synth.noteOn(60, 100, 17);
     rig.synth.noteOff(60, 33, 90);
-    ASSERT_EQ(probe(rig.synth).midiIn.count, 2);
-    const MidiInEvent& on = probe(rig.synth).midiIn.events[0];
-    const MidiInEvent& off = probe(rig.synth).midiIn.events[1];
+
+    EXPECT_TRUE(rig.synth.takeKeyboardNotes());
+    MidiInEvent shown[8];
+    ASSERT_EQ(rig.synth.takeKeyboardNotes(shown, 8), 2);
+    const MidiInEvent& on = shown[0];
+    const MidiInEvent& off = shown[1];
     EXPECT_EQ(on.type, MidiInEvent::kNoteOn);
     EXPECT_EQ(on.note, 60);
     EXPECT_EQ(on.offset, 17);
@@ -71,55 +112,17 @@ TEST(HostNotes, MidiInQueuesBothEdgesWithOffsetAndShowsThemOnTheKeyboard)
     EXPECT_EQ(off.type, MidiInEvent::kNoteOff);
     EXPECT_EQ(off.offset, 90);
     EXPECT_EQ(off.velocity, 33);
-
-    EXPECT_EQ(probe(rig.synth).keyboardNotes, 1);
-    MidiInEvent shown[8];
-    ASSERT_EQ(rig.synth.takeKeyboardNotes(shown, 8), 2);
-    EXPECT_EQ(shown[0].note, 60);
-    EXPECT_EQ(shown[1].type, MidiInEvent::kNoteOff);
     EXPECT_EQ(rig.synth.takeKeyboardNotes(shown, 8), 0);
-}
 
-TEST(HostNotes, ArpFollowsTheNewestHeldKeyAndStopsOnTheLastRelease)
-{
-    EngineRig rig;
-    rig.useSync(kArp);
-    BrakmorSynth& s = rig.synth;
-    s.noteOn(48, 100, 0);
-    EXPECT_EQ(probe(s).arpTranspose, -12);
-    EXPECT_TRUE(s.internalClockPlaying());
-    s.noteOn(55, 100, 0);
-    EXPECT_EQ(probe(s).arpTranspose, -5);
-    s.noteOff(55, 0, 0);
-    EXPECT_EQ(probe(s).arpTranspose, -12);
-    EXPECT_TRUE(s.internalClockPlaying());
-    EXPECT_FALSE(s.voiceStopping());
-    s.noteOff(48, 0, 0);
-    EXPECT_FALSE(s.internalClockPlaying());
-    EXPECT_TRUE(s.voiceStopping());
-}
-
-TEST(HostNotes, ArpOrderSurvivesEveryKeyHeldAndRepeatedPresses)
-{
-    EngineRig rig;
-    rig.useSync(kArp);
-    BrakmorSynth& s = rig.synth;
-    // Sixty keys held at once: a stamp built as the sum of all stamps would have
-    // overflowed after about thirty.
-    for (int key = 36; key <= 95; ++key)
-        s.noteOn(key, 100, 0);
-    for (int key = 95; key > 36; --key) {
-        s.noteOff(key, 0, 0);
-        ASSERT_EQ(probe(s).arpTranspose, key - 1 - 60) << "after releasing " << key;
-    }
-    // A held key pressed again becomes the newest.
-    s.noteOn(50, 100, 0);
-    s.noteOn(36, 100, 0);
-    EXPECT_EQ(probe(s).arpTranspose, -24);
-    s.noteOff(50, 0, 0);
-    EXPECT_EQ(probe(s).arpTranspose, -24);
-    s.noteOff(36, 0, 0);
-    EXPECT_FALSE(s.internalClockPlaying());
+    // The voice plays both edges on their samples: sound from 17, the release fade of 441
+    // samples from 90.
+    rig.renderBlock(1024);
+    const auto sounding = [&](int i) { return rig.left[size_t(i)] != 0.0f; };
+    EXPECT_FALSE(sounding(16));
+    EXPECT_TRUE(sounding(17));
+    EXPECT_TRUE(sounding(90 + 400));
+    for (int i = 90 + 441; i < 1024; ++i)
+        ASSERT_FALSE(sounding(i)) << i;
 }
 
 // Pattern 0 as plain notes 1..16 so the MIDI output shows the transposition.
@@ -131,6 +134,50 @@ void plainPattern(BrakmorSynth& s)
         p.setSlide(i, false);
         p.setAccent(i, false);
     }
+}
+
+TEST(HostNotes, ArpFollowsTheNewestHeldKeyAndStopsOnTheLastRelease)
+{
+    EngineRig rig;
+    plainPattern(rig.synth);
+    rig.useSync(kArp);
+    BrakmorSynth& s = rig.synth;
+    s.noteOn(48, 100, 0);
+    EXPECT_EQ(transpositionSent(rig, kArp), -12);
+    EXPECT_TRUE(s.internalClockPlaying());
+    s.noteOn(55, 100, 0);
+    EXPECT_EQ(transpositionSent(rig, kArp), -5);
+    s.noteOff(55, 0, 0);
+    EXPECT_EQ(transpositionSent(rig, kArp), -12);
+    EXPECT_TRUE(s.internalClockPlaying());
+    EXPECT_FALSE(s.voiceStopping());
+    s.noteOff(48, 0, 0);
+    EXPECT_FALSE(s.internalClockPlaying());
+    EXPECT_TRUE(s.voiceStopping());
+}
+
+TEST(HostNotes, ArpOrderSurvivesEveryKeyHeldAndRepeatedPresses)
+{
+    EngineRig rig;
+    plainPattern(rig.synth);
+    rig.useSync(kArp);
+    BrakmorSynth& s = rig.synth;
+    // Sixty keys held at once: a stamp built as the sum of all stamps would have
+    // overflowed after about thirty.
+    for (int key = 36; key <= 95; ++key)
+        s.noteOn(key, 100, 0);
+    for (int key = 95; key > 36; --key) {
+        s.noteOff(key, 0, 0);
+        ASSERT_EQ(transpositionSent(rig, kArp), key - 1 - 60) << "after releasing " << key;
+    }
+    // A held key pressed again becomes the newest.
+    s.noteOn(50, 100, 0);
+    s.noteOn(36, 100, 0);
+    EXPECT_EQ(transpositionSent(rig, kArp), -24);
+    s.noteOff(50, 0, 0);
+    EXPECT_EQ(transpositionSent(rig, kArp), -24);
+    s.noteOff(36, 0, 0);
+    EXPECT_FALSE(s.internalClockPlaying());
 }
 
 TEST(HostNotes, ArpPlaysThePatternTransposedWhileKeysAreHeld)
@@ -204,9 +251,6 @@ TEST(PatternRecording, VelocityAccentsAndReleasesRenumberTheKeys)
     s.noteOn(50, 90, 0);
     s.noteOn(45, 82, 0); // the last velocity decides: 82 is not an accent
     s.noteOff(50, 0, 0); // 45 moves up to the second place
-    EXPECT_EQ(probe(s).recordKeys.order[40], 1);
-    EXPECT_EQ(probe(s).recordKeys.order[45], 2);
-    EXPECT_EQ(probe(s).recordKeys.order[50], 0);
     r.playSteps(3);
     EXPECT_EQ(r.at(0).note, 5);
     EXPECT_EQ(r.at(1).note, 10);
@@ -245,7 +289,6 @@ TEST(PatternRecording, BendSetsAndClearsSlidesAndReleasingKeepsTheRest)
     s.applyPitchBend(0.0); // down
     s.noteOff(60, 0, 0);   // no key: notes stay, the slide is still written
     r.playSteps(2);
-    EXPECT_DOUBLE_EQ(probe(s).pitchBendFactor, 1.0);
 
     const bool slides[6] = {true, true, false, true, false, false};
     const int notes[6] = {25, 25, 25, 25, 13, 13};
@@ -253,7 +296,16 @@ TEST(PatternRecording, BendSetsAndClearsSlidesAndReleasingKeepsTheRest)
         EXPECT_EQ(r.at(i).slide, slides[i]) << i;
         EXPECT_EQ(r.at(i).note, notes[i]) << i;
     }
-    EXPECT_EQ(probe(s).recordKeys.stepCounter, 0);
+    // With no key left the keys are counted afresh: three new ones are written from the
+    // first.
+    s.noteOn(40, 90, 0);
+    s.noteOn(45, 90, 0);
+    s.noteOn(50, 90, 0);
+    r.playSteps(3);
+    EXPECT_EQ(r.at(6).note, 5);
+    EXPECT_EQ(r.at(7).note, 10);
+    EXPECT_EQ(r.at(8).note, 15);
+    EXPECT_NEAR(heardBendFactor(s), 1.0, 1e-4) << "the wheel wrote slides instead of bending";
 }
 
 TEST(PitchBend, SetsThePitchFactorOutsideRecording)
@@ -281,7 +333,7 @@ TEST(PitchBend, SetsThePitchFactorOutsideRecording)
         rig.synth.setParameter(kRecordPattern, c.record);
         rig.synth.setParameter(kPitchbendRange, c.range);
         rig.synth.applyPitchBend(c.bend);
-        EXPECT_NEAR(probe(rig.synth).pitchBendFactor, c.factor, 1e-12) << c.sync << " " << c.bend;
+        EXPECT_NEAR(heardBendFactor(rig.synth), c.factor, 1e-4) << c.sync << " " << c.bend;
     }
 }
 

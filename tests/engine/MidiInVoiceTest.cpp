@@ -6,7 +6,6 @@
 #include "AllocationCounter.h"
 #include "EngineRig.h"
 #include "SignalAnalysis.h"
-#include "EngineProbe.h"
 
 namespace {
 
@@ -21,7 +20,8 @@ struct MidiRig {
         rig.useSync(kMidiIn);
     }
     BrakmorSynth& synth() { return rig.synth; }
-    MidiInVoice& voice() { return probe(rig.synth).midiVoice; }
+    // The key frequency the voice plays now (to 1/65536 octave).
+    double hz() { return tableOscillatorHz(rig.synth); }
 
     void renderBlocks(int count)
     {
@@ -38,7 +38,19 @@ struct MidiRig {
                 return long(i);
         return -1;
     }
+    // Whether the voice still sounds at the end of the next block.
+    bool soundsOn()
+    {
+        renderBlocks(1);
+        return out.back() != 0.0f;
+    }
 };
+
+// Within the oscillator's pitch step.
+void expectKey(double hz, int key)
+{
+    EXPECT_NEAR(hz, BrakmorSynth::noteFrequency[key - 35], BrakmorSynth::noteFrequency[key - 35] * 2e-5) << key;
+}
 
 double hzOfKey(int key)
 {
@@ -81,33 +93,33 @@ TEST(MidiInVoice, SoundsAQuarterOfTheNoteTableFrequency)
 TEST(MidiInVoice, LegatoGlidesToTheNewKeyAndBackToTheNewestHeld)
 {
     MidiRig m(44100.0, 100);
-    const int glide = probe(m.synth()).glideLength;
-    ASSERT_EQ(glide, 5512);
+    const int glide = 5512; // the default Slide Time: a step at 120 BPM
     m.synth().noteOn(48, 100, 0);
     m.renderBlocks(10);
-    EXPECT_DOUBLE_EQ(probe(m.synth()).frequency, hzOfKey(48));
-    const double decayBefore = probe(m.synth()).voiceEnv.decayEnv;
+    expectKey(m.hz(), 48);
 
+    // No retrigger: the decay envelope runs on, the level falling on from the block before
+    // the new key; the pitch moves towards 52.
     m.synth().noteOn(52, 100, 0);
     m.renderBlocks(1);
-    // No retrigger: the decay envelope runs on; the pitch moves towards 52.
-    EXPECT_LT(probe(m.synth()).voiceEnv.decayEnv, decayBefore);
-    EXPECT_GT(probe(m.synth()).frequency, hzOfKey(48));
-    EXPECT_LT(probe(m.synth()).frequency, hzOfKey(52));
+    EXPECT_LT(signal_analysis::rms(&m.out[1000], 100), signal_analysis::rms(&m.out[900], 100));
+    EXPECT_GT(m.hz(), hzOfKey(48) * 1.001);
+    EXPECT_LT(m.hz(), hzOfKey(52) * 0.999);
     m.renderBlocks(glide / 100 + 5);
-    EXPECT_NEAR(probe(m.synth()).frequency, hzOfKey(52), hzOfKey(52) * 1e-6);
-    EXPECT_DOUBLE_EQ(probe(m.synth()).glideFactor, 1.0);
+    expectKey(m.hz(), 52);
+    m.renderBlocks(20);
+    expectKey(m.hz(), 52); // the glide has stopped
 
     m.synth().noteOn(55, 100, 0);
     m.synth().noteOff(55, 0, 50); // released before it arrives: back to 52
     m.renderBlocks(glide / 100 + 5);
-    EXPECT_NEAR(probe(m.synth()).frequency, hzOfKey(52), hzOfKey(52) * 1e-6);
+    expectKey(m.hz(), 52);
 
     m.synth().noteOff(52, 0, 0);
     m.renderBlocks(glide / 100 + 5);
-    EXPECT_NEAR(probe(m.synth()).frequency, hzOfKey(48), hzOfKey(48) * 1e-6);
-    EXPECT_EQ(m.voice().playing, 1);
-    EXPECT_EQ(m.voice().releasing, 0);
+    expectKey(m.hz(), 48);
+    m.renderBlocks(10);
+    EXPECT_TRUE(m.soundsOn()) << "48 is still held";
 }
 
 TEST(MidiInVoice, LastReleaseFadesOutIn441Samples)
@@ -118,8 +130,8 @@ TEST(MidiInVoice, LastReleaseFadesOutIn441Samples)
     m.synth().noteOff(48, 0, 200);
     m.renderBlocks(3);
     const size_t off = 4 * 512 + 200;
-    EXPECT_EQ(m.voice().playing, 0);
     EXPECT_EQ(m.firstSound(off + 441), -1);
+    EXPECT_FALSE(m.soundsOn());
     // The fade is linear in gain: the level just before the end is a small part of the
     // level at the release.
     const double early = signal_analysis::peakAbs(&m.out[off - 200], 200);
@@ -137,13 +149,14 @@ TEST(MidiInVoice, NewNoteDuringTheReleaseRestartsWithoutAClick)
     m.synth().noteOff(48, 0, 0);
     m.synth().noteOn(60, 100, 100);
     m.renderBlocks(1);
-    EXPECT_EQ(m.voice().playing, 1);
-    EXPECT_EQ(m.voice().releasing, 0);
-    EXPECT_DOUBLE_EQ(m.voice().releaseGain, 1.0);
     // The old output is carried over and fades in 110 samples: no jump at the new start.
     const size_t start = 4 * 512 + 100;
     EXPECT_LT(std::fabs(m.out[start] - m.out[start - 1]), 0.05);
-    EXPECT_EQ(m.voice().declickOffset, 0.0f);
+    // The new note plays on, no release under way: a second later it has not faded.
+    const double early = signal_analysis::rms(&m.out[start + 110], 400);
+    m.renderBlocks(86);
+    EXPECT_GT(signal_analysis::rms(&m.out[m.out.size() - 512], 512), 0.1 * early);
+    EXPECT_TRUE(m.soundsOn());
 }
 
 TEST(MidiInVoice, VelocityAboveTheThresholdAccents)
@@ -157,43 +170,58 @@ TEST(MidiInVoice, VelocityAboveTheThresholdAccents)
         {0.6725f, 83, true}, {0.6725f, 82, false}, {0.0f, 11, true},
         {0.0f, 10, false},   {1.0f, 118, true},    {1.0f, 117, false},
     };
-    for (const AccentCase& c : cases) {
+    // The velocity counts for the accent alone: a note sounds as at velocity 127 when
+    // accented, as at velocity 1 when not.
+    const auto played = [](float threshold, int velocity) {
         MidiRig m;
-        m.synth().setParameter(kVelocityThreshold, c.threshold);
-        m.synth().noteOn(48, c.velocity, 0);
+        m.synth().setParameter(kVelocityThreshold, threshold);
+        m.synth().noteOn(48, velocity, 0);
         m.renderBlocks(1);
-        EXPECT_EQ(probe(m.synth()).accentEnv.boost > 0.5, c.accented) << c.threshold << " " << c.velocity;
+        return m.out;
+    };
+    for (const AccentCase& c : cases) {
+        const std::vector<float> out = played(c.threshold, c.velocity);
+        EXPECT_EQ(out == played(c.threshold, 127), c.accented) << c.threshold << " " << c.velocity;
+        EXPECT_EQ(out == played(c.threshold, 1), !c.accented) << c.threshold << " " << c.velocity;
     }
 }
 
 TEST(MidiInVoice, CutoffRaiseBuildsTheAccentPeakOverNewNotes)
 {
-    for (float raise : {1.0f, 0.0f}) {
+    // Four accented notes, each a block long with a block of release; the raise carries the
+    // accent's sweep into the next note, so only the first one sounds alike without it.
+    const auto accents = [](float raise) {
         MidiRig m(44100.0, 100);
         m.synth().setParameter(kCutoffRaise, raise);
-        double peak = 0.0;
         for (int k = 0; k < 4; ++k) {
             m.synth().noteOn(48, 127, 0);
             m.renderBlocks(1);
-            peak = std::max(peak, probe(m.synth()).accentEnv.peak);
             m.synth().noteOff(48, 0, 0);
             m.renderBlocks(1);
         }
-        if (raise != 0.0f) {
-            EXPECT_GT(peak, 2.1);
-            EXPECT_LE(peak, 5.0);
-        } else {
-            EXPECT_LE(peak, 2.0);
-        }
+        return m.out;
+    };
+    const std::vector<float> raised = accents(1.0f);
+    const std::vector<float> plain = accents(0.0f);
+    for (int k = 0; k < 4; ++k) {
+        const auto note = [k](const std::vector<float>& x) {
+            return std::vector<float>(x.begin() + k * 200, x.begin() + k * 200 + 100);
+        };
+        EXPECT_EQ(note(raised) == note(plain), k == 0) << "note " << k;
     }
-    // Legato accents start the sweep afresh at a peak of 2.
-    MidiRig m;
-    m.synth().noteOn(48, 127, 0);
-    m.renderBlocks(2);
-    m.synth().noteOn(50, 127, 0);
-    m.renderBlocks(1);
-    EXPECT_LT(probe(m.synth()).accentEnv.peak, 2.0);
-    EXPECT_GT(probe(m.synth()).accentEnv.peak, 1.5);
+    // Legato accents start the sweep afresh: with the raise or without, they sound alike,
+    // and unlike a legato note without an accent.
+    const auto legato = [](float raise, int velocity) {
+        MidiRig m;
+        m.synth().setParameter(kCutoffRaise, raise);
+        m.synth().noteOn(48, 127, 0);
+        m.renderBlocks(2);
+        m.synth().noteOn(50, velocity, 0);
+        m.renderBlocks(1);
+        return m.out;
+    };
+    EXPECT_EQ(legato(1.0f, 127), legato(0.0f, 127));
+    EXPECT_NE(legato(1.0f, 127), legato(1.0f, 1));
 }
 
 // Each script is one block of host events; after it, which keys the voice holds and
@@ -249,12 +277,14 @@ TEST(MidiInQueue, NoEventIsStuckOrLostWhateverTheScript)
             e.type == MidiInEvent::kNoteOn ? m.synth().noteOn(e.note, e.velocity, e.offset)
                                            : m.synth().noteOff(e.note, e.velocity, e.offset);
         m.renderBlocks(1);
-        EXPECT_EQ(m.voice().held.newest(), c.newestKey) << c.name;
-        EXPECT_EQ(m.voice().releasing != 0 || m.voice().playing == 0, c.releasing) << c.name;
-        EXPECT_EQ(probe(m.synth()).midiIn.count, 0) << c.name;
-        // Nothing is left behind for the next block.
-        m.renderBlocks(1);
-        EXPECT_EQ(m.voice().held.newest(), c.newestKey) << c.name;
+        // The newest key held plays once its glide is over; with none held the voice has
+        // faded out. Nothing is left behind for the blocks after.
+        for (int settle = 0; settle < 2; ++settle) {
+            m.renderBlocks(12);
+            EXPECT_EQ(m.soundsOn(), !c.releasing) << c.name;
+            if (c.newestKey >= 0)
+                expectKey(m.hz(), c.newestKey);
+        }
     }
 }
 
@@ -263,9 +293,10 @@ TEST(MidiInQueue, OnlyTheFirst64EventsOfABlockAreKept)
     MidiRig m;
     for (int k = 0; k < 70; ++k)
         m.synth().noteOn(36 + k % 60, 100, k);
-    EXPECT_EQ(probe(m.synth()).midiIn.count, 64);
-    EXPECT_EQ(probe(m.synth()).midiIn.events[0].note, 36);
-    EXPECT_EQ(probe(m.synth()).midiIn.events[0].offset, 0);
+    m.renderBlocks(13);
+    // The first from sample 0, the 64th (key 39) the newest held.
+    EXPECT_EQ(m.firstSound(), 0);
+    expectKey(m.hz(), 36 + 63 % 60);
 }
 
 TEST(MidiInVoice, PlaysWhileTheHostPositionIsNegative)
@@ -279,8 +310,7 @@ TEST(MidiInVoice, PlaysWhileTheHostPositionIsNegative)
     m.synth().noteOff(48, 0, 0);
     m.renderBlocks(2);
     EXPECT_LT(m.synth().hostTransport().musicalPosition, 0.0);
-    EXPECT_EQ(m.voice().playing, 0);
-    EXPECT_EQ(m.voice().held.anyHeld(), false);
+    EXPECT_FALSE(m.soundsOn()) << "released: no key is held";
 }
 
 TEST(MidiInVoice, NotesOutsideThePlayableKeysAreSilentAndUnstamped)
@@ -290,13 +320,15 @@ TEST(MidiInVoice, NotesOutsideThePlayableKeysAreSilentAndUnstamped)
     m.synth().noteOn(96, 100, 10);
     m.renderBlocks(2);
     EXPECT_EQ(m.firstSound(), -1);
-    EXPECT_FALSE(m.voice().held.anyHeld());
     // Held key 48 and a key outside: the outside key neither glides nor replaces it.
     m.synth().noteOn(48, 100, 0);
     m.synth().noteOn(100, 100, 100);
     m.renderBlocks(2);
-    EXPECT_EQ(m.voice().held.newest(), 48);
-    EXPECT_DOUBLE_EQ(probe(m.synth()).frequency, hzOfKey(48));
+    expectKey(m.hz(), 48);
+    // None of the keys outside is held: released, 48 leaves the voice to fade out.
+    m.synth().noteOff(48, 0, 0);
+    m.renderBlocks(2);
+    EXPECT_FALSE(m.soundsOn());
 }
 
 TEST(MidiInVoice, ReturningToMidiInForgetsTheHeldKeys)
@@ -308,9 +340,11 @@ TEST(MidiInVoice, ReturningToMidiInForgetsTheHeldKeys)
     m.renderBlocks(1);
     m.rig.useSync(kMidiIn);
     m.renderBlocks(1);
-    EXPECT_FALSE(m.voice().held.anyHeld());
-    EXPECT_EQ(m.voice().playing, 0);
     EXPECT_EQ(m.firstSound(3 * 512u - 1), -1);
+    // 48 is forgotten: a new key starts on its own pitch instead of gliding from 48.
+    m.synth().noteOn(50, 100, 0);
+    m.renderBlocks(1);
+    expectKey(m.hz(), 50);
 }
 
 TEST(MidiInVoice, KeyboardNotesPlayAtTheNextBlockOnlyInMidiIn)
@@ -318,24 +352,30 @@ TEST(MidiInVoice, KeyboardNotesPlayAtTheNextBlockOnlyInMidiIn)
     MidiRig m;
     EXPECT_TRUE(m.synth().midiInNoteOn(48, 100));
     EXPECT_FALSE(m.synth().midiInNoteOn(200, 100));
-    EXPECT_FALSE(m.voice().held.anyHeld()); // not before the audio thread takes it
     m.renderBlocks(1);
     EXPECT_EQ(m.firstSound(), 0);
-    EXPECT_EQ(m.voice().held.newest(), 48);
-    // The keyboard's own velocity counts on release: above 82 it accents the key glided to.
-    m.synth().midiInNoteOn(52, 100);
-    m.renderBlocks(1);
-    probe(m.synth()).accentEnv.boost = 0.0;
-    m.synth().midiInNoteOff(52, 100);
-    m.renderBlocks(1);
-    EXPECT_GT(probe(m.synth()).accentEnv.boost, 0.5);
-    // A queued host note-off never accents.
-    m.synth().noteOn(52, 100, 0);
-    m.renderBlocks(1);
-    probe(m.synth()).accentEnv.boost = 0.0;
-    m.synth().noteOff(52, 127, 0);
-    m.renderBlocks(1);
-    EXPECT_LT(probe(m.synth()).accentEnv.boost, 0.5);
+    expectKey(m.hz(), 48);
+    // The keyboard's own velocity counts on release: above 82 it accents the key glided to;
+    // a queued host note-off never accents.
+    const auto released = [](bool keyboard, int velocity) {
+        MidiRig r;
+        r.synth().midiInNoteOn(48, 1);
+        r.renderBlocks(1);
+        if (keyboard)
+            r.synth().midiInNoteOn(52, 1);
+        else
+            r.synth().noteOn(52, 1, 0);
+        r.renderBlocks(1);
+        if (keyboard)
+            r.synth().midiInNoteOff(52, velocity);
+        else
+            r.synth().noteOff(52, velocity, 0);
+        r.renderBlocks(1);
+        return r.out;
+    };
+    EXPECT_NE(released(true, 100), released(true, 0));
+    EXPECT_EQ(released(true, 82), released(true, 0));
+    EXPECT_EQ(released(false, 127), released(false, 0));
 
     m.rig.useSync(kHostSync);
     EXPECT_FALSE(m.synth().midiInNoteOn(60, 100));
@@ -352,8 +392,12 @@ TEST(MidiInVoice, KeyboardNotesPressedDuringTheStopRampAreDropped)
     rig.renderBlock(64);
     EXPECT_FALSE(rig.synth.voiceStopped());
     rig.render(2048, 512);
-    EXPECT_FALSE(probe(rig.synth).midiVoice.held.anyHeld());
-    EXPECT_TRUE(probe(rig.synth).uiNotes.empty());
+    // Neither held nor waiting for a later block: the voice stays silent.
+    for (int b = 0; b < 4; ++b) {
+        rig.renderBlock(512);
+        for (float x : rig.left)
+            ASSERT_EQ(x, 0.0f) << b;
+    }
 }
 
 TEST(MidiInVoice, RenderingNotesAllocatesNothing)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "EngineRig.h"
 #include "WinRand.h"
@@ -20,6 +22,30 @@ struct RefRand {
         return int((x >> 16) & 0x7FFF);
     }
     float unit() { return float(next()) / 32767.0f; }
+};
+
+// An engine whose clock plays its current pattern panned hard left, a few blocks into the
+// first step: the right channel stays silent until the clock forgets the playing step.
+struct PannedClock {
+    EngineRig rig;
+    BrakmorSynth& s = rig.synth;
+
+    PannedClock()
+    {
+        for (int i = 0; i < Pattern::kMaxSteps; ++i)
+            s.editPattern()->setPan(i, 0.0f);
+        rig.useSync(kInternal);
+        s.restartTransport();
+        rig.render(1024, 64);
+    }
+    // The next block, still within the same step: does the right channel sound?
+    bool rightSounds()
+    {
+        rig.renderBlock(64);
+        return std::any_of(rig.right.begin(), rig.right.begin() + 64, [](float x) { return x != 0.0f; });
+    }
+    // Renders on to the start of the next step, the right channel silent again.
+    void nextStep() { rig.render(int64_t(rig.samplesPerBeat() / 4.0) + 64, 64); }
 };
 
 // A pattern with every kind of content, so that each edit shows what it touches.
@@ -215,7 +241,7 @@ TEST(EngineEdits, ClearPatternRenamesOnlyTheCurrentOne)
     s.takePatternChanged();
     s.clearPattern();
     EXPECT_EQ(s.editPattern()->name, "pattern 3");
-    EXPECT_EQ(probe(s).patternChanged, 1);
+    EXPECT_TRUE(s.takePatternChanged());
     s.patterns().getPattern(5)->setName("other");
     s.patterns().getPattern(5)->clear();
     EXPECT_EQ(s.patterns().getPattern(5)->name, "other");
@@ -229,7 +255,8 @@ TEST(EngineEdits, ClearPatternRenamesOnlyTheCurrentOne)
 
 TEST(EngineEdits, CopyAndPasteCarryLengthAndStepsBelowIt)
 {
-    BrakmorSynth s;
+    PannedClock clock;
+    BrakmorSynth& s = clock.s;
     s.pastePattern(-1);
     EXPECT_EQ(s.editPattern()->steps[0].note, 13) << "paste before any copy does nothing";
 
@@ -240,15 +267,14 @@ TEST(EngineEdits, CopyAndPasteCarryLengthAndStepsBelowIt)
     dst->setLength(32);
     for (int i = 0; i < 32; ++i)
         dst->setNote(i, 44);
+    dst->setName("four");
     const Pattern dstBefore = *dst;
 
     s.copyPattern(3);
-    ASSERT_NE(probe(s).clipboard, nullptr);
-    EXPECT_EQ(probe(s).clipboard->length, 12);
-    EXPECT_EQ(probe(s).clipboard->name, "Default");
-    probe(s).clearPlayingStepRequest = 0;
+    ASSERT_FALSE(clock.rightSounds());
     s.pastePattern(4);
-    EXPECT_EQ(probe(s).clearPlayingStepRequest, 0);
+    EXPECT_FALSE(clock.rightSounds()) << "the playing step stays";
+    EXPECT_EQ(dst->name, "four") << "the copy carries no name";
     EXPECT_EQ(dst->length, 12);
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(dst->steps[i].note, src->steps[i].note);
@@ -261,9 +287,10 @@ TEST(EngineEdits, CopyAndPasteCarryLengthAndStepsBelowIt)
         EXPECT_EQ(dst->steps[i].note, dstBefore.steps[i].note) << i;
 
     s.pastePattern(-1);
-    EXPECT_EQ(probe(s).clearPlayingStepRequest, 1);
+    EXPECT_TRUE(clock.rightSounds()) << "pasting into the playing pattern forgets its playing step";
     s.copyPattern(99);
-    EXPECT_EQ(probe(s).clipboard->length, 12);
+    s.pastePattern(5);
+    EXPECT_EQ(s.patterns().getPattern(5)->length, 12);
 }
 
 TEST(EngineEdits, ShiftRotatesStepValuesButNotPositions)
@@ -324,9 +351,11 @@ TEST(EngineEdits, RandomizePatternSeedsOnceFromTheClockAndHonoursTheFlags)
 TEST(EngineEdits, RandomizePartSeedsFromTimePlusItsCounter)
 {
     FixedRandom fixed(2000);
-    BrakmorSynth s;
+    PannedClock clock;
+    BrakmorSynth& s = clock.s;
     for (int call = 1; call <= 3; ++call) {
-        probe(s).clearPlayingStepRequest = 0;
+        clock.nextStep();
+        ASSERT_FALSE(clock.rightSounds()) << call;
         s.randomizePatternPart(call == 3 ? 2 : 0);
         RefRand r(uint32_t(2000 + call));
         const Pattern& p = *s.editPattern();
@@ -336,7 +365,7 @@ TEST(EngineEdits, RandomizePartSeedsFromTimePlusItsCounter)
             else
                 EXPECT_EQ(p.steps[i].note, 15 + int(r.unit() * 15.0f));
         }
-        EXPECT_EQ(probe(s).clearPlayingStepRequest, 1);
+        EXPECT_TRUE(clock.rightSounds()) << "the playing step is forgotten";
     }
 }
 
@@ -379,16 +408,16 @@ PatternMessage messageOf(int index, int length, const std::string& name)
 
 TEST(EngineEdits, InstallPatternDataBuildsAFreshPattern)
 {
-    BrakmorSynth s;
+    EngineRig rig;
+    BrakmorSynth& s = rig.synth;
     s.setParameter(kGroove, 1.0);
-    probe(s).stepPositionsDirty = 0;
+    rig.renderBlock(64); // the clock has placed the steps it plays
     s.patterns().changed = false;
     s.installPatternData(messageOf(-1, 20, ""));
     const Pattern& p = *s.editPattern();
     EXPECT_EQ(p.name, "Default");
     EXPECT_EQ(p.length, 20);
     EXPECT_TRUE(s.patterns().changed);
-    EXPECT_EQ(probe(s).stepPositionsDirty, 1);
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(p.steps[i].position, i * 0.25);
         EXPECT_EQ(p.steps[i].note, 1 + i);
@@ -398,6 +427,8 @@ TEST(EngineEdits, InstallPatternDataBuildsAFreshPattern)
         EXPECT_EQ(p.steps[i].fineTune, double(0.1f));
     }
     EXPECT_EQ(p.steps[20].note, 25);
+    rig.renderBlock(64);
+    EXPECT_EQ(p.steps[1].position, 0.25 + 0.09375) << "the next block places the steps afresh, with the groove";
 
     s.installPatternData(messageOf(9, 4, "nine"));
     EXPECT_EQ(s.patterns().getPattern(9)->name, "nine");
@@ -443,7 +474,7 @@ TEST(EngineEdits, ReplacedPatternsOutliveBlocksThatMayReadThem)
     done = true;
     audio.join();
     synth.freeRetiredPatterns();
-    EXPECT_EQ(probe(synth).blocksStarted.load(), probe(synth).blocksFinished.load());
+    EXPECT_EQ(probe(std::as_const(synth)).blocksStarted.load(), probe(std::as_const(synth)).blocksFinished.load());
 }
 
 } // namespace

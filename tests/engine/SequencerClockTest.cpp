@@ -329,8 +329,7 @@ TEST(SequencerClock, PatternTriggerWhileStoppedSwitchesAtOnce)
     EngineRig rig;
     rig.synth.setParameter(kPatternTrigger, 5.0 / 31.0);
     EXPECT_EQ(rig.synth.currentPatternIndex(), 5);
-    EXPECT_EQ(probe(rig.synth).patternChanged, 1);
-    EXPECT_EQ(probe(rig.synth).requestPending.load(), 0);
+    EXPECT_TRUE(rig.synth.takePatternChanged());
 }
 
 TEST(SequencerClock, HostJumpsRealignUnlessSmallOrDisabled)

@@ -3,9 +3,10 @@
 #include "LadderLowpass4.h"
 #include "StereoDelay.h"
 #include "WinRand.h"
-#include "EngineProbe.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -345,34 +346,116 @@ TEST(StereoDelay, SettersAndProcessingAllocateNothing)
     });
 }
 
+namespace {
+
+// The engine's output with the delay on and with it off, alike otherwise: both settle in
+// silence first (the delay's time ramps and write fade done), then sound from sample 0 on,
+// by a short MIDI In note or by the own clock when set() chose Internal. Asked to, the
+// "wet" engine keeps the delay as set() left it.
+struct EchoRun {
+    std::vector<float> wet, dry;
+
+    EchoRun(double rate, const std::function<void(BrakmorSynth&)>& set, bool delayAsSet = false)
+    {
+        for (std::vector<float>* out : {&wet, &dry}) {
+            BrakmorSynth s;
+            s.prepare(rate, 256);
+            s.setParameter(kSyncType, 2.0 / 3.0);
+            set(s);
+            if (out == &dry || !delayAsSet)
+                s.setParameter(kDelay, out == &wet ? 1.0 : 0.0);
+            const bool internalClock = s.getParameter(kSyncType) == float(1.0 / 3.0);
+            float l[256], r[256];
+            for (int b = 0; b < 1000; ++b)
+                s.processBlock(l, r, 256);
+            if (internalClock)
+                s.restartTransport();
+            else
+                s.noteOn(48, 100, 0);
+            for (int b = 0; b < 400; ++b) {
+                if (b == 4 && !internalClock)
+                    s.noteOff(48, 0, 0);
+                s.processBlock(l, r, 256);
+                out->insert(out->end(), l, l + 256);
+            }
+        }
+    }
+    // Where the first echo lands: the first sample the delay changed, or -1.
+    long firstEcho() const
+    {
+        for (size_t i = 0; i < wet.size(); ++i)
+            if (wet[i] != dry[i])
+                return long(i);
+        return -1;
+    }
+};
+
+} // namespace
+
 TEST(StereoDelayInEngine, ParametersAndTempoReachTheDelay)
 {
-    BrakmorSynth s;
-    s.prepare(44100, 256);
-    EXPECT_FALSE(probe(s).delay.enabled());
-    EXPECT_EQ(probe(s).delay.length(), 11025); // synced, time 0.5, 120 BPM
-    s.setParameter(kDelayTime, 1.0);
-    EXPECT_EQ(probe(s).delay.length(), 44100);
-    s.setParameter(kDelaySync, 0.0);
-    s.setParameter(kDelayTime, 0.0);
-    EXPECT_EQ(probe(s).delay.length(), 176);
-    s.setParameter(kDelay, 1.0);
-    EXPECT_TRUE(probe(s).delay.enabled());
-    s.setParameter(kDelayTune, 0.9);
-    EXPECT_EQ(probe(s).delay.toneMode(), 2);
+    // Off at first.
+    EXPECT_EQ(EchoRun(
+                  44100, [](BrakmorSynth&) {}, true)
+                  .firstEcho(),
+              -1);
+    // Synced, time 0.5, 120 BPM; then the whole time; then free at its shortest.
+    EXPECT_EQ(EchoRun(44100, [](BrakmorSynth&) {}).firstEcho(), 11025);
+    EXPECT_EQ(EchoRun(44100, [](BrakmorSynth& s) { s.setParameter(kDelayTime, 1.0); }).firstEcho(), 44100);
+    EXPECT_EQ(EchoRun(44100,
+                      [](BrakmorSynth& s) {
+                          s.setParameter(kDelaySync, 0.0);
+                          s.setParameter(kDelayTime, 0.0);
+                      })
+                  .firstEcho(),
+              176);
+    // Delay Tune shapes the echoes.
+    const auto tuned = [](float tune) {
+        return EchoRun(44100,
+                       [tune](BrakmorSynth& s) {
+                           s.setParameter(kDelaySync, 0.0);
+                           s.setParameter(kDelayTime, 0.0);
+                           s.setParameter(kDelayTune, tune);
+                       })
+            .wet;
+    };
+    EXPECT_NE(tuned(0.9f), tuned(0.5f));
 
-    // In the internal mode the delay follows Internal Tempo.
-    s.setParameter(kDelaySync, 1.0);
-    s.setParameter(kDelayTime, 0.5);
-    s.setParameter(kSyncType, 1.0 / 3.0);
-    s.setParameter(kInternalTempo, (60.0 - 40.0) / 260.0);
-    EXPECT_NEAR(probe(s).delay.samplesPerBeat(), 44100.0, 1e-6);
-    EXPECT_EQ(probe(s).delay.length(), 22050);
-    s.prepare(96000, 256);
-    EXPECT_EQ(probe(s).delay.length(), 48000);
+    // In the internal mode the delay follows Internal Tempo, at every rate; a time that is
+    // no number changes nothing.
+    const auto internal60 = [](BrakmorSynth& s) {
+        s.setParameter(kDelaySync, 1.0);
+        s.setParameter(kDelayTime, 0.5);
+        s.setParameter(kSyncType, 1.0 / 3.0);
+        s.setParameter(kInternalTempo, (60.0 - 40.0) / 260.0);
+    };
+    EXPECT_EQ(EchoRun(44100, internal60).firstEcho(), 22050);
+    const auto preparedAt96k = [&](BrakmorSynth& s) {
+        internal60(s);
+        s.prepare(96000, 256);
+    };
+    EXPECT_EQ(EchoRun(44100, preparedAt96k).firstEcho(), 48000);
+    EXPECT_EQ(EchoRun(44100,
+                      [&](BrakmorSynth& s) {
+                          preparedAt96k(s);
+                          s.setParameter(kDelayTime, std::nan(""));
+                      })
+                  .firstEcho(),
+              48000);
 
-    s.setParameter(kDelayTime, std::nan("")); // not a value: nothing changes
-    EXPECT_EQ(probe(s).delay.length(), 48000);
-    s.setParameter(kDelayFeedback, 1e9);
-    EXPECT_LE(probe(s).delay.feedbackTarget(), 1.0f);
+    // A feedback far above the top: the echoes never grow.
+    EchoRun loud(44100, [](BrakmorSynth& s) {
+        s.setParameter(kDelaySync, 0.0);
+        s.setParameter(kDelayTime, 0.0);
+        s.setParameter(kDelayVolume, 1.0);
+        s.setParameter(kDelayTune, 0.9);
+        s.setParameter(kDelayFeedback, 1e9);
+    });
+    double firstEchoes = 0.0, lastEchoes = 0.0;
+    for (size_t i = 2000; i < 4000; ++i)
+        firstEchoes = std::max(firstEchoes, double(std::fabs(loud.wet[i])));
+    for (size_t i = loud.wet.size() - 2000; i < loud.wet.size(); ++i)
+        lastEchoes = std::max(lastEchoes, double(std::fabs(loud.wet[i])));
+    EXPECT_GT(firstEchoes, 0.0);
+    EXPECT_LE(lastEchoes, firstEchoes);
 }

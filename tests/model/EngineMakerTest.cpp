@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "EngineMaker.h"
-#include "EngineProbe.h"
+#include "EngineRig.h"
 #include "PatternFile.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
@@ -57,16 +57,14 @@ TEST_F(EngineMaker, TheMakerAppliesTheSettingsThenTheDefaultPattern)
     EXPECT_EQ(made->getParameter(kVelocityThreshold), 0.25f);
     EXPECT_EQ(made->getParameter(kMidiOutTranspose), 0.75f);
     EXPECT_EQ(made->getRandomFlags(), 0x3F);
-    EXPECT_EQ(probe(*made).sentTranspose, MidiOutQueue::transposeOf(0.75f))
-        << "the stored transposition sends no note-offs";
-    EXPECT_EQ(made->midiOutput().write, 0);
+    EXPECT_EQ(made->midiOutput().write, 0) << "the stored transposition sends no note-offs";
 
     EXPECT_EQ(made->editPattern()->name, "Night line");
     EXPECT_EQ(made->editPattern()->length, 5);
     EXPECT_EQ(made->getParameter(kCutOff), 0.5f);
     EXPECT_EQ(made->getParameter(kLegacy), 0.0f) << "the default pattern's Legacy comes after the settings'";
     EXPECT_EQ(made->getParameter(kSlideTime), 0.5f) << "the default pattern leaves the stored Slide Time";
-    EXPECT_EQ(probe(*made).glideLength, int32_t(0.125f * 60000.0f + 5512.5));
+    EXPECT_EQ(std::lround(heardGlideSamples(*made)), int32_t(0.125f * 60000.0f + 5512.5));
 }
 
 } // namespace

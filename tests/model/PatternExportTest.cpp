@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "BrakmorSynth.h"
 #include "EditorCommands.h"
 #include "EngineOwner.h"
-#include "EngineProbe.h"
 #include "TempFolder.h"
 
 namespace {
@@ -34,15 +34,15 @@ TEST(PatternExport, TheOwnFilesNameReachesTheEngineOnlyWhenWritten)
 
         EXPECT_FALSE(exportAs(dir.path() + "/no/such/folder/Other"));
         EXPECT_EQ(synth->editPattern()->name, factoryName);
-        EXPECT_EQ(probe(*synth).patternChanged, 0);
+        EXPECT_FALSE(synth->takePatternChanged());
 
         EXPECT_TRUE(exportAs(dir.path() + "/userdefault"));
         EXPECT_EQ(synth->editPattern()->name, factoryName);
-        EXPECT_EQ(probe(*synth).patternChanged, 0);
+        EXPECT_FALSE(synth->takePatternChanged());
 
         EXPECT_TRUE(exportAs(dir.path() + "/Bass"));
         EXPECT_EQ(synth->editPattern()->name, "Bass");
-        EXPECT_EQ(probe(*synth).patternChanged, 1);
+        EXPECT_TRUE(synth->takePatternChanged());
         EXPECT_EQ(owner.readable().editPattern()->name, "Bass");
         owner.deactivate();
     }

@@ -1,7 +1,6 @@
 // The version-3 byte chunk: its size, a round trip, and refused chunks.
 #include "ProgramChunk.h"
 #include "StateTestSupport.h"
-#include "EngineProbe.h"
 
 namespace {
 
@@ -52,11 +51,12 @@ TEST(ProgramChunk, RoundTripRestoresEverythingButRandomCustom)
     const Bytes chunk = writeProgramChunk(a.savedState(), kHidden);
 
     BrakmorSynth b;
-    probe(b).stepPositionsDirty = 0;
+    b.prepare(44100.0, 64);
+    float left[64], right[64];
+    b.processBlock(left, right, 64); // the clock has placed the steps it plays
     ControllerParamsMessage message;
     ASSERT_TRUE(applyChunk(b, chunk, &message));
     EXPECT_FALSE(b.randomizePending());
-    EXPECT_EQ(probe(b).stepPositionsDirty, 1);
     EXPECT_EQ(b.getRandomFlags(), a.getRandomFlags());
     for (uint32_t id = 0; id < kNumParams; ++id) {
         EXPECT_FLOAT_EQ(b.getParameter(id), a.getParameter(id)) << id;
@@ -74,6 +74,14 @@ TEST(ProgramChunk, RoundTripRestoresEverythingButRandomCustom)
             EXPECT_EQ(pb.steps[size_t(j)].pan, double(float(pa.steps[size_t(j)].pan)));
         }
     }
+    // The next block places the new steps afresh, the groove moving every second one.
+    b.processBlock(left, right, 64);
+    const Pattern& played = *b.editPattern();
+    ASSERT_GE(played.length, 2);
+    const double groove = double(b.getParameter(kGroove)) * 0.09375;
+    ASSERT_GT(groove, 0.0);
+    for (int j = 0; j < played.length; ++j)
+        EXPECT_NEAR(played.steps[size_t(j)].position, j * 0.25 + (j % 2 ? groove : 0.0), 1e-9) << j;
 }
 
 TEST(ProgramChunk, RefusedChunksChangeNothing)

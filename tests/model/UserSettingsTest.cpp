@@ -5,7 +5,7 @@
 #include "EngineMaker.h"
 #include "TempFolder.h"
 #include "WinRegistry.h"
-#include "EngineProbe.h"
+#include "EngineRig.h"
 
 using namespace win;
 
@@ -56,7 +56,7 @@ TEST_F(UserSettings, ActiveSettingsReplaceTheDefaults)
     for (const auto& [id, v] : expected)
         EXPECT_FLOAT_EQ(s->getParameter(id), v) << id;
     EXPECT_EQ(s->getRandomFlags(), 0x3F);
-    EXPECT_EQ(probe(*s).glideLength, int32_t(0.125f * 60000.0f + 5512.5));
+    EXPECT_EQ(std::lround(heardGlideSamples(*s)), int32_t(0.125f * 60000.0f + 5512.5));
     EXPECT_EQ(s->midiOutput().write, 0) << "the stored transposition sends no note-offs";
     EXPECT_FALSE(s->noBypassDetect());
 }
@@ -96,7 +96,7 @@ TEST_F(UserSettings, ValuesBeyondAFloatAreMissing)
     EXPECT_EQ(s->getParameter(kMidiOutTranspose), 0.5f);
     EXPECT_FLOAT_EQ(s->getParameter(kVelocityThreshold), 0.6725f);
     EXPECT_EQ(s->getParameter(kVelocityAccent), 1.0f);
-    EXPECT_EQ(int32_t(probe(*s).glideLength), int32_t(probe(*s).samplesPerStep));
+    EXPECT_EQ(std::lround(heardGlideSamples(*s)), 5512) << "a step at 120 BPM, the shortest glide";
 
     setDouble("active", 1e300); // not even the switch counts
     setDouble("slidetime", 0.5);

@@ -5,7 +5,6 @@
 #include "BrakmorSynth.h"
 #include "EngineFiles.h"
 #include "FileTestSupport.h"
-#include "EngineProbe.h"
 
 namespace {
 
@@ -74,15 +73,15 @@ TEST_F(ImportWavetable, TheFilesPeriodBecomesTheOscillatorsTable)
 {
     writeBytes(tmp.path("sine4.wav"), sineWav(4, 0.5));
     importWavetable(engine, tmp.path("sine4.wav"));
-    const Measure m = play(*probe(engine).wavetables);
-    EXPECT_EQ(probe(engine).wavetables->bound(), Wavetables::kUser);
+    const Measure m = play(*engine.oscillatorTables());
+    EXPECT_EQ(engine.oscillatorTables()->bound(), Wavetables::kUser);
     EXPECT_NEAR(m.hz, 44100.0 / 1024 * 4, 0.5);
     EXPECT_NEAR(m.rms, 0.5 / std::sqrt(2.0), 0.01);
 
     // A second import replaces it; the first table is freed on this thread.
     writeBytes(tmp.path("sine8.wav"), sineWav(8, 0.25));
     importWavetable(engine, tmp.path("sine8.wav"));
-    const Measure second = play(*probe(engine).wavetables);
+    const Measure second = play(*engine.oscillatorTables());
     EXPECT_NEAR(second.hz, 44100.0 / 1024 * 8, 0.5);
     EXPECT_NEAR(second.rms, 0.25 / std::sqrt(2.0), 0.01);
 }
@@ -91,22 +90,22 @@ TEST_F(ImportWavetable, RefusedFilesKeepTheTableAndWaveformReturnsToBuiltIn)
 {
     importWavetable(engine, testData("wav/float32.wav"));
     importWavetable(engine, tmp.path("missing.wav"));
-    play(*probe(engine).wavetables);
-    EXPECT_EQ(probe(engine).wavetables->bound(), Wavetables::kSaw);
+    play(*engine.oscillatorTables());
+    EXPECT_EQ(engine.oscillatorTables()->bound(), Wavetables::kSaw);
 
     writeBytes(tmp.path("sine4.wav"), sineWav(4, 0.5));
     importWavetable(engine, tmp.path("sine4.wav"));
-    play(*probe(engine).wavetables);
-    EXPECT_EQ(probe(engine).wavetables->bound(), Wavetables::kUser);
+    play(*engine.oscillatorTables());
+    EXPECT_EQ(engine.oscillatorTables()->bound(), Wavetables::kUser);
     engine.setParameter(kWaveform, 1.0);
-    play(*probe(engine).wavetables);
-    EXPECT_EQ(probe(engine).wavetables->bound(), Wavetables::kSquare);
+    play(*engine.oscillatorTables());
+    EXPECT_EQ(engine.oscillatorTables()->bound(), Wavetables::kSquare);
 
     // A Waveform change made before an import does not undo it.
     engine.setParameter(kWaveform, 0.0);
     importWavetable(engine, tmp.path("sine4.wav"));
-    play(*probe(engine).wavetables);
-    EXPECT_EQ(probe(engine).wavetables->bound(), Wavetables::kUser);
+    play(*engine.oscillatorTables());
+    EXPECT_EQ(engine.oscillatorTables()->bound(), Wavetables::kUser);
 }
 
 TEST_F(ImportWavetable, ImportsWhileTheAudioThreadPlays)
@@ -117,7 +116,7 @@ TEST_F(ImportWavetable, ImportsWhileTheAudioThreadPlays)
     std::thread audio([&] {
         float block[Wavetables::kSubBlock];
         while (!stop.load())
-            probe(engine).wavetables->render(block, Wavetables::kSubBlock, 3 << 16);
+            engine.oscillatorTables()->render(block, Wavetables::kSubBlock, 3 << 16);
     });
     for (int i = 0; i < 40; ++i)
         importWavetable(engine, tmp.path(i % 2 ? "a.wav" : "b.wav"));
@@ -126,5 +125,5 @@ TEST_F(ImportWavetable, ImportsWhileTheAudioThreadPlays)
     // Imports without a block in between: the unplayed tables are freed at once.
     for (int i = 0; i < 3; ++i)
         importWavetable(engine, tmp.path("a.wav"));
-    EXPECT_NEAR(play(*probe(engine).wavetables).hz, 44100.0 / 1024 * 4, 0.5);
+    EXPECT_NEAR(play(*engine.oscillatorTables()).hz, 44100.0 / 1024 * 4, 0.5);
 }

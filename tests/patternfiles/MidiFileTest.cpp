@@ -7,7 +7,6 @@
 #include "EngineFiles.h"
 #include "FileTestSupport.h"
 #include "MidiFileWriter.h"
-#include "EngineProbe.h"
 
 namespace {
 
@@ -384,7 +383,7 @@ TEST_F(MidiExport, RandomPatternsMatchTheModel)
         const ParsedMidi midi = exportAndParse();
         ASSERT_TRUE(midi.ok) << round;
         const auto want = expectedEvents(steps, float(gate), int(std::ceil(double(accent) * 127)),
-                                         int(std::ceil(double(normal) * 127)), probe(engine).grooveOffset);
+                                         int(std::ceil(double(normal) * 127)), grooveParam * 0.09375);
         SCOPED_TRACE(round);
         expectWithinOneTick(midi.notes, ticksOf(want));
     }

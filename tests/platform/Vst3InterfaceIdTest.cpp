@@ -66,11 +66,21 @@ TEST(Vst3InterfaceIds, EveryIdHasTheLinuxByteOrder)
         EXPECT_EQ(hex(c.id), c.bytes) << c.name;
 }
 
-TEST(Vst3InterfaceIds, AllIdsDiffer)
+// queryInterface answers by this comparison: one byte apart anywhere is another interface,
+// and a host's null id is none.
+TEST(Vst3InterfaceIds, EqualityReadsEveryByte)
 {
-    for (size_t i = 0; i < std::size(kCases); ++i)
-        for (size_t j = i + 1; j < std::size(kCases); ++j)
-            EXPECT_FALSE(iidEqual(kCases[i].id, kCases[j].id)) << kCases[i].name << " " << kCases[j].name;
+    for (const Case& c : kCases) {
+        const InterfaceID copy = c.id;
+        EXPECT_TRUE(iidEqual(c.id, copy)) << c.name;
+        EXPECT_FALSE(iidEqual(nullptr, c.id)) << c.name;
+        EXPECT_FALSE(iidEqual(c.id, nullptr)) << c.name;
+        for (size_t k = 0; k < sizeof copy.bytes; ++k) {
+            InterfaceID other = c.id;
+            other.bytes[k] = char(other.bytes[k] ^ 0x01);
+            EXPECT_FALSE(iidEqual(c.id, other)) << c.name << " byte " << k;
+        }
+    }
 }
 
 TEST(Vst3InterfaceIds, ResultCodesAreTheLinuxValues)

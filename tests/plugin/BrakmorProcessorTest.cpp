@@ -3,6 +3,7 @@
 #include "EngineTypes.h"
 #include "Identity.h"
 #include "ModuleRunLoop.h"
+#include "EngineRig.h"
 #include "ProcessorTestHost.h"
 #include "EngineProbe.h"
 
@@ -252,29 +253,40 @@ TEST_F(Processor, PitchBend)
     for (const Case& c : cases) {
         engine().setParameter(kPitchbendRange, c.range);
         bend(c.value);
-        EXPECT_NEAR(probe(engine()).pitchBendFactor, c.factor, 1e-12) << c.range << " " << c.value;
+        EXPECT_NEAR(heardBendFactor(engine()), c.factor, 1e-4) << c.range << " " << c.value;
     }
 
-    // Recording in HostSync: the bend sets or clears the slide bytes and leaves the factor.
+    // Recording in HostSync: the bend sets or clears the slides of the steps the host plays
+    // and leaves the factor.
     engine().setParameter(kSyncType, 0.0);
+    bend(0.5);
     engine().setParameter(kRecordPattern, 1.0);
-    probe(engine()).pitchBendFactor = 1.0;
-    bend(0.7);
-    EXPECT_EQ(probe(engine()).recordKeys.bendUp, 1);
-    EXPECT_EQ(probe(engine()).recordKeys.bendDown, 0);
-    bend(0.2);
-    EXPECT_EQ(probe(engine()).recordKeys.bendUp, 0);
-    EXPECT_EQ(probe(engine()).recordKeys.bendDown, 1);
-    bend(0.45);
-    EXPECT_EQ(probe(engine()).recordKeys.bendUp, 0);
-    EXPECT_EQ(probe(engine()).recordKeys.bendDown, 0);
-    EXPECT_EQ(probe(engine()).pitchBendFactor, 1.0);
+    Pattern& p = *engine().editPattern();
+    const bool slidesBefore[3] = {false, true, true};
+    for (int i = 0; i < 3; ++i)
+        p.setSlide(i, slidesBefore[i]);
+    // Steps 0, 1 and 2 start in the blocks of 512 samples from 0, 10 and 21; the bend of a
+    // step goes with the block it starts in.
+    const double bends[3] = {0.7, 0.2, 0.45};
+    const int stepBlocks[3] = {0, 10, 21};
+    for (int b = 0, step = 0; b < 22; ++b) {
+        Block block(512);
+        block.context.state |= ProcessContext::kPlaying | ProcessContext::kProjectTimeMusicValid;
+        block.context.projectTimeSamples = b * 512;
+        block.context.projectTimeMusic = b * 512 / 22050.0;
+        if (step < 3 && b == stepBlocks[step])
+            block.inChanges->add(kPitchBend, {bends[step++]});
+        processor->process(block.data);
+    }
+    EXPECT_TRUE(p.steps[0].slide) << "bent up";
+    EXPECT_FALSE(p.steps[1].slide) << "bent down";
+    EXPECT_TRUE(p.steps[2].slide) << "in the centre band";
+    EXPECT_NEAR(heardBendFactor(engine()), 1.0, 1e-4);
 }
 
 TEST_F(Processor, NoteEventsReachTheEngineWithMidiVelocities)
 {
     engine().setParameter(kSyncType, 0.7); // MIDI In
-    ASSERT_EQ(probe(engine()).syncType, kMidiIn);
     Block block(64);
     block.inEvents->noteOn(60, 0.5f, 3);
     block.inEvents->noteOn(62, 0.0f, 4); // stays a note-on
@@ -295,7 +307,7 @@ TEST_F(Processor, NoteEventsReachTheEngineWithMidiVelocities)
     EXPECT_EQ(d[1].velocity, 0);
     EXPECT_EQ(d[2].type, MidiInEvent::kNoteOff);
     EXPECT_EQ(d[2].velocity, 127);
-    EXPECT_EQ(probe(engine()).keyboardNotes, 1);
+    EXPECT_TRUE(engine().takeKeyboardNotes());
 }
 
 TEST_F(Processor, OutputParameters)

@@ -13,7 +13,6 @@
 #include "PushButton.h"
 #include "StepBoxes.h"
 #include "TempFolder.h"
-#include "EngineProbe.h"
 #include "VSTGUIEditorInterface.h"
 #include "Vst3ControllerLink.h"
 
@@ -100,7 +99,7 @@ TEST_P(ConnectedTest, EveryTriggerRoundTripSelectsItsPattern)
     engine().setParameter(kSyncType, 0.0); // HostSync, stopped: the pattern is selected at once
     for (int k = 0; k < 32; ++k) {
         handler->calls.clear();
-        probe(engine()).patternTriggerNote = k;
+        engine().noteOn(k, 100, 0); // a host note below the playable keys asks for a pattern
         processor->onTimer(nullptr);
         ASSERT_EQ(handler->calls.size(), 1u) << k;
         EXPECT_EQ(handler->calls[0].what, "perform");

@@ -12,7 +12,7 @@
 #include "SpinBox.h"
 #include "TempFolder.h"
 #include "UserPatternFolder.h"
-#include "EngineProbe.h"
+#include "EngineRig.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ protected:
 
 TEST_F(WithoutHandOver, TheControllerAndTheEditorStartAtTheValuesTheSoundUses)
 {
-    const BrakmorSynth& engine = instance->engine();
+    BrakmorSynth& engine = instance->engine();
     for (const ParameterSpec& spec : parameterTable()) {
         const double sound = spec.id == ::kPitchBend ? 0.5 : double(engine.getParameter(spec.id));
         EXPECT_NEAR(controllerValue(spec.id), sound, 1e-7) << spec.title;
@@ -77,7 +77,7 @@ TEST_F(WithoutHandOver, TheControllerAndTheEditorStartAtTheValuesTheSoundUses)
             EXPECT_NEAR(c->getValueNormalized(), sound, 1e-6) << spec.title << " on screen";
         }
     }
-    EXPECT_EQ(probe(engine).pitchBendFactor, 1.0) << "the wheel at rest is its centre";
+    EXPECT_NEAR(heardBendFactor(engine), 1.0, 1e-4) << "the wheel at rest is its centre";
     // The host's reset value is still the table's.
     Parameter* resonance = instance->controller->getParameterObject(kResonance);
     ASSERT_NE(resonance, nullptr);
@@ -128,7 +128,7 @@ TEST_F(WithoutHandOver, AStateTheHostHandsOverOutweighsTheStartValues)
 
 TEST_F(WithoutHandOver, TheHostsTempoAndPlayStateReachTheEditorThroughTheTimer)
 {
-    ASSERT_EQ(probe(instance->engine()).syncType, kHostSync);
+    ASSERT_EQ(instance->engine().getParameter(kSyncType), 0.0f) << "HostSync";
     play(133.0, true);
     EXPECT_DOUBLE_EQ(controllerValue(kHostTempo), 133.0 / 2000.0);
     EXPECT_EQ(controllerValue(kHostPlaying), 1.0);

@@ -6,7 +6,6 @@
 #include "MessagePayloads.h"
 #include "MessageTestHost.h"
 #include "TempFolder.h"
-#include "EngineProbe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +41,24 @@ std::string describe(IMessage* m)
             return id + "/" + name + ":" + std::to_string(bytes.size());
     }
     return id + "/?";
+}
+
+// The host's transport news in the engine, raised the way a host raises them: it started
+// and stopped in HostSync, and a note below the playable keys asked for a pattern. The
+// engine is left in the sync type it had.
+void raiseHostNews(BrakmorSynth& e, int32_t triggerNote)
+{
+    const double sync = e.getParameter(kSyncType);
+    if (!e.isPrepared())
+        e.prepare(44100.0, 64);
+    e.setParameter(kSyncType, 0.0);
+    float left[64], right[64];
+    for (bool playing : {true, false}) {
+        e.hostTransport().playing = playing;
+        e.processBlock(left, right, 64);
+    }
+    e.noteOn(triggerNote, 100, 0);
+    e.setParameter(kSyncType, sync);
 }
 
 class ProcessorTest : public ::testing::Test {
@@ -148,7 +165,7 @@ TEST_F(ProcessorTest, StepEditsChangeTheCurrentPattern)
         engine().takePatternChanged();
         EXPECT_EQ(c.send(), c.result) << c.what;
         EXPECT_TRUE(c.effect(current().steps.data())) << c.what;
-        EXPECT_EQ(probe(engine()).patternChanged != 0, c.raisesChanged) << c.what;
+        EXPECT_EQ(engine().takePatternChanged(), c.raisesChanged) << c.what;
     }
 }
 
@@ -167,10 +184,9 @@ TEST_F(ProcessorTest, LaneCommandsTransportAndPreSonus)
               "BinaryMessage/PatternData:" + std::to_string(Payload::kPatternHeaderSize + current().name.size()));
 
     EXPECT_EQ(send(floatMessage("FloatMessage", "RandomNote", 1.0)), kResultOk);
-    EXPECT_TRUE(probe(engine()).patternChanged);
-    engine().takePatternChanged();
+    EXPECT_TRUE(engine().takePatternChanged());
     EXPECT_EQ(send(floatMessage("FloatMessage", "NoSuchLane", 1.0)), kResultFalse);
-    EXPECT_TRUE(probe(engine()).patternChanged); // the display is refreshed all the same
+    EXPECT_TRUE(engine().takePatternChanged()); // the display is refreshed all the same
 
     // "stop" in HostSync changes nothing; in Internal it stops the clock.
     // (The clock started in Internal stays marked playing when HostSync is chosen.)
@@ -249,7 +265,7 @@ TEST_F(ProcessorTest, PatternCommandsByIndex)
     e.takePatternChanged();
     EXPECT_EQ(send(intMessage("transposeup", -1)), kResultOk);
     EXPECT_EQ(current().steps[0].note, 11);
-    EXPECT_TRUE(probe(e).patternChanged);
+    EXPECT_TRUE(e.takePatternChanged());
     EXPECT_EQ(send(intMessage("transposedown", -1)), kResultOk);
     EXPECT_EQ(current().steps[0].note, 10);
     EXPECT_EQ(send(intMessage("shiftright", -1)), kResultOk);
@@ -311,15 +327,13 @@ TEST_F(ProcessorTest, TimerSendsEachChangeOnceInOrder)
     // askpresonus has gone out with the first tick.
 
     BrakmorSynth& e = engine();
+    raiseHostNews(e, 31);
     e.setParameter(kDistoSelect, 0.5);
     e.markPatternChanged();
-    probe(e).playFlag = 1;
-    probe(e).stopFlag = 1;
     e.noteOn(60, 100, 0);
     e.noteOff(60, 0, 10);
-    ASSERT_TRUE(probe(e).keyboardNotes);
-    probe(e).patternTriggerNote = 31;
-    probe(e).distortionChanged = 1;
+    ASSERT_TRUE(e.takeKeyboardNotes());
+    e.keepKeyboardNotes();
     const std::vector<std::string> expected = {
         "BinaryMessage/PatternData:" + std::to_string(Payload::kPatternHeaderSize + current().name.size()),
         "IntMessage/PlayStop=1",
@@ -337,7 +351,7 @@ TEST_F(ProcessorTest, TimerSendsEachChangeOnceInOrder)
     EXPECT_EQ(records[0].velocity, 100);
     EXPECT_EQ(records[1].type, MidiInEvent::kNoteOff);
     EXPECT_EQ(records[1].sampleOffset, 10);
-    EXPECT_EQ(probe(e).patternTriggerNote, -1);
+    EXPECT_EQ(e.takePatternTriggerNote(), -1);
     EXPECT_TRUE(tick().empty());
 }
 
@@ -349,12 +363,9 @@ TEST_F(ProcessorTest, AfterAGapTheTimerSendsTheStateAsItIsNowAndNoTrigger)
     e.setParameter(kSyncType, 2.0 / 3); // MIDI In: host notes go to the keyboard display
     clearFlags();
 
-    probe(e).patternTriggerNote = 3;
+    raiseHostNews(e, 3);
     e.setParameter(kPatternTrigger, 5.0 / 31); // the host chose pattern 6 after the note
     e.setParameter(kDistoSelect, 0.75);
-    probe(e).distortionChanged = 1;
-    probe(e).playFlag = 1;
-    probe(e).stopFlag = 1;
     // More notes than the display's ring holds: the last ones were never queued for it.
     e.noteOn(60, 100, 0);
     for (int i = 0; i < 100; ++i) {
@@ -390,7 +401,7 @@ TEST_F(ProcessorTest, AfterAGapTheTimerSendsTheStateAsItIsNowAndNoTrigger)
         }
     }
     EXPECT_EQ(down, std::vector<int>{62});
-    EXPECT_EQ(probe(e).patternTriggerNote, -1);
+    EXPECT_EQ(e.takePatternTriggerNote(), -1);
     EXPECT_TRUE(tick().empty()) << "nothing stale left for the next tick";
 }
 
@@ -487,12 +498,25 @@ TEST_F(ProcessorTest, KeyboardNotesQueueForTheMidiInVoice)
     EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0x90, 60, 100, 0}))), kResultOk);
     EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0x90, 128, 100, 0}))), kResultOk);
     EXPECT_EQ(send(binaryMessage("midiFromUI", encodeKeyboardNoteMessage({0xB0, 60, 100, 0}))), kResultOk);
-    MidiInEvent e;
-    ASSERT_TRUE(probe(engine()).uiNotes.pop(e));
-    EXPECT_EQ(e.type, MidiInEvent::kNoteOn);
-    EXPECT_EQ(e.note, 60);
-    EXPECT_EQ(e.velocity, 100);
-    EXPECT_FALSE(probe(engine()).uiNotes.pop(e));
+    // The next block plays key 60 from its first sample, accented as at velocity 100, and
+    // nothing after it ends the note.
+    const auto play = [](BrakmorSynth& e) {
+        e.prepare(44100.0, 256);
+        std::vector<float> out;
+        float left[256], right[256];
+        for (int b = 0; b < 4; ++b) {
+            e.processBlock(left, right, 256);
+            out.insert(out.end(), left, left + 256);
+        }
+        return out;
+    };
+    const std::vector<float> played = play(engine());
+    EXPECT_NE(played[0], 0.0f);
+    EXPECT_NE(played.back(), 0.0f);
+    BrakmorSynth direct;
+    direct.setParameter(kSyncType, 0.7);
+    ASSERT_TRUE(direct.midiInNoteOn(60, 100));
+    EXPECT_EQ(played, play(direct));
 }
 
 TEST_F(ProcessorTest, CommandsWithoutAReaderInThisModuleAreRefusedNotFaked)

@@ -57,6 +57,18 @@ public:
     std::vector<MidiEventAt> noteOffs() const;
 };
 
+// The key frequency the engine's table oscillator plays (the table sounds a quarter of it),
+// read from the pitch of its last sub-block: to 1/65536 octave.
+double tableOscillatorHz(BrakmorSynth& s);
+// The factor the pitch-bend wheel puts on the engine's pitch, as its table oscillator plays
+// key 60 in MIDI In.
+double heardBendFactor(BrakmorSynth& s);
+// How many samples a legato glide takes, from the slope of the table oscillator's pitch
+// while MIDI In glides from key 36 to 95 (glides last 5512 samples or more).
+double heardGlideSamples(BrakmorSynth& s);
+// Both leave the engine in its own sync type, its table oscillator on, and prepare it first
+// when it is not (or at a rate below the table oscillator's).
+
 // Makes the rand stand-in and its seeding clock repeatable for one test.
 class FixedRandom {
 public:

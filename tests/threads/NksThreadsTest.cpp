@@ -3,7 +3,6 @@
 #include "BrakmorVst2.h"
 #include "TempFolder.h"
 #include "Vst2TestHost.h"
-#include "EngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +39,7 @@ TEST(NksThreads, TheHostsThreadAndTheSetUpShareTheFlagAndTheThreshold)
     object->setParameter(kDelay, 0.1f);
     // Resumed, the object hands the value to the engine at the next block; none comes here.
     object->getOwner().settle();
-    EXPECT_TRUE(probe(object->getEngine()).delay.enabled());
+    EXPECT_EQ(object->getEngine().getParameter(kDelay), 1.0f);
     host.close();
 }
 

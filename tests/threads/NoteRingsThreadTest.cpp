@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
 
 #include "BrakmorSynth.h"
-#include "EngineProbe.h"
+#include "EngineRig.h"
 
 // Built with ThreadSanitizer: a data race between the threads fails the run.
 namespace {
@@ -73,13 +74,18 @@ TEST(KeyboardNotes, ReachTheVoiceFromTheUserInterfaceThread)
         audio.block();
     ui.join();
     audio.block();
-    EXPECT_EQ(probe(audio.synth).midiVoice.held.newest(), 70);
-    EXPECT_EQ(probe(audio.synth).midiVoice.playing, 1);
-    EXPECT_DOUBLE_EQ(probe(audio.synth).frequency, BrakmorSynth::noteFrequency[70 - 35]);
-    int held = 0;
-    for (int s : probe(audio.synth).midiVoice.held.stamp)
-        held += s != 0;
-    EXPECT_EQ(held, 1);
+    // Key 70 plays, and it alone is held: released, the voice fades out instead of going
+    // back to another key.
+    const auto sounds = [&] {
+        return std::any_of(audio.left.begin(), audio.left.end(), [](float x) { return x != 0.0f; });
+    };
+    EXPECT_TRUE(sounds());
+    EXPECT_NEAR(tableOscillatorHz(audio.synth), BrakmorSynth::noteFrequency[70 - 35],
+                BrakmorSynth::noteFrequency[70 - 35] * 2e-5);
+    EXPECT_TRUE(audio.synth.midiInNoteOff(70, 100));
+    for (int b = 0; b < 3; ++b)
+        audio.block();
+    EXPECT_FALSE(sounds());
 }
 
 TEST(KeyboardNotes, HostNotesReachTheKeyboardDisplayOnTheUserInterfaceThread)
@@ -87,6 +93,7 @@ TEST(KeyboardNotes, HostNotesReachTheKeyboardDisplayOnTheUserInterfaceThread)
     AudioThread audio;
     constexpr int kBlocks = 2000;
     std::atomic<bool> done{false};
+    std::atomic<int> shownSoFar{0};
     std::thread ui([&] {
         int seen = 0;
         int expectedNote = 36;
@@ -102,12 +109,13 @@ TEST(KeyboardNotes, HostNotesReachTheKeyboardDisplayOnTheUserInterfaceThread)
                 expectedNote = 36 + (expectedNote - 35) % 60;
                 ++seen;
             }
+            shownSoFar.store(seen, std::memory_order_release);
         }
     });
     int note = 36;
     for (int b = 0; b < kBlocks; ++b) {
         // Paced by the display so that none is dropped for a full ring.
-        while (!probe(audio.synth).midiInDisplay.empty())
+        while (shownSoFar.load(std::memory_order_acquire) < b)
             std::this_thread::yield();
         audio.synth.noteOn(note, 100, 0);
         note = 36 + (note - 35) % 60;

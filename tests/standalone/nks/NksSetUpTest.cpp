@@ -3,7 +3,6 @@
 #include "BrakmorNksMap.h"
 #include "HeadlessClock.h"
 #include "StandaloneRig.h"
-#include "EngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +41,7 @@ bool delayOnAt(StandaloneRig& rig, float value)
     rig.object->setParameter(kDelay, value);
     // Resumed, the object hands the value to the engine at the next block; no block comes here.
     rig.object->getOwner().settle();
-    return probe(rig.engine()).delay.enabled();
+    return rig.engine().getParameter(kDelay) == 1.0f;
 }
 
 // Where the python check of the map's contents finds the bytes the host received, when the

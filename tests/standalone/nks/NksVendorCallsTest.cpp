@@ -1,7 +1,6 @@
 // An NKS host's vendor-specific calls to the standalone program's object.
 #include "BrakmorNksMap.h"
 #include "StandaloneRig.h"
-#include "EngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +92,12 @@ TEST(NksVendorCalls, AnObjectAskedNothingIsNoNksHostAndSetsNothingUp)
     rig.object->runDeferredNksInit();
     EXPECT_FALSE(rig.object->isNksHost());
     EXPECT_TRUE(rig.host.vendorCalls.empty());
-    EXPECT_EQ(double(probe(rig.engine()).onThreshold), 0.5);
+    // A switch still counts as on from 0.5.
+    BrakmorSynth& e = rig.engine();
+    e.setParameter(kDelay, 0.49);
+    EXPECT_EQ(e.getParameter(kDelay), 0.0f);
+    e.setParameter(kDelay, 0.5);
+    EXPECT_EQ(e.getParameter(kDelay), 1.0f);
 }
 
 TEST(NksControllerMapBytes, IsOneKnownSizeAndBeginsWithTheNi8Map)

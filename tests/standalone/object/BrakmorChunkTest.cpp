@@ -4,7 +4,6 @@
 
 #include "MessagePayloads.h"
 #include "StandaloneRig.h"
-#include "EngineProbe.h"
 
 #include <filesystem>
 #include <random>
@@ -105,17 +104,26 @@ TEST(StandaloneChunk, RoundTripRestoresParametersPatternsFlagsAndSettings)
 {
     StandaloneRig a;
     changeEverything(a);
+    a.object->setParameter(kGroove, 0.8f);
     const auto saved = a.chunk();
 
     StandaloneRig b;
+    BrakmorSynth& e = b.engine();
+    e.prepare(44100.0, 64);
+    float left[64], right[64];
+    e.processBlock(left, right, 64); // the clock has placed the steps it plays
     ASSERT_NE(b.chunk(), saved);
     ASSERT_EQ(b.setChunk(saved), 1);
     EXPECT_EQ(b.chunk(), saved);
     EXPECT_EQ(b.engine().getRandomFlags(), 0x55);
     EXPECT_EQ(b.editor.randomRefreshes, 1);
     EXPECT_EQ(b.object->getHiddenParam(kViewSize), 0.5);
-    EXPECT_EQ(probe(b.engine()).stepPositionsDirty, 1);
     EXPECT_EQ(b.engine().patterns().getPattern(14)->name, "pattern 14");
+    // The next block places the loaded steps afresh, with the groove.
+    e.processBlock(left, right, 64);
+    const Pattern& played = *e.editPattern();
+    ASSERT_GE(played.length, 2);
+    EXPECT_NEAR(played.steps[1].position, 0.25 + double(0.8f) * 0.09375, 1e-9);
 }
 
 TEST(StandaloneChunk, VersionsAndCountsItCannotReadChangeNothing)
@@ -148,7 +156,8 @@ TEST(StandaloneChunk, ProgramChunkFixtureIsApplied)
     EXPECT_EQ(p->steps[3].fineTime, 0.75);
     EXPECT_EQ(rig.engine().patterns().getPattern(10)->length, 2);
     EXPECT_EQ(rig.object->getParameter(kCutOff), 0.25f);
-    EXPECT_EQ(probe(rig.engine()).syncType, kInternal);
+    rig.engine().restartTransport();
+    EXPECT_TRUE(rig.engine().internalClockPlaying()) << "Internal: the own clock starts";
     EXPECT_EQ(rig.engine().getRandomFlags(), 0x1FF);
     EXPECT_EQ(rig.object->getHiddenParam(kAlwaysImportWithParam), 0.75);
 }
@@ -161,7 +170,7 @@ TEST(StandaloneChunk, LegacyChunksScaleSyncTypeAndTurnLegacyOn)
         const float trigger = rig.object->getParameter(kPatternTrigger);
         ASSERT_EQ(rig.setChunk(legacyChunk(version, legacyValues(27))), 1) << version;
         EXPECT_FLOAT_EQ(rig.object->getParameter(kSyncType), 0.75f);
-        EXPECT_EQ(probe(rig.engine()).syncType, kMidiIn);
+        EXPECT_TRUE(rig.engine().midiInNoteOn(60, 100)) << "MIDI In: the keyboard plays";
         EXPECT_EQ(rig.object->getParameter(kLegacy), 1.0f);
         EXPECT_EQ(rig.object->getParameter(kPatternTrigger), trigger) << "not taken from the chunk";
         EXPECT_FLOAT_EQ(rig.object->getParameter(kCutOff), 0.4f);

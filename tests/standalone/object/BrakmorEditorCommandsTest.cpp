@@ -4,7 +4,6 @@
 
 #include "MessagePayloads.h"
 #include "StandaloneRig.h"
-#include "EngineProbe.h"
 
 #include <filesystem>
 
@@ -59,7 +58,7 @@ TEST(StandaloneEditorCommands, StepEdits)
     cmd.bytes("SetNote", encodeStepEditMessage({3, 0}));
     EXPECT_EQ(p.steps[3].note, 0);
     EXPECT_EQ(p.steps[3].lastNote, 33);
-    EXPECT_EQ(probe(rig.engine()).patternChanged, 1);
+    EXPECT_TRUE(rig.engine().takePatternChanged());
     cmd.bytes("SetStep", encodeStepEditMessage({4, 48}));
     EXPECT_EQ(p.steps[4].note, 48);
     cmd.bytes("SetNote", encodeStepEditMessage({16, 20})); // beyond the length
@@ -137,11 +136,10 @@ TEST(StandaloneEditorCommands, LaneAndTransportCommands)
     rig.engine().takePatternChanged();
     cmd.real("ClearFineTune");
     EXPECT_EQ(p.steps[0].fineTune, 0.5);
-    EXPECT_EQ(probe(rig.engine()).patternChanged, 1);
+    EXPECT_TRUE(rig.engine().takePatternChanged());
 
-    rig.engine().takePatternChanged();
     cmd.real("unknown");
-    EXPECT_EQ(probe(rig.engine()).patternChanged, 1);
+    EXPECT_TRUE(rig.engine().takePatternChanged());
 
     rig.object->setParameter(kSyncType, 1.0f / 3.0f); // Internal
     cmd.real("play");
@@ -256,19 +254,21 @@ TEST(StandaloneEditorCommands, IdleHandsTheEnginesNewsToTheEditor)
     EXPECT_EQ(rig.editor.keyboard[0][0].type, MidiInEvent::kNoteOn);
     EXPECT_EQ(rig.editor.keyboard[0][1].note, 50);
 
-    probe(e).patternTriggerNote = 31;
+    rig.object->setParameter(kSyncType, 1.0f); // Arp: a low host note asks for a pattern
+    rig.host.sendEvents({{0, 0x90, 31, 100}});
+    rig.host.process(256);
     rig.object->refreshEditorFromEngine();
     EXPECT_EQ(rig.object->getParameter(kPatternTrigger), 1.0f);
-    EXPECT_EQ(probe(e).patternTriggerNote, -1);
+    EXPECT_EQ(e.takePatternTriggerNote(), -1);
     ASSERT_FALSE(rig.host.automated.empty());
     EXPECT_EQ(rig.host.automated.back(), std::make_pair(int32_t(kPatternTrigger), 1.0f));
 
     rig.object->setParameter(kDistoSelect, 0.75f);
-    probe(e).distortionChanged = 1;
+    rig.host.process(256); // the audio thread hands the value to the engine
     e.markPatternChanged();
     rig.object->refreshEditorFromEngine();
     EXPECT_EQ(rig.editor.labels, std::vector<int32_t>{3});
-    EXPECT_EQ(probe(e).patternChanged, 0);
+    EXPECT_FALSE(e.takePatternChanged());
     // While the audio runs, its thread copies the pattern; the next idle shows it.
     EXPECT_TRUE(rig.editor.patterns.empty());
     rig.host.process(256);
@@ -279,7 +279,7 @@ TEST(StandaloneEditorCommands, IdleHandsTheEnginesNewsToTheEditor)
     StandaloneRig bare(false);
     bare.engine().markPatternChanged();
     bare.object->refreshEditorFromEngine();
-    EXPECT_EQ(probe(bare.engine()).patternChanged, 1);
+    EXPECT_TRUE(bare.engine().takePatternChanged());
 }
 
 } // namespace

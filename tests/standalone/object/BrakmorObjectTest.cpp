@@ -9,6 +9,7 @@
 #include "Vst2MidiList.h"
 #include "WinRegistry.h"
 #include "EngineProbe.h"
+#include "EngineRig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -243,10 +244,10 @@ TEST(StandaloneObject, PitchBendReachesTheEngine)
     rig.host.start();
     rig.host.sendEvents({{0, 0xE0, 0, 96}});
     rig.host.process(64);
-    EXPECT_NE(probe(rig.engine()).pitchBendFactor, 1.0);
+    EXPECT_GT(heardBendFactor(rig.engine()), 1.1);
     rig.host.sendEvents({{0, 0xE0, 0, 64}});
     rig.host.process(64);
-    EXPECT_NEAR(probe(rig.engine()).pitchBendFactor, 1.0, 1e-9);
+    EXPECT_NEAR(heardBendFactor(rig.engine()), 1.0, 1e-4);
 }
 
 TEST(StandaloneObject, MidiOutIsTransposedAndClamped)

@@ -20,7 +20,6 @@
 #include "StandaloneHost.h"
 #include "StepBoxes.h"
 #include "TempFolder.h"
-#include "EngineProbe.h"
 
 #include <filesystem>
 #include <functional>
@@ -194,12 +193,12 @@ TEST(StandaloneEditor, TheObjectsNewsReachTheControlsAtTheNextIdle)
     EXPECT_FLOAT_EQ(p.view().control(kCutOff)->getValue(), 0.2f);
     EXPECT_TRUE(EditorParts(p.view()).keyboardPanel()->isVisible());
 
-    probe(p.engine()).distortionChanged = 1;
     p.object->setParameter(kDistoSelect, 0.5f);
-    probe(p.engine()).patternTriggerNote = 31;
+    p.object->setParameter(kSyncType, 0.0f); // HostSync: a low host note asks for a pattern
+    p.engine().noteOn(31, 100, 0);
     p.idle();
     EXPECT_FLOAT_EQ(p.object->getParameter(kPatternTrigger), 1.0f);
-    EXPECT_EQ(probe(p.engine()).patternTriggerNote, -1);
+    EXPECT_EQ(p.engine().takePatternTriggerNote(), -1);
 }
 
 // A step made a rest, another pattern shown, the first again: the rest shows the note it
