@@ -178,7 +178,6 @@ void BrakmorSynth::clearSignalState()
     midiVoice.lastOutput = 0.0f;
     outputGain = 0.0f;
     lastOutLeft = lastOutRight = 0.0;
-    lastDistortedSample = 0.0f;
     bitReducer.clear();
     clock.forgetHostTransport();
 }

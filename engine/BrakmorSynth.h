@@ -301,7 +301,6 @@ private:
     BitReducerUnit bitReducer;
     Upsampler4x upsampler;
     Downsampler4x downsampler;
-    float lastDistortedSample = 0.0f;
     StereoDelay delay;
 
     // 10. Buffers, sized by prepare.

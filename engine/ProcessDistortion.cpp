@@ -10,7 +10,6 @@ void BrakmorSynth::processDistortion(float* left, float* right, int32_t n)
         distortChunk(left + i, std::min(kDistortionChunk, n - i));
     if (numChannels >= 2 && right && right != left)
         std::copy(left, left + n, right);
-    lastDistortedSample = left[n - 1];
 }
 
 void BrakmorSynth::distortChunk(float* chunk, int32_t count)
