@@ -360,6 +360,8 @@ private:
     }
     void buildWavetables() { voice.buildWavetables(); }
     void voicePrepare();
+    // The knobs the voice reads at a block start, for the clock's voice and the MIDI In one.
+    BassVoice::Knobs voiceKnobs() const;
     float tuningFactorFor(float tuning) { return voice.tuningFactorFor(tuning); }
     double cutoffCurveFor(float cutOff) { return voice.cutoffCurveFor(cutOff); }
     void voiceBindWaveform(int32_t square) { voice.bindWaveform(square != 0); }

@@ -79,10 +79,7 @@ void BrakmorSynth::playMidiVoice(float* out, int32_t n, double sr, double c, boo
     midiInBeginBlock();
     // The voice plays the block at the pitch it starts with.
     const double hz = pitchBendFactor * frequency;
-    voice.beginDirectBlock({param[kCutOff], param[kEnvMod], param[kAccent], param[kTuning], param[kDecay],
-                            param[kResonance], param[kWaveform] != 0.0f, param[kLegacy] != 0.0f, wavetableFlag != 0.0f,
-                            pitchBendFactor},
-                           n, sr, hz, at44k);
+    voice.beginDirectBlock(voiceKnobs(), n, sr, hz, at44k);
     for (int32_t i = 0; i < n; ++i) {
         while (const MidiInEvent* e = midiIn.due(int32_t(i / c)))
             playMidiInEvent(*e, true);

@@ -20,11 +20,14 @@ void BrakmorSynth::voicePrepare()
 // Out of line, as the clock's loop keeps its registers for the samples.
 void BrakmorSynth::ClockDrive::beginBlock(int32_t n, double sr)
 {
-    const auto& param = s.param;
-    s.voice.beginBlock({param[kCutOff], param[kEnvMod], param[kAccent], param[kTuning], param[kDecay],
-                        param[kResonance], param[kWaveform] != 0.0f, param[kLegacy] != 0.0f, s.wavetableFlag != 0.0f,
-                        s.pitchBendFactor},
-                       n, sr, s.frequency, s.renderingAt44k);
+    s.voice.beginBlock(s.voiceKnobs(), n, sr, s.frequency, s.renderingAt44k);
+}
+
+BassVoice::Knobs BrakmorSynth::voiceKnobs() const
+{
+    return {param[kCutOff],        param[kEnvMod],    param[kAccent],           param[kTuning],
+            param[kDecay],         param[kResonance], param[kWaveform] != 0.0f, param[kLegacy] != 0.0f,
+            wavetableFlag != 0.0f, pitchBendFactor};
 }
 
 void BrakmorSynth::ClockDrive::retrigger(const PatternStep& step)
