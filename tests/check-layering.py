@@ -47,6 +47,7 @@ ENGINE_PARTS = {
 ENGINE_PARTS_SEEN_BY = {"bench": set(ENGINE_PARTS), "standalone": {"engine/rt"}}
 # The editor shows what the engine reports; of the engine it sees two records, no more.
 EDITOR_ENGINE_HEADERS = {"EngineTypes.h", "PatternMessage.h"}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 # A class defined in a header, and a member of it defined at the start of a source line.
 CLASS = re.compile(r'^(?:class|struct)\s+(\w+)\s*(?:final\s*)?(?:[:{]|$)')
