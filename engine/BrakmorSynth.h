@@ -361,7 +361,12 @@ private:
     void buildWavetables() { voice.buildWavetables(); }
     void voicePrepare();
     // The knobs the voice reads at a block start, for the clock's voice and the MIDI In one.
-    BassVoice::Knobs voiceKnobs() const;
+    BassVoice::Knobs voiceKnobs() const
+    {
+        return {param[kCutOff],        param[kEnvMod],    param[kAccent],           param[kTuning],
+                param[kDecay],         param[kResonance], param[kWaveform] != 0.0f, param[kLegacy] != 0.0f,
+                wavetableFlag != 0.0f, pitchBendFactor};
+    }
     float tuningFactorFor(float tuning) { return voice.tuningFactorFor(tuning); }
     double cutoffCurveFor(float cutOff) { return voice.cutoffCurveFor(cutOff); }
     void voiceBindWaveform(int32_t square) { voice.bindWaveform(square != 0); }

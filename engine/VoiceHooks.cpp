@@ -23,13 +23,6 @@ void BrakmorSynth::ClockDrive::beginBlock(int32_t n, double sr)
     s.voice.beginBlock(s.voiceKnobs(), n, sr, s.frequency, s.renderingAt44k);
 }
 
-BassVoice::Knobs BrakmorSynth::voiceKnobs() const
-{
-    return {param[kCutOff],        param[kEnvMod],    param[kAccent],           param[kTuning],
-            param[kDecay],         param[kResonance], param[kWaveform] != 0.0f, param[kLegacy] != 0.0f,
-            wavetableFlag != 0.0f, pitchBendFactor};
-}
-
 void BrakmorSynth::ClockDrive::retrigger(const PatternStep& step)
 {
     s.gliding = 0;
