@@ -126,14 +126,14 @@ TEST_F(EngineFiles, OwnFileRoundTrip)
     EXPECT_EQ(p->message.name, "Round trip");
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
-        const PatternStep& s = pattern->steps[i];
+        const PatternStep& step = pattern->steps[i];
         const PatternMessageStep& m = p->message.steps[i];
-        EXPECT_EQ(m.note, s.note);
-        EXPECT_EQ(m.slide != 0, s.slide);
-        EXPECT_EQ(m.accent != 0, s.accent);
-        EXPECT_EQ(m.fineTune, s.fineTune);
-        EXPECT_EQ(m.fineTime, s.fineTime);
-        EXPECT_EQ(m.pan, s.pan);
+        EXPECT_EQ(m.note, step.note);
+        EXPECT_EQ(m.slide != 0, step.slide);
+        EXPECT_EQ(m.accent != 0, step.accent);
+        EXPECT_EQ(m.fineTune, step.fineTune);
+        EXPECT_EQ(m.fineTime, step.fineTime);
+        EXPECT_EQ(m.pan, step.pan);
     }
     EXPECT_EQ(param(*p, kCutOff), 0.3f);
     EXPECT_EQ(param(*p, kDistoSelect), 0.5f);
