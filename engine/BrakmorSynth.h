@@ -393,6 +393,7 @@ private:
     // Host notes, recording and the MIDI In voice's notes.
     void recordHeldKeys();
     void showKey(int32_t note, bool down);
+    void queueMidiInNote(const MidiInEvent& e, bool down);
     void trackRecordKey(int32_t key, int32_t velocity, bool down);
     void arpKeyDown(int32_t note);
     void arpKeyUp(int32_t note);

@@ -10,19 +10,23 @@ namespace {
 constexpr int32_t kPatternKeys = 32; // host notes below this select a pattern
 } // namespace
 
+// For the MIDI In voice at its sample, and for the keyboard display.
+void BrakmorSynth::queueMidiInNote(const MidiInEvent& e, bool down)
+{
+    midiIn.append(e);
+    showKey(e.note, down);
+    if (midiInDisplay.push(e))
+        keyboardNotes = 1;
+}
+
 void BrakmorSynth::noteOn(int32_t note, int32_t velocity, int32_t offset)
 {
     if (!KeyStamps::valid(note))
         return;
     switch (syncType) {
-    case kMidiIn: {
-        const MidiInEvent e{MidiInEvent::kNoteOn, note, offset, velocity};
-        midiIn.append(e);
-        showKey(note, true);
-        if (midiInDisplay.push(e))
-            keyboardNotes = 1;
+    case kMidiIn:
+        queueMidiInNote({MidiInEvent::kNoteOn, note, offset, velocity}, true);
         break;
-    }
     case kHostSync:
         trackRecordKey(note, velocity, true);
         if (note < kPatternKeys)
@@ -44,14 +48,9 @@ void BrakmorSynth::noteOff(int32_t note, int32_t velocity, int32_t offset)
     if (!KeyStamps::valid(note))
         return;
     switch (syncType) {
-    case kMidiIn: {
-        const MidiInEvent e{MidiInEvent::kNoteOff, note, offset, velocity};
-        midiIn.append(e);
-        showKey(note, false);
-        if (midiInDisplay.push(e))
-            keyboardNotes = 1;
+    case kMidiIn:
+        queueMidiInNote({MidiInEvent::kNoteOff, note, offset, velocity}, false);
         break;
-    }
     case kHostSync:
         trackRecordKey(note, velocity, false);
         break;

@@ -214,9 +214,15 @@ protected:
     void start(std::vector<std::string> args)
     {
         spawn(std::move(args), XvfbServer::shared()->display());
-        // Up once its window and its sound are there.
+        ASSERT_NO_FATAL_FAILURE(waitUntilUp(true));
+        ASSERT_TRUE(jack_port_by_name(jack->handle(), "Brakmor:out_0")) << "no sound\n" << log() << whereItWaits();
+    }
+    // Up once its window is there, and its sound when asked.
+    void waitUntilUp(bool withSound)
+    {
+        const auto up = [&] { return window && (!withSound || jack->connectFrom("Brakmor:out_0")); };
         const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline && (!window || !jack->connectFrom("Brakmor:out_0"))) {
+        while (std::chrono::steady_clock::now() < deadline && !up()) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 pid = -1;
@@ -226,7 +232,6 @@ protected:
             std::this_thread::sleep_for(100ms);
         }
         ASSERT_NE(window, 0u) << "no window\n" << log() << whereItWaits();
-        ASSERT_TRUE(jack_port_by_name(jack->handle(), "Brakmor:out_0")) << "no sound\n" << log() << whereItWaits();
     }
     static std::string describe(int status)
     {
@@ -323,17 +328,7 @@ protected:
     void startWithoutSound(std::vector<std::string> args)
     {
         spawn(std::move(args), XvfbServer::shared()->display(), "brakmor-no-server");
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline && !window) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                FAIL() << "the program ended at start: " << describe(status) << "\n" << log();
-            }
-            window = findWindow();
-            std::this_thread::sleep_for(100ms);
-        }
-        ASSERT_NE(window, 0u) << "no window\n" << log() << whereItWaits();
+        waitUntilUp(false);
     }
     std::string keptPath(const std::string& name) const { return config.path() + "/Veldrinax/Brakmor/" + name; }
     std::string statePath() const { return keptPath("programstate.bin"); }
@@ -849,8 +844,9 @@ TEST_F(StandaloneProgram, KeepsItsStateWhenItsTerminalClosesOrASecondSignalFollo
     }
     // Where it finds no sound device at all, that message stands on its own line.
     const std::string out = log();
-    if (out.find("no audio device found") != std::string::npos)
+    if (out.find("no audio device found") != std::string::npos) {
         EXPECT_NE(out.find("no audio device found\n"), std::string::npos) << out;
+    }
 }
 
 // A write killed half way leaves its temporary file; the next start removes those of its own
