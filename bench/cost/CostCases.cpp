@@ -10,6 +10,8 @@
 // the 2 s after one parameter change (measuredChange: the first distortion knob, drive for
 // most models, or the voice's resonance where no distortion plays), "both" the one after
 // the other (for a counter that dumps its counts after measuredSteady, as cost.sh runs it).
+// "timed" (then the pattern and a number of runs, 9 by default) plays the same stretches
+// without a counter, each on a fresh engine, and prints each one's time per sample.
 #include "BassVoicePhrase.h"
 #include "BrakmorSynth.h"
 #include <algorithm>
@@ -157,6 +159,31 @@ int64_t wholeBlocks(double samples, int block)
     return (int64_t(std::ceil(samples)) + block - 1) / block * block;
 }
 
+// The stretches measured after settling, each a whole number of blocks.
+struct Stretches {
+    int64_t settle = 0;
+    int64_t steady = 0; // two pattern loops
+    int64_t change = 0; // 2 s
+};
+
+Stretches stretchesAt(double rate, int block)
+{
+    const double loop = 16 * 15.0 / kTempo * rate; // sixteen sixteenths
+    return {wholeBlocks(kSettleSeconds * rate, block), wholeBlocks(2.0 * loop, block), wholeBlocks(2.0 * rate, block)};
+}
+
+// The parameter change measured: the first distortion knob where a model plays, else the
+// voice's resonance.
+struct KnobChange {
+    uint32_t id;
+    double value;
+};
+
+KnobChange knobChange(bool distorted)
+{
+    return distorted ? KnobChange{kDistoParam1, kChangedDrive} : KnobChange{kResonance, kChangedResonance};
+}
+
 // Plays until everything has settled, then measures the steady state, a parameter
 // change, or both (in that order).
 int settledAndChanged(BrakmorSynth& synth, bool distorted, double rate, int block, const char* phase,
@@ -164,20 +191,92 @@ int settledAndChanged(BrakmorSynth& synth, bool distorted, double rate, int bloc
 {
     const bool steady = std::strcmp(phase, "change") != 0;
     const bool change = std::strcmp(phase, "steady") != 0;
-    const double loop = 16 * 15.0 / kTempo * rate; // sixteen sixteenths
-    const int64_t settle = wholeBlocks(kSettleSeconds * rate, block);
-    const int64_t steadyLength = wholeBlocks(2.0 * loop, block);
-    const int64_t changeLength = wholeBlocks(2.0 * rate, block);
-    float sum = renderFor(synth, block, settle, l, r);
+    const Stretches n = stretchesAt(rate, block);
+    float sum = renderFor(synth, block, n.settle, l, r);
     if (steady) {
-        sum += measuredSteady(synth, block, steadyLength, l, r);
-        std::printf("steady samples %lld\n", static_cast<long long>(steadyLength));
+        sum += measuredSteady(synth, block, n.steady, l, r);
+        std::printf("steady samples %lld\n", static_cast<long long>(n.steady));
     }
     if (change) {
-        sum += distorted ? measuredChange(synth, kDistoParam1, kChangedDrive, block, changeLength, l, r)
-                         : measuredChange(synth, kResonance, kChangedResonance, block, changeLength, l, r);
-        std::printf("change samples %lld\n", static_cast<long long>(changeLength));
+        const KnobChange knob = knobChange(distorted);
+        sum += measuredChange(synth, knob.id, knob.value, block, n.change, l, r);
+        std::printf("change samples %lld\n", static_cast<long long>(n.change));
     }
+    std::printf("(%g)\n", double(sum));
+    return 0;
+}
+
+// A case's engine, set up and with its pattern written; null for an unknown pattern.
+std::unique_ptr<BrakmorSynth> makeCase(const char* what, double rate, int block, const char* pattern, bool& distorted)
+{
+    auto synth = std::make_unique<BrakmorSynth>();
+    distorted = configure(*synth, what, rate, block);
+    if (std::strcmp(pattern, "sixteen") == 0)
+        writeSixteenSteps(*synth);
+    else if (std::strcmp(pattern, "factory") != 0) {
+        std::fprintf(stderr, "brakmor_cost: pattern %s is neither factory nor sixteen\n", pattern);
+        return nullptr;
+    }
+    return synth;
+}
+
+// Renders a stretch as renderFor does, each block's wall time in its own slot.
+float timedRender(BrakmorSynth& synth, int block, std::vector<float>& l, std::vector<float>& r, double* ns,
+                  size_t blocks)
+{
+    float sum = 0.0f;
+    for (size_t i = 0; i < blocks; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        synth.processBlock(l.data(), r.data(), block);
+        const auto t1 = std::chrono::steady_clock::now();
+        ns[i] = std::chrono::duration<double, std::nano>(t1 - t0).count();
+        sum += l[0] + r[size_t(block - 1)];
+    }
+    return sum;
+}
+
+// Each block's median over the runs, summed: a run the machine interrupted spoils one
+// block's figure, not the stretch's, while the stretch's own costly blocks (a note's
+// start, the change) still count as often as they occur.
+void printStretch(const char* name, std::vector<std::vector<double>>& runs, int block)
+{
+    double total = 0.0;
+    std::vector<double> ns(runs.size());
+    for (size_t i = 0; i < runs[0].size(); ++i) {
+        for (size_t k = 0; k < runs.size(); ++k)
+            ns[k] = runs[k][i];
+        std::nth_element(ns.begin(), ns.begin() + ptrdiff_t(ns.size() / 2), ns.end());
+        total += ns[ns.size() / 2];
+    }
+    std::printf("%s ns per sample %.2f (%zu runs)\n", name, total / double(runs[0].size() * size_t(block)),
+                runs.size());
+}
+
+// The stretches a counter measures, timed on a fresh engine each run; a first run, left out,
+// warms the caches and the core's clock.
+int timedStretches(const char* what, double rate, int block, const char* pattern, int runs)
+{
+    std::vector<float> l(static_cast<size_t>(block), 0.0f), r(static_cast<size_t>(block), 0.0f);
+    const Stretches n = stretchesAt(rate, block);
+    const size_t steadyBlocks = size_t(n.steady / block), changeBlocks = size_t(n.change / block);
+    std::vector<std::vector<double>> steady(size_t(runs + 1), std::vector<double>(steadyBlocks));
+    std::vector<std::vector<double>> change(size_t(runs + 1), std::vector<double>(changeBlocks));
+    float sum = 0.0f;
+    for (size_t k = 0; k < steady.size(); ++k) {
+        bool distorted = false;
+        auto synth = makeCase(what, rate, block, pattern, distorted);
+        if (!synth)
+            return 2;
+        sum += renderFor(*synth, block, n.settle, l, r);
+        sum += timedRender(*synth, block, l, r, steady[k].data(), steadyBlocks);
+        const KnobChange knob = knobChange(distorted);
+        synth->setParameter(knob.id, knob.value);
+        sum += timedRender(*synth, block, l, r, change[k].data(), changeBlocks);
+    }
+    steady.erase(steady.begin());
+    change.erase(change.begin());
+    printStretch("steady", steady, block);
+    printStretch("change", change, block);
     std::printf("(%g)\n", double(sum));
     return 0;
 }
@@ -190,7 +289,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: brakmor_cost "
                              "saw|square|saw-analytic|square-analytic|voice|voice-square|voice-analytic|overdrive|clip|"
                              "valve|crunch|bits|delay|chain|engine [rate] [block] "
-                             "[times | steady|change|both [factory|sixteen]]\n");
+                             "[times | steady|change|both [factory|sixteen] | timed [factory|sixteen] [runs]]\n");
         return 2;
     }
     const char* what = argv[1];
@@ -211,20 +310,18 @@ int main(int argc, char** argv)
         std::printf("samples %d (%g)\n", (kSamples + block - 1) / block * block, double(sum));
         return 0;
     }
-    auto synth = std::make_unique<BrakmorSynth>();
-    const bool distorted = configure(*synth, what, rate, block);
-    std::vector<float> l(static_cast<size_t>(block), 0.0f), r(static_cast<size_t>(block), 0.0f);
     const char* phase = argc > 4 ? argv[4] : "";
+    const char* pattern = argc > 5 ? argv[5] : "factory";
+    if (std::strcmp(phase, "timed") == 0)
+        return timedStretches(what, rate, block, pattern, argc > 6 ? std::max(1, std::atoi(argv[6])) : 9);
+    std::vector<float> l(static_cast<size_t>(block), 0.0f), r(static_cast<size_t>(block), 0.0f);
     if (std::strcmp(phase, "steady") == 0 || std::strcmp(phase, "change") == 0 || std::strcmp(phase, "both") == 0) {
-        const char* pattern = argc > 5 ? argv[5] : "factory";
-        if (std::strcmp(pattern, "sixteen") == 0)
-            writeSixteenSteps(*synth);
-        else if (std::strcmp(pattern, "factory") != 0) {
-            std::fprintf(stderr, "brakmor_cost: pattern %s is neither factory nor sixteen\n", pattern);
-            return 2;
-        }
-        return settledAndChanged(*synth, distorted, rate, block, phase, l, r);
+        bool distorted = false;
+        auto synth = makeCase(what, rate, block, pattern, distorted);
+        return synth ? settledAndChanged(*synth, distorted, rate, block, phase, l, r) : 2;
     }
+    auto synth = std::make_unique<BrakmorSynth>();
+    configure(*synth, what, rate, block);
     if (std::strcmp(phase, "times") == 0) {
         blockTimes(*synth, block, rate, l, r);
         return 0;
