@@ -109,17 +109,19 @@ pairStats() {
          }'
 }
 
-if [ -n "$other" ]; then
-    otherBin=$other/bench/brakmor_cost
+# This build against another, alternately on one core, at the headline rate and block.
+paired() {
+    local otherBin=$other/bench/brakmor_cost rate=44100 block=256 pattern=factory method c i k a b label runs
+    local counts otherCounts stretches stretch ta to q lo hi ci oi ciq
     [ -x "$otherBin" ] || { echo "$otherBin not built (cmake --build $other --target brakmor_cost)" >&2; exit 2; }
-    [ $# -gt 0 ] || cases=$timedCases
     [[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "-r takes a number of rounds" >&2; exit 2; }
     for c in $cases; do
         [[ $c != voice* && $c != engine ]] || { echo "--paired times the engine's cases, not $c" >&2; exit 2; }
     done
-    rate=44100 block=256 pattern=factory
+    # Both must time the stretches apart, or both are timed by the median block.
     method=timed
-    [ -n "$(nsPerSample "$otherBin" saw $pattern $rate $block timed)" ] || method="times"
+    [ -n "$(nsPerSample "$bin" saw $pattern $rate $block timed)" ] &&
+        [ -n "$(nsPerSample "$otherBin" saw $pattern $rate $block timed)" ] || method="times"
     echo "This build ($dir) against $other: $rounds rounds, this then other, $(pinned);"
     echo "$pattern pattern, $rate Hz, block $block. ns per output sample, each build's the median"
     if [ $method = timed ]; then
@@ -127,11 +129,11 @@ if [ -n "$other" ]; then
         echo "'brakmor_cost ... timed');"
     else
         echo "of its rounds (a round's run: the median block from the start, as 'brakmor_cost ... times',"
-        echo "since $otherBin cannot time the stretches apart; the counts are the settled stretch's);"
+        echo "since one of the builds cannot time the stretches apart; the counts are the settled stretch's);"
     fi
     echo "this/other: the median of the rounds' ratios, with the lowest and the highest round;"
     echo "ins: instructions per output sample (callgrind)."
-    printf '%-13s %-7s %8s %8s %10s %15s %9s %9s %10s\n' case stretch this other this/other "lowest-highest" \
+    printf '%-13s %-12s %8s %8s %10s %15s %9s %9s %10s\n' case stretch this other this/other "lowest-highest" \
         "this ins" "other ins" this/other
     for c in $cases; do
         label=$(labelOf "$c")
@@ -150,7 +152,7 @@ if [ -n "$other" ]; then
         if [ $method = timed ]; then
             stretches="steady change"
         else
-            stretches="block"
+            stretches="median-block"
         fi
         k=0
         for stretch in $stretches; do
@@ -159,10 +161,14 @@ if [ -n "$other" ]; then
             ci=$(cut -d' ' -f$k <<<"$counts") oi=$(cut -d' ' -f$k <<<"$otherCounts")
             ciq=""
             [ -z "$ci" ] || [ -z "$oi" ] || ciq=$(printf '%.3f' "$(bc -l <<<"$ci / $oi")")
-            printf '%-13s %-7s %8s %8s %10s %15s %9s %9s %10s\n' "$label" "$stretch" "$ta" "$to" "$q" \
+            printf '%-13s %-12s %8s %8s %10s %15s %9s %9s %10s\n' "$label" "$stretch" "$ta" "$to" "$q" \
                 "($lo - $hi)" "${ci:--}" "${oi:--}" "${ciq:--}"
         done
     done
+}
+if [ -n "$other" ]; then
+    [ $# -gt 0 ] || cases=$timedCases
+    paired
     exit 0
 fi
 
