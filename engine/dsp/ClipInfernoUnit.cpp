@@ -115,8 +115,12 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
     const double A0 = K16 * 5700.0, A1 = K16 * 500000.0;
     const double B0 = 0.5 * clipcurves::kScale, B1 = 0.75 * clipcurves::kScale;
     const double fa = (1.0 - 0.993) * A0 + A1 * fm, fb = (1.0 - 0.993) * B0 + B1 * fm;
-    const double d19 = K20 * K19, d13 = K20 * K13, d3 = K5 * K3, d2 = K5 * K2;
-    const double e1 = K21 * -9.26800656732889e-10, e2 = K21 * 1.85360131346578e-9;
+    const double d3 = K5 * K3, d2 = K5 * K2;
+    // D is carried times e1, so that the output stage's input is (D + D2) + e21 * D1.
+    const double e1 = K21 * -9.26800656732889e-10, e21 = K21 * 1.85360131346578e-9 / e1;
+    const double d19 = e1 * (K20 * K19), d13 = e1 * (K20 * K13);
+    // The weights that A and B give, once per chunk while they stay.
+    double qa = k18 * (1.0 + aa), qb = k18 * (1.0 - aa), twiceB = 2.0 * bb;
     // With fixed set, A and B have reached their fixed points and stay, with fixedI so has I;
     // their updates then leave the loop.
     double settledLevel = 0.0; // I times the output scale, once both stay
@@ -126,17 +130,18 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
         if constexpr (!decltype(fixed)::value) {
             aa = 0.993 * aa + fa;
             bb = 0.993 * bb + fb;
+            qa = k18 * (1.0 + aa);
+            qb = k18 * (1.0 - aa);
+            twiceB = 2.0 * bb;
         }
         const double u = v - (a8 * pu1 + a7 * pu2);
         const double p = k11 * (u - pu2) + 0.000829239653576842 * pu1;
-        const double A = aa;
-        const double q = k18 * ((p + pp1) + A * (p - pp1)) + k18b * pq1;
+        const double q = (qa * p + qb * pp1) + k18b * pq1;
         const double w = k10 * p;
         const double z = shapeSymmetric(q - w);
-        const double B = bb;
         const double t = w - z - k15 * pt1;
         const double D = d19 * pt1 + d13 * t - (d3 * pD1 + d2 * pD2);
-        const double G = shapeAsymmetricScaled(e1 * (D + pD2) + e2 * pD1, B) - pG1 * fbG;
+        const double G = shapeAsymmetricScaled((D + pD2) + e21 * pD1, twiceB) - pG1 * fbG;
         if constexpr (!decltype(fixedI)::value) {
             ii = 0.993 * ii + out;
             samples[i] = static_cast<float>(ii * (G + pG1) * oScale);
