@@ -3,7 +3,13 @@
 #include "DistortionParam.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
+
+namespace {
+typedef double Lanes4 __attribute__((vector_size(32)));
+typedef float Floats4 __attribute__((vector_size(16)));
+}
 
 ClipInfernoUnit::ClipInfernoUnit() : driveSmoother(4.0, 4.0 * 44100.0), screamSmoother(4.0, 4.0 * 44100.0)
 {
@@ -37,20 +43,74 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runPreStage(float* s
     // The clip at 0.8 after the drive, as a clip at 0.8 / drive before it, so that the drive
     // and the level meet in one factor.
     const double limit = 0.8 / drive, gain = drive * preLevel;
+    // Clamping to -1..1 before the gain changes nothing: drive is at least 4, so whatever the
+    // first clamp would cut ends beyond the second one.
+    auto clipped = [=](double w) { return static_cast<float>(std::min(std::max(w, -limit), limit) * gain); };
+    auto stage = [k](double& state, double w) {
+        state += (w - state) * k;
+        return w - state;
+    };
     // The states live in registers through the loop.
     double s1 = hp1, s2 = hp2, s3 = hp3;
-#pragma GCC unroll 8
-    for (int i = 0; i < count; ++i) {
-        double w = samples[i];
-        s1 += (w - s1) * k;
-        w -= s1;
-        s2 += (w - s2) * k;
-        w -= s2;
-        s3 += (w - s3) * k;
-        w -= s3;
-        // Clamping to -1..1 before the gain changes nothing: drive is at least 4, so
-        // whatever the first clamp would cut ends beyond the second one.
-        samples[i] = static_cast<float>(std::min(std::max(w, -limit), limit) * gain);
+    if (count < 2) {
+        for (int i = 0; i < count; ++i)
+            samples[i] = clipped(stage(s3, stage(s2, stage(s1, samples[i]))));
+    } else {
+        // The three high-passes run as a pipeline in the lanes of one vector, each a sample
+        // behind the one before: at step n the first takes sample n, the second the first's
+        // output for n - 1, the third the second's for n - 2. Each lane does what the plain
+        // cascade does, in the same order.
+        const double first0 = stage(s1, samples[0]);
+        const double first1 = stage(s1, samples[1]);
+        const double second0 = stage(s2, first0);
+        Lanes4 state = {s1, s2, s3, s3};
+        const Lanes4 kk = {k, k, k, k};
+        Lanes4 out = {first1, second0, second0, second0};
+        auto step = [&](int n) {
+            Lanes4 in = __builtin_shufflevector(out, out, 0, 0, 1, 2);
+            in[0] = samples[n];
+            state += (in - state) * kk;
+            out = in - state;
+        };
+        // The same with the sample taken from lane j of x.
+        auto stepFrom = [&](const Lanes4& x, auto j) {
+            const Lanes4 in = __builtin_shufflevector(x, out, decltype(j)::value, 4, 5, 6);
+            state += (in - state) * kk;
+            out = in - state;
+        };
+        const Lanes4 low = {-limit, -limit, -limit, -limit}, high = {limit, limit, limit, limit};
+        const Lanes4 gains = {gain, gain, gain, gain};
+        int n = 2;
+        // Four steps at a time: their samples read as one vector, their outputs gathered into
+        // one vector and clipped together.
+        for (; n + 4 <= count; n += 4) {
+            Floats4 x4;
+            std::memcpy(&x4, samples + n, sizeof x4);
+            const Lanes4 x = __builtin_convertvector(x4, Lanes4);
+            stepFrom(x, std::integral_constant<int, 0>{});
+            const Lanes4 o0 = out;
+            stepFrom(x, std::integral_constant<int, 1>{});
+            const Lanes4 o1 = out;
+            stepFrom(x, std::integral_constant<int, 2>{});
+            const Lanes4 o2 = out;
+            stepFrom(x, std::integral_constant<int, 3>{});
+            const Lanes4 o3 = out;
+            const Lanes4 third = __builtin_shufflevector(__builtin_shufflevector(o0, o1, 0, 4, 2, 6),
+                                                         __builtin_shufflevector(o2, o3, 0, 4, 2, 6), 2, 3, 6, 7);
+            const Lanes4 above = third < low ? low : third;
+            const Floats4 y = __builtin_convertvector((high < above ? high : above) * gains, Floats4);
+            std::memcpy(samples + n - 2, &y, sizeof y);
+        }
+        for (; n < count; ++n) {
+            step(n);
+            samples[n - 2] = clipped(out[2]);
+        }
+        s1 = state[0];
+        s2 = state[1];
+        s3 = state[2];
+        const double secondLast = stage(s2, out[0]);
+        samples[count - 2] = clipped(stage(s3, out[1]));
+        samples[count - 1] = clipped(stage(s3, secondLast));
     }
     hp1 = s1;
     hp2 = s2;

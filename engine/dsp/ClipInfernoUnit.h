@@ -56,8 +56,8 @@ constexpr int kAsymmetricPieces = 201;
 constexpr double kAsymmetricLow = 2 * -0.99 + 2, kAsymmetricHigh = 2 * 99.0 + 2;
 // x = |input| * 2 * kScale * gain - kAsymmetricShift
 constexpr double kAsymmetricShift = 2 * kAsymmetricMinimum * kScale - 2;
-extern const Pieces<kAsymmetricPieces> up;
-extern const Pieces<kAsymmetricPieces> down;
+// The positive input's pieces, then the negative one's.
+extern const Pieces<2 * kAsymmetricPieces> asymmetric;
 
 inline double atLeast(double x, double low)
 {
@@ -90,9 +90,8 @@ inline double shapeAsymmetricAt(bool up, double x)
     x = x > kAsymmetricLow ? x : kAsymmetricLow;
     x = x < kAsymmetricHigh ? x : kAsymmetricHigh;
 #endif
-    const Pieces<kAsymmetricPieces>& p = up ? clipcurves::up : clipcurves::down;
-    const auto j = static_cast<int64_t>(x);
-    return p.slope[j] * x + p.offset[j];
+    const auto j = static_cast<int64_t>(x) + (up ? 0 : kAsymmetricPieces);
+    return asymmetric.slope[j] * x + asymmetric.offset[j];
 }
 // The same for the input a * gain / kScale, gain above 0: the circuit's gain and the curves'
 // step then meet in one product; twiceGain is 2 * gain.

@@ -80,10 +80,14 @@ constexpr clipcurves::Pieces<2 * clipcurves::kSymmetricCentre + 1> oddPieces()
     return p;
 }
 
-constexpr clipcurves::Pieces<clipcurves::kAsymmetricPieces> halfStepPieces(const float* curve, double sign)
+constexpr clipcurves::Pieces<2 * clipcurves::kAsymmetricPieces> halfStepPieces()
 {
-    clipcurves::Pieces<clipcurves::kAsymmetricPieces> p{};
-    for (int j = 0; j < clipcurves::kAsymmetricPieces; ++j) {
+    clipcurves::Pieces<2 * clipcurves::kAsymmetricPieces> p{};
+    for (int k = 0; k < 2 * clipcurves::kAsymmetricPieces; ++k) {
+        const bool up = k < clipcurves::kAsymmetricPieces;
+        const float* curve = up ? positiveSamples : negativeSamples;
+        const double sign = up ? 1.0 : -1.0;
+        const int j = up ? k : k - clipcurves::kAsymmetricPieces;
         // Piece j covers positions (j - 2) / 2 to (j - 1) / 2; below 0 the position truncates
         // to segment 0 as well.
         const int i = j < 2 ? 0 : (j - 2) / 2;
@@ -96,8 +100,8 @@ constexpr clipcurves::Pieces<clipcurves::kAsymmetricPieces> halfStepPieces(const
             slope = -slope;
             offset = -offset;
         }
-        p.slope[j] = sign * slope;
-        p.offset[j] = sign * offset;
+        p.slope[k] = sign * slope;
+        p.offset[k] = sign * offset;
     }
     return p;
 }
@@ -108,6 +112,5 @@ const ClipCurve symmetric{0.0f, 0.970874f, 101.97f, 100, symmetricSamples};
 const ClipCurve positive{0.006f, 0.801341f, 101.97f, 100, positiveSamples};
 const ClipCurve negative{0.006f, 0.674682f, 101.97f, 100, negativeSamples};
 constexpr Pieces<2 * kSymmetricCentre + 1> symmetricOdd = oddPieces();
-constexpr Pieces<kAsymmetricPieces> up = halfStepPieces(positiveSamples, 1.0);
-constexpr Pieces<kAsymmetricPieces> down = halfStepPieces(negativeSamples, -1.0);
+constexpr Pieces<2 * kAsymmetricPieces> asymmetric = halfStepPieces();
 } // namespace clipcurves
