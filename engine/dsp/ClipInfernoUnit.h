@@ -50,7 +50,7 @@ struct Pieces {
 constexpr int kSymmetricCentre = 101;
 extern const Pieces<2 * kSymmetricCentre + 1> symmetricOdd;
 // The output stage's curves for each polarity with its sign, over x = 2 * position + 2,
-// position (input - minimum) * kScale held to -0.99..99: half steps, so that the piece
+// position (input - minimum) * kScale held to -0.99..99 (a NaN to -0.99): half steps, so that the piece
 // below -0.5, where the first segment's blend turns negative and is mirrored, stands apart.
 constexpr int kAsymmetricPieces = 201;
 constexpr double kAsymmetricLow = 2 * -0.99 + 2, kAsymmetricHigh = 2 * 99.0 + 2;
@@ -74,12 +74,12 @@ inline double atLeast(double x, double low)
 inline double shapeSymmetric(double a)
 {
     using namespace clipcurves;
-    // Within one piece of the ends for any a but a NaN, which the hold sends to the low end.
+    // |x| stays below kScale for any a but a NaN, which the hold sends to the low end.
     const double x = atLeast(a / (std::fabs(a) + 3.0) * kScale, -kScale);
     const auto j = static_cast<int64_t>(x) + kSymmetricCentre;
     return symmetricOdd.slope[j] * x + symmetricOdd.offset[j];
 }
-// Curve of the circuit's output stage for the piece position x (see clipcurves::up):
+// Curve of the circuit's output stage for the piece position x (see clipcurves::asymmetric):
 // separate curves for each polarity, sign kept.
 inline double shapeAsymmetricAt(bool up, double x)
 {

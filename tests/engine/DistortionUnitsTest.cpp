@@ -90,6 +90,21 @@ TEST(ClipCurves, LookupBlendsAndHoldsItsEnds)
     EXPECT_NEAR(shapeAsymmetric(-10.0), -0.674682, 1e-6);
 }
 
+TEST(ClipCurves, ShapesFollowTheStoredCurvesEverywhere)
+{
+    // A wide sweep and a fine one near zero, where the output curve's first segment is read
+    // below its start and its magnitude taken.
+    for (const double step : {4e-4, 1e-6}) {
+        for (int n = -30000; n <= 30000; ++n) {
+            const double a = n * step, mag = std::fabs(a);
+            const double sym = clipcurves::symmetric.lookup(mag / (mag + 3.0));
+            ASSERT_NEAR(shapeSymmetric(a), a < 0 ? -sym : sym, 1e-7) << a;
+            const double asym = std::fabs((a >= 0 ? clipcurves::positive : clipcurves::negative).lookup(mag));
+            ASSERT_NEAR(shapeAsymmetric(a), a >= 0 ? asym : -asym, 1e-7) << a;
+        }
+    }
+}
+
 TEST(OverdriveUnit, MixZeroIsTheIdentityOnceSettled)
 {
     OverdriveUnit od;
