@@ -194,14 +194,18 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
             qb = k18 * (1.0 - aa);
             twiceB = 2.0 * bb;
         }
-        const double u = v - (a8 * pu1 + a7 * pu2);
+        // What each state gives is taken first, so that a new state can take its old one's place.
+        const double fromU = a8 * pu1 + a7 * pu2, fromQ = qb * pp1 + k18b * pq1;
+        const double fromT = k15 * pt1, fromD = d19 * pt1 - (d3 * pD1 + d2 * pD2), fromA = pD2 + e21 * pD1;
+        const double fromG = pG1 * fbG;
+        const double u = v - fromU;
         const double p = k11 * (u - pu2) + 0.000829239653576842 * pu1;
-        const double q = (qa * p + qb * pp1) + k18b * pq1;
+        const double q = qa * p + fromQ;
         const double w = k10 * p;
         const double z = shapeSymmetric(q - w);
-        const double t = w - z - k15 * pt1;
-        const double D = d19 * pt1 + d13 * t - (d3 * pD1 + d2 * pD2);
-        const double G = shapeAsymmetricScaled((D + pD2) + e21 * pD1, twiceB) - pG1 * fbG;
+        const double t = w - z - fromT;
+        const double D = d13 * t + fromD;
+        const double G = shapeAsymmetricScaled(D + fromA, twiceB) - fromG;
         if constexpr (!decltype(fixedI)::value) {
             ii = 0.993 * ii + out;
             samples[i] = static_cast<float>(ii * (G + pG1) * oScale);
