@@ -3,7 +3,13 @@
 #include "DistortionParam.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
+
+namespace {
+typedef double Lanes4 __attribute__((vector_size(32)));
+typedef float Floats4 __attribute__((vector_size(16)));
+}
 
 ClipInfernoUnit::ClipInfernoUnit() : driveSmoother(4.0, 4.0 * 44100.0), screamSmoother(4.0, 4.0 * 44100.0)
 {
@@ -37,20 +43,74 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runPreStage(float* s
     // The clip at 0.8 after the drive, as a clip at 0.8 / drive before it, so that the drive
     // and the level meet in one factor.
     const double limit = 0.8 / drive, gain = drive * preLevel;
+    // Clamping to -1..1 before the gain changes nothing: drive is at least 4, so whatever the
+    // first clamp would cut ends beyond the second one.
+    auto clipped = [=](double w) { return static_cast<float>(std::min(std::max(w, -limit), limit) * gain); };
+    auto stage = [k](double& state, double w) {
+        state += (w - state) * k;
+        return w - state;
+    };
     // The states live in registers through the loop.
     double s1 = hp1, s2 = hp2, s3 = hp3;
-#pragma GCC unroll 8
-    for (int i = 0; i < count; ++i) {
-        double w = samples[i];
-        s1 += (w - s1) * k;
-        w -= s1;
-        s2 += (w - s2) * k;
-        w -= s2;
-        s3 += (w - s3) * k;
-        w -= s3;
-        // Clamping to -1..1 before the gain changes nothing: drive is at least 4, so
-        // whatever the first clamp would cut ends beyond the second one.
-        samples[i] = static_cast<float>(std::min(std::max(w, -limit), limit) * gain);
+    if (count < 2) {
+        for (int i = 0; i < count; ++i)
+            samples[i] = clipped(stage(s3, stage(s2, stage(s1, samples[i]))));
+    } else {
+        // The three high-passes run as a pipeline in the lanes of one vector, each a sample
+        // behind the one before: at step n the first takes sample n, the second the first's
+        // output for n - 1, the third the second's for n - 2. Each lane does what the plain
+        // cascade does, in the same order.
+        const double first0 = stage(s1, samples[0]);
+        const double first1 = stage(s1, samples[1]);
+        const double second0 = stage(s2, first0);
+        Lanes4 state = {s1, s2, s3, s3};
+        const Lanes4 kk = {k, k, k, k};
+        Lanes4 out = {first1, second0, second0, second0};
+        auto step = [&](int n) {
+            Lanes4 in = __builtin_shufflevector(out, out, 0, 0, 1, 2);
+            in[0] = samples[n];
+            state += (in - state) * kk;
+            out = in - state;
+        };
+        // The same with the sample taken from lane j of x.
+        auto stepFrom = [&](const Lanes4& x, auto j) {
+            const Lanes4 in = __builtin_shufflevector(x, out, decltype(j)::value, 4, 5, 6);
+            state += (in - state) * kk;
+            out = in - state;
+        };
+        const Lanes4 low = {-limit, -limit, -limit, -limit}, high = {limit, limit, limit, limit};
+        const Lanes4 gains = {gain, gain, gain, gain};
+        int n = 2;
+        // Four steps at a time: their samples read as one vector, their outputs gathered into
+        // one vector and clipped together.
+        for (; n + 4 <= count; n += 4) {
+            Floats4 x4;
+            std::memcpy(&x4, samples + n, sizeof x4);
+            const Lanes4 x = __builtin_convertvector(x4, Lanes4);
+            stepFrom(x, std::integral_constant<int, 0>{});
+            const Lanes4 o0 = out;
+            stepFrom(x, std::integral_constant<int, 1>{});
+            const Lanes4 o1 = out;
+            stepFrom(x, std::integral_constant<int, 2>{});
+            const Lanes4 o2 = out;
+            stepFrom(x, std::integral_constant<int, 3>{});
+            const Lanes4 o3 = out;
+            const Lanes4 third = __builtin_shufflevector(__builtin_shufflevector(o0, o1, 0, 4, 2, 6),
+                                                         __builtin_shufflevector(o2, o3, 0, 4, 2, 6), 2, 3, 6, 7);
+            const Lanes4 above = third < low ? low : third;
+            const Floats4 y = __builtin_convertvector((high < above ? high : above) * gains, Floats4);
+            std::memcpy(samples + n - 2, &y, sizeof y);
+        }
+        for (; n < count; ++n) {
+            step(n);
+            samples[n - 2] = clipped(out[2]);
+        }
+        s1 = state[0];
+        s2 = state[1];
+        s3 = state[2];
+        const double secondLast = stage(s2, out[0]);
+        samples[count - 2] = clipped(stage(s3, out[1]));
+        samples[count - 1] = clipped(stage(s3, secondLast));
     }
     hp1 = s1;
     hp2 = s2;
@@ -115,8 +175,12 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
     const double A0 = K16 * 5700.0, A1 = K16 * 500000.0;
     const double B0 = 0.5 * clipcurves::kScale, B1 = 0.75 * clipcurves::kScale;
     const double fa = (1.0 - 0.993) * A0 + A1 * fm, fb = (1.0 - 0.993) * B0 + B1 * fm;
-    const double d19 = K20 * K19, d13 = K20 * K13, d3 = K5 * K3, d2 = K5 * K2;
-    const double e1 = K21 * -9.26800656732889e-10, e2 = K21 * 1.85360131346578e-9;
+    const double d3 = K5 * K3, d2 = K5 * K2;
+    // D is carried times e1, so that the output stage's input is (D + D2) + e21 * D1.
+    const double e1 = K21 * -9.26800656732889e-10, e21 = K21 * 1.85360131346578e-9 / e1;
+    const double d19 = e1 * (K20 * K19), d13 = e1 * (K20 * K13);
+    // The weights that A and B give, once per chunk while they stay.
+    double qa = k18 * (1.0 + aa), qb = k18 * (1.0 - aa), twiceB = 2.0 * bb;
     // With fixed set, A and B have reached their fixed points and stay, with fixedI so has I;
     // their updates then leave the loop.
     double settledLevel = 0.0; // I times the output scale, once both stay
@@ -126,17 +190,22 @@ __attribute__((always_inline)) inline void ClipInfernoUnit::runCircuit(float* sa
         if constexpr (!decltype(fixed)::value) {
             aa = 0.993 * aa + fa;
             bb = 0.993 * bb + fb;
+            qa = k18 * (1.0 + aa);
+            qb = k18 * (1.0 - aa);
+            twiceB = 2.0 * bb;
         }
-        const double u = v - (a8 * pu1 + a7 * pu2);
+        // What each state gives is taken first, so that a new state can take its old one's place.
+        const double fromU = a8 * pu1 + a7 * pu2, fromQ = qb * pp1 + k18b * pq1;
+        const double fromT = k15 * pt1, fromD = d19 * pt1 - (d3 * pD1 + d2 * pD2), fromA = pD2 + e21 * pD1;
+        const double fromG = pG1 * fbG;
+        const double u = v - fromU;
         const double p = k11 * (u - pu2) + 0.000829239653576842 * pu1;
-        const double A = aa;
-        const double q = k18 * ((p + pp1) + A * (p - pp1)) + k18b * pq1;
+        const double q = qa * p + fromQ;
         const double w = k10 * p;
         const double z = shapeSymmetric(q - w);
-        const double B = bb;
-        const double t = w - z - k15 * pt1;
-        const double D = d19 * pt1 + d13 * t - (d3 * pD1 + d2 * pD2);
-        const double G = shapeAsymmetricScaled(e1 * (D + pD2) + e2 * pD1, B) - pG1 * fbG;
+        const double t = w - z - fromT;
+        const double D = d13 * t + fromD;
+        const double G = shapeAsymmetricScaled(D + fromA, twiceB) - fromG;
         if constexpr (!decltype(fixedI)::value) {
             ii = 0.993 * ii + out;
             samples[i] = static_cast<float>(ii * (G + pG1) * oScale);

@@ -1,7 +1,6 @@
 #pragma once
 #include "LastResult.h"
 #include "OnePoleSmoother.h"
-#include <array>
 #include <cmath>
 #include <cstdint>
 #if defined(__SSE2__)
@@ -15,8 +14,8 @@ struct ClipCurve {
     float scale;
     int32_t count;
     const float* samples;
-    const double* widened; // the same samples in double: the blend converts nothing
 
+    // The curve as stored: the blend of the two samples either side.
     float lookup(double input) const
     {
         const double pos = (input - minimum) * scale;
@@ -27,7 +26,7 @@ struct ClipCurve {
             return samples[count - 1];
         const int i = static_cast<int>(pos);
         const double f = pos - i;
-        return static_cast<float>(widened[i] * (1.0 - f) + widened[i + 1] * f);
+        return static_cast<float>(double(samples[i]) * (1.0 - f) + double(samples[i + 1]) * f);
     }
 };
 
@@ -35,77 +34,74 @@ namespace clipcurves {
 extern const ClipCurve symmetric;
 extern const ClipCurve positive;
 extern const ClipCurve negative;
-// The three curves' samples in double, one after the other, each with its last sample
-// repeated three times, so that the blend at the top end reads real samples; with the step and the
-// minima known here, the shaping below takes no branch and loads no curve fields.
-constexpr int kPaddedLength = 103;
-constexpr int kSymmetricAt = 0, kPositiveAt = kPaddedLength, kNegativeAt = 2 * kPaddedLength;
-extern const std::array<double, 3 * kPaddedLength> padded;
 constexpr double kScale = 101.97f;
 constexpr double kAsymmetricMinimum = 0.006f;
 
-// The blend of ClipCurve::lookup, left in double, for positions from -0.99 up (what inputs
-// of 0 and above give); beyond either end the position is held, a NaN one takes the low end.
-inline double blendAt(int curveAt, double pos)
+// The same curves as straight pieces y = slope[j] * x + offset[j], the piece j found by
+// truncating x: a read costs a multiply and an add, with no blend weights and no sign
+// handling after it. The pieces hold what the shaping below makes of the curves.
+template <int N>
+struct Pieces {
+    double slope[N];
+    double offset[N];
+};
+// The symmetric stage's curve made odd: x = a / (|a| + 3) in curve steps with a's sign,
+// piece trunc(x) + kSymmetricCentre.
+constexpr int kSymmetricCentre = 101;
+extern const Pieces<2 * kSymmetricCentre + 1> symmetricOdd;
+// The output stage's curves for each polarity with its sign, over x = 2 * position + 2,
+// position (input - minimum) * kScale held to -0.99..99 (a NaN to -0.99): half steps, so that the piece
+// below -0.5, where the first segment's blend turns negative and is mirrored, stands apart.
+constexpr int kAsymmetricPieces = 201;
+constexpr double kAsymmetricLow = 2 * -0.99 + 2, kAsymmetricHigh = 2 * 99.0 + 2;
+// x = |input| * 2 * kScale * gain - kAsymmetricShift
+constexpr double kAsymmetricShift = 2 * kAsymmetricMinimum * kScale - 2;
+// The positive input's pieces, then the negative one's.
+extern const Pieces<2 * kAsymmetricPieces> asymmetric;
+
+inline double atLeast(double x, double low)
 {
 #if defined(__SSE2__)
-    // As min and max instructions: written as comparisons, the compiler splits the loop
-    // into paths for the ends.
-    pos = _mm_cvtsd_f64(_mm_min_sd(_mm_max_sd(_mm_set_sd(pos), _mm_set_sd(-0.99)), _mm_set_sd(99.0)));
+    // As a max instruction, which also takes low for a NaN.
+    return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(x), _mm_set_sd(low)));
 #else
-    pos = pos > -0.99 ? pos : -0.99;
-    pos = pos < 99.0 ? pos : 99.0;
+    return x > low ? x : low;
 #endif
-    const int i = static_cast<int>(pos);
-    const double f = pos - i;
-    const double* at = padded.data() + curveAt + i;
-    return at[0] * (1.0 - f) + at[1] * f;
-}
-inline double blend(int curveAt, double minimum, double input)
-{
-    return blendAt(curveAt, (input - minimum) * kScale);
 }
 } // namespace clipcurves
 
 // Curve of the circuit's symmetric stage: odd, inverting, compressed through |a| / (|a| + 3).
-// The curve is never above zero here, so only the sign is set.
 inline double shapeSymmetric(double a)
 {
-    const double mag = std::fabs(a);
-    // Below 1 * kScale, so within the padding: only a NaN needs holding.
-    const double pos = mag / (mag + 3.0) * clipcurves::kScale;
-#if defined(__SSE2__)
-    const double held = _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(pos), _mm_set_sd(0.0)));
-#else
-    const double held = pos > 0.0 ? pos : 0.0;
-#endif
-    const int i = static_cast<int>(held);
-    const double f = held - i;
-    const double* at = clipcurves::padded.data() + clipcurves::kSymmetricAt + i;
-    const double y = at[0] * (1.0 - f) + at[1] * f;
-#if defined(__SSE2__)
-    return _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(y), _mm_and_pd(_mm_set_sd(a), _mm_set_sd(-0.0))));
-#else
-    return std::copysign(y, -a);
-#endif
+    using namespace clipcurves;
+    // |x| stays below kScale for any a but a NaN, which the hold sends to the low end.
+    const double x = atLeast(a / (std::fabs(a) + 3.0) * kScale, -kScale);
+    const auto j = static_cast<int64_t>(x) + kSymmetricCentre;
+    return symmetricOdd.slope[j] * x + symmetricOdd.offset[j];
 }
-// Curve of the circuit's output stage: separate curves for each polarity, sign kept.
-inline double shapeAsymmetric(double a)
+// Curve of the circuit's output stage for the piece position x (see clipcurves::asymmetric):
+// separate curves for each polarity, sign kept.
+inline double shapeAsymmetricAt(bool up, double x)
 {
-    const bool up = a >= 0.0;
-    const int curve = up ? clipcurves::kPositiveAt : clipcurves::kNegativeAt;
-    const double y = std::fabs(clipcurves::blend(curve, clipcurves::kAsymmetricMinimum, std::fabs(a)));
-    return up ? y : -y;
+    using namespace clipcurves;
+#if defined(__SSE2__)
+    x = _mm_cvtsd_f64(_mm_min_sd(_mm_max_sd(_mm_set_sd(x), _mm_set_sd(kAsymmetricLow)), _mm_set_sd(kAsymmetricHigh)));
+#else
+    x = x > kAsymmetricLow ? x : kAsymmetricLow;
+    x = x < kAsymmetricHigh ? x : kAsymmetricHigh;
+#endif
+    const auto j = static_cast<int64_t>(x) + (up ? 0 : kAsymmetricPieces);
+    return asymmetric.slope[j] * x + asymmetric.offset[j];
 }
 // The same for the input a * gain / kScale, gain above 0: the circuit's gain and the curves'
-// step then meet in one product.
-inline double shapeAsymmetricScaled(double a, double gain)
+// step then meet in one product; twiceGain is 2 * gain.
+inline double shapeAsymmetricScaled(double a, double twiceGain)
 {
-    const bool up = a >= 0.0;
-    const int curve = up ? clipcurves::kPositiveAt : clipcurves::kNegativeAt;
-    const double pos = std::fabs(a) * gain - clipcurves::kAsymmetricMinimum * clipcurves::kScale;
-    const double y = std::fabs(clipcurves::blendAt(curve, pos));
-    return up ? y : -y;
+    return shapeAsymmetricAt(a >= 0.0, std::fabs(a) * twiceGain - clipcurves::kAsymmetricShift);
+}
+inline double shapeAsymmetric(double a)
+{
+    return shapeAsymmetricScaled(a, 2 * clipcurves::kScale);
 }
 
 // Two-stage fuzz: a high-passed hard clip, then a circuit model computed for a fixed rate.
@@ -144,7 +140,8 @@ private:
     double K15 = 0, K16 = 0, K18 = 0, K18b = 0, K19 = 0, K20 = 0, K21 = 0;
     double h = 0;
     double mA = 0, mB = 0; // the terms built from the scream follower, which alone they carry
-    double u1 = 0, u2 = 0, p1 = 0, q1 = 0, t1 = 0, D1 = 0, D2 = 0, G1 = 0;
+    double u1 = 0, u2 = 0, p1 = 0, q1 = 0, t1 = 0, G1 = 0;
+    double D1 = 0, D2 = 0; // carried times the output stage's input weight
     double I = 0;
     // Terms that depend only on h, kept while h does not move.
     bool outputReady = false;

@@ -1,7 +1,5 @@
 #include "ClipInfernoUnit.h"
 
-#include <array>
-
 // Stored shaping curves of the Clip Inferno circuit, 100 samples each at 101.97 per unit.
 namespace {
 // clang-format off
@@ -52,24 +50,67 @@ constexpr float negativeSamples[100] = {
 };
 // clang-format on
 
-constexpr std::array<double, 3 * clipcurves::kPaddedLength> widen()
+// Sample i of a curve, the last one held beyond its end.
+constexpr double sampleAt(const float* curve, int i)
 {
-    std::array<double, 3 * clipcurves::kPaddedLength> d{};
-    const float* curves[] = {symmetricSamples, positiveSamples, negativeSamples};
-    for (size_t c = 0; c < 3; ++c) {
-        double* to = d.data() + c * clipcurves::kPaddedLength;
-        for (size_t i = 0; i < 100; ++i)
-            to[i] = curves[c][i];
-        for (size_t i = 100; i < clipcurves::kPaddedLength; ++i)
-            to[i] = curves[c][99];
+    return curve[i < 100 ? i : 99];
+}
+
+// Segment i of a curve, from sample i to i + 1, as y = slope * (position - i) + sample i.
+struct Segment {
+    double slope, start;
+};
+constexpr Segment segment(const float* curve, int i)
+{
+    return {sampleAt(curve, i + 1) - sampleAt(curve, i), sampleAt(curve, i)};
+}
+
+constexpr clipcurves::Pieces<2 * clipcurves::kSymmetricCentre + 1> oddPieces()
+{
+    clipcurves::Pieces<2 * clipcurves::kSymmetricCentre + 1> p{};
+    for (int j = -clipcurves::kSymmetricCentre; j <= clipcurves::kSymmetricCentre; ++j) {
+        // Truncation sends both x in [k, k + 1) and x in (-k - 1, -k] to segment k; on the
+        // negative side the curve is mirrored through the origin.
+        const int i = j < 0 ? -j : j;
+        const Segment s = segment(symmetricSamples, i);
+        const double offset = s.start - s.slope * i;
+        p.slope[j + clipcurves::kSymmetricCentre] = s.slope;
+        p.offset[j + clipcurves::kSymmetricCentre] = j < 0 ? -offset : offset;
     }
-    return d;
+    return p;
+}
+
+constexpr clipcurves::Pieces<2 * clipcurves::kAsymmetricPieces> halfStepPieces()
+{
+    clipcurves::Pieces<2 * clipcurves::kAsymmetricPieces> p{};
+    for (int k = 0; k < 2 * clipcurves::kAsymmetricPieces; ++k) {
+        const bool up = k < clipcurves::kAsymmetricPieces;
+        const float* curve = up ? positiveSamples : negativeSamples;
+        const double sign = up ? 1.0 : -1.0;
+        const int j = up ? k : k - clipcurves::kAsymmetricPieces;
+        // Piece j covers positions (j - 2) / 2 to (j - 1) / 2; below 0 the position truncates
+        // to segment 0 as well.
+        const int i = j < 2 ? 0 : (j - 2) / 2;
+        const Segment s = segment(curve, i);
+        // position = x / 2 - 1
+        double slope = s.slope / 2, offset = s.start - s.slope * (i + 1);
+        // The blend is read as its magnitude: mirrored where it is negative (only below
+        // position -0.5, on the first piece).
+        if (slope * (j + 0.5) + offset < 0) {
+            slope = -slope;
+            offset = -offset;
+        }
+        p.slope[k] = sign * slope;
+        p.offset[k] = sign * offset;
+    }
+    return p;
 }
 } // namespace
 
 namespace clipcurves {
-constexpr std::array<double, 3 * kPaddedLength> padded = widen();
-const ClipCurve symmetric{0.0f, 0.970874f, 101.97f, 100, symmetricSamples, padded.data() + kSymmetricAt};
-const ClipCurve positive{0.006f, 0.801341f, 101.97f, 100, positiveSamples, padded.data() + kPositiveAt};
-const ClipCurve negative{0.006f, 0.674682f, 101.97f, 100, negativeSamples, padded.data() + kNegativeAt};
+const ClipCurve symmetric{0.0f, 0.970874f, 101.97f, 100, symmetricSamples};
+const ClipCurve positive{0.006f, 0.801341f, 101.97f, 100, positiveSamples};
+const ClipCurve negative{0.006f, 0.674682f, 101.97f, 100, negativeSamples};
+constexpr Pieces<2 * kSymmetricCentre + 1> symmetricOdd = oddPieces();
+constexpr Pieces<2 * kAsymmetricPieces> asymmetric = halfStepPieces();
 } // namespace clipcurves

@@ -90,6 +90,21 @@ TEST(ClipCurves, LookupBlendsAndHoldsItsEnds)
     EXPECT_NEAR(shapeAsymmetric(-10.0), -0.674682, 1e-6);
 }
 
+TEST(ClipCurves, ShapesFollowTheStoredCurvesEverywhere)
+{
+    // A wide sweep and a fine one near zero, where the output curve's first segment is read
+    // below its start and its magnitude taken.
+    for (const double step : {4e-4, 1e-6}) {
+        for (int n = -30000; n <= 30000; ++n) {
+            const double a = n * step, mag = std::fabs(a);
+            const double sym = clipcurves::symmetric.lookup(mag / (mag + 3.0));
+            ASSERT_NEAR(shapeSymmetric(a), a < 0 ? -sym : sym, 1e-7) << a;
+            const double asym = std::fabs((a >= 0 ? clipcurves::positive : clipcurves::negative).lookup(mag));
+            ASSERT_NEAR(shapeAsymmetric(a), a >= 0 ? asym : -asym, 1e-7) << a;
+        }
+    }
+}
+
 TEST(OverdriveUnit, MixZeroIsTheIdentityOnceSettled)
 {
     OverdriveUnit od;
@@ -240,6 +255,38 @@ TEST(ClipInfernoUnit, DriveNeverFallsBelowFour)
     for (size_t i = x.size() / 2; i < x.size(); ++i)
         peak = std::max(peak, std::fabs(x[i]));
     EXPECT_FLOAT_EQ(peak, 0.2f);
+}
+
+TEST(ClipInfernoUnit, PreStageIsThePlainCascadeForAnyChunkLength)
+{
+    // Every short length takes a different way into and out of the pipelined loop; the bits
+    // must be those of the three high-passes run one after the other.
+    for (int chunk : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 256}) {
+        ClipInfernoUnit ci;
+        ci.prepare(48000);
+        ci.setParam1(0.7);
+        auto x = sine(4 * 2048, 220, 4 * 48000, 0.3);
+        auto want = x;
+        OnePoleSmoother drive(4.0, 4 * 48000.0);
+        const double k = 44100.0 / (4.0 * 48000) * (0.25 * 0.025 + 0.001700675);
+        double s1 = 0, s2 = 0, s3 = 0;
+        inChunks(want, chunk, [&](float* p, int n) {
+            const double d = std::max(drive.step(0.7f) * 100.0 * 0.32, 4.0);
+            for (int i = 0; i < n; ++i) {
+                double w = p[i];
+                s1 += (w - s1) * k;
+                w -= s1;
+                s2 += (w - s2) * k;
+                w -= s2;
+                s3 += (w - s3) * k;
+                w -= s3;
+                p[i] = float(std::min(std::max(w, -0.8 / d), 0.8 / d) * (d * 0.25));
+            }
+        });
+        inChunks(x, chunk, [&](float* p, int n) { ci.processPreStage(p, n); });
+        for (size_t i = 0; i < x.size(); ++i)
+            ASSERT_EQ(x[i], want[i]) << "chunk " << chunk << " sample " << i;
+    }
 }
 
 TEST(ClipInfernoUnit, CircuitIsNearlySilentForSilenceAndBoundedForLoudInput)
