@@ -102,9 +102,8 @@ std::unique_ptr<BrakmorEditor> makeEditor(double viewSize)
     auto owned = std::make_unique<QuietLink>();
     owned->viewSize = viewSize;
     auto editor = std::make_unique<BrakmorEditor>(std::move(owned));
-    editor->setViewResizeRequest([e = editor.get()](int32_t w, int32_t) {
-        e->getFrame()->setZoom(double(w) / BrakmorEditor::kWidth);
-    });
+    editor->setViewResizeRequest(
+        [e = editor.get()](int32_t w, int32_t) { e->getFrame()->setZoom(double(w) / BrakmorEditor::kWidth); });
     return editor;
 }
 
