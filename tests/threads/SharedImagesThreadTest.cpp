@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -101,6 +102,9 @@ TEST(SharedImagesThreads, TwoEditorThreadsUnpackFramesOfTheSameStripsAtOnce)
         if (std::strstr(brakmor::kEmbeddedResources[i].name, "knob_"))
             names.emplace_back(brakmor::kEmbeddedResources[i].name);
     ASSERT_GE(names.size(), 8u);
+    std::map<std::string, PlatformBitmapPtr> pngs;
+    for (const std::string& name : names)
+        pngs[name] = brakmor::test::artworkPNG(name);
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(stressSeconds());
     std::atomic<int> wrong{0};
     auto editorThread = [&](int stepFrames) {
@@ -119,10 +123,9 @@ TEST(SharedImagesThreads, TwoEditorThreadsUnpackFramesOfTheSameStripsAtOnce)
                     bitmap.draw(&context, CRect(0, 0, 64, 64), CPoint(0, 64 * frame));
                 }
                 cairo_destroy(cr);
-                // The frame shown is whole: its first and last rows are the PNG's.
-                auto png = brakmor::test::artworkPNG(name);
+                // The frame shown is whole, as the PNG has it.
                 const int top = int(width) * frame;
-                if (!brakmor::test::sameRows(image->getSurfaceRows(top, top + width), png->getSurface(), top,
+                if (!brakmor::test::sameRows(image->getSurfaceRows(top, top + width), pngs.at(name)->getSurface(), top,
                                              top + int(width)))
                     ++wrong;
             }
