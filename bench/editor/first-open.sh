@@ -15,6 +15,6 @@ for size in 100 150 200; do
     total=$(awk '/^summary:/ {print $2}' "$part")
     # The decoders' own entries (the most inclusive of them): the PNG reader and the band unpacker.
     decoding=$(callgrind_annotate --inclusive=yes --threshold=100 "$part" 2>/dev/null |
-        grep -E 'decodePNG|PackedImage::unpackBand' | awk '{gsub(",", "", $1); if ($1 > m) m = $1} END {print m + 0}')
+        grep -E 'decodePNG|PackedImage::unpackBand' | awk '{gsub(",", "", $1); if ($1 + 0 > m) m = $1 + 0} END {print m + 0}')
     printf '%-5s %14d %14d\n' "$size%" "$total" "$decoding"
 done
