@@ -179,8 +179,10 @@ public:
             entry = &UnpackedImages::get().entry(name, packed);
             surface = cairo_surface_reference(entry->surface);
         }
-        const int from = int(std::floor(std::max(top, 0.0)));
-        const int to = int(std::ceil(std::min(bottom, double(packed.height))));
+        // Within the image whatever the caller's arithmetic gave (fmin and fmax drop a NaN).
+        const double h = packed.height;
+        const int from = int(std::floor(std::fmax(0.0, std::fmin(top, h))));
+        const int to = int(std::ceil(std::fmax(0.0, std::fmin(bottom, h))));
         UnpackedImages::get().unpack(*entry, packed, from, to);
         return surface;
     }
