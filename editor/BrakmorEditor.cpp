@@ -209,15 +209,9 @@ bool BrakmorEditor::open(void* parent, const PlatformType& type, VSTGUIEditorInt
     setPageButtonsBlocked(!editLock);
     createSettingsView();
     frame->registerMouseObserver(this);
-    // The views hold the bitmaps; these references last until their decoding has started.
-    std::vector<CBitmap*> shown;
-    for (auto& entry : bitmapCache)
-        shown.push_back(entry.second);
-    bitmapCache.clear();
+    releaseBitmaps(); // the views hold their own references
 
     if (!frame->open(parent, type)) {
-        for (CBitmap* b : shown)
-            b->forget();
         frame->unregisterMouseObserver(this);
         frame->forget();
         frame = nullptr;
@@ -233,28 +227,10 @@ bool BrakmorEditor::open(void* parent, const PlatformType& type, VSTGUIEditorInt
     const double dark = controllerLink ? controllerLink->getHiddenParam(kDarkMode) : 0.0;
     const double size = controllerLink ? controllerLink->getHiddenParam(kViewSize) : 0.0;
     applyDarkMode(float(dark));
-    decodeImagesAhead(std::move(shown), size);
     if (size != 0.0)
         applyViewSize(size);
     requestRandomFlags();
     return true;
-}
-
-void BrakmorEditor::decodeImagesAhead(std::vector<CBitmap*> shown, double viewSizeSetting)
-{
-    decodeAhead.reset();
-    int32_t width = kWidth;
-    int32_t height = kHeight;
-    viewSizeFor(int32_t(viewSizeSetting * 4), width, height);
-    const double scale = double(width) / kWidth * frame->getScaleFactor();
-    std::vector<PlatformBitmapPtr> images;
-    for (auto& entry : bitmapCache)
-        images.push_back(entry.second->getBestPlatformBitmapForScaleFactor(scale));
-    for (CBitmap* b : shown) {
-        images.push_back(b->getBestPlatformBitmapForScaleFactor(scale));
-        b->forget();
-    }
-    decodeAhead = std::make_unique<DecodeAhead>(images);
 }
 
 void BrakmorEditor::close()
@@ -274,7 +250,6 @@ void BrakmorEditor::close()
     forgetSettingsPage();
     patternBrowserMenu = nullptr;
     controls.fill(nullptr);
-    decodeAhead.reset();
     if (controllerLink)
         controllerLink->detachEditor();
 }

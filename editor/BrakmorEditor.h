@@ -11,7 +11,6 @@
 #include "IControlListener.h"
 #include "IDropTarget.h"
 #include "IMouseObserver.h"
-#include "IPlatformBitmap.h"
 #include "PlatformFactory.h"
 
 #include <array>
@@ -263,7 +262,6 @@ private:
     void releaseBitmaps();
     // Starts decoding, at the scale the window will have, the images of these bitmaps and of
     // the ones asked for since, then lets go of the bitmaps.
-    void decodeImagesAhead(std::vector<VSTGUI::CBitmap*> shown, double viewSizeSetting);
     Menu* makeMenu(const VSTGUI::CRect& r, const char* name, std::initializer_list<const char*> rows);
     void showFixedMenu(Menu*& menu, const VSTGUI::CRect& place, const char* name,
                        std::initializer_list<const char*> rows);
@@ -290,8 +288,6 @@ private:
     VSTGUI::CFrame* frame = nullptr;
     std::vector<VSTGUI::CBitmap*> loadedBitmaps;
     std::vector<std::pair<std::string, VSTGUI::CBitmap*>> bitmapCache;
-    // The images of the first paint, decoded while the host shows the window.
-    std::unique_ptr<VSTGUI::DecodeAhead> decodeAhead;
     std::unique_ptr<ButtonGroup> pageGroup;
     std::unique_ptr<HiddenParamListener> hiddenListener;
     bool opened = false;

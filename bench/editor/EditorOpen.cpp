@@ -2,6 +2,8 @@
 // (nothing decoded yet), then reopens in the same process; the idle part runs the editor's
 // timers on the fake clock and counts what gets painted.
 //   brakmor_editor_open [reopens] [idle seconds]
+// With "first 100|150|200" it opens once at that size and closes (helpers joined); under
+// callgrind that stretch alone is dumped, on every thread (bench/editor/first-open.sh).
 #include "BrakmorEditor.h"
 #include "CFrame.h"
 #include "ControllerLink.h"
@@ -12,8 +14,16 @@
 #include "PatternMessage.h"
 #include "VSTGUIEditorInterface.h"
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(label)
+#endif
+
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -87,13 +97,32 @@ Open openAndPaint(BrakmorEditor& editor, NoGestures& gestures)
     return o;
 }
 
-void runSize(const char* label, double viewSize, int reopens, int idleSeconds)
+std::unique_ptr<BrakmorEditor> makeEditor(double viewSize)
 {
     auto owned = std::make_unique<QuietLink>();
     owned->viewSize = viewSize;
-    BrakmorEditor editor(std::move(owned));
-    editor.setViewResizeRequest(
-        [&editor](int32_t w, int32_t) { editor.getFrame()->setZoom(double(w) / BrakmorEditor::kWidth); });
+    auto editor = std::make_unique<BrakmorEditor>(std::move(owned));
+    editor->setViewResizeRequest(
+        [e = editor.get()](int32_t w, int32_t) { e->getFrame()->setZoom(double(w) / BrakmorEditor::kWidth); });
+    return editor;
+}
+
+// The first open alone, for an instruction counter.
+void firstOpen(double viewSize)
+{
+    std::unique_ptr<BrakmorEditor> editor = makeEditor(viewSize);
+    NoGestures gestures;
+    CALLGRIND_ZERO_STATS;
+    const Open cold = openAndPaint(*editor, gestures);
+    editor->close();
+    CALLGRIND_DUMP_STATS_AT("first open");
+    std::printf("first paint %.2f ms\n", cold.total);
+}
+
+void runSize(const char* label, double viewSize, int reopens, int idleSeconds)
+{
+    std::unique_ptr<BrakmorEditor> owned = makeEditor(viewSize);
+    BrakmorEditor& editor = *owned;
     NoGestures gestures;
     const Open cold = openAndPaint(editor, gestures);
     std::vector<double> again;
@@ -142,6 +171,13 @@ void runSize(const char* label, double viewSize, int reopens, int idleSeconds)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "first") == 0) {
+        const int percent = std::atoi(argv[2]);
+        if (percent != 100 && percent != 150 && percent != 200)
+            return 2;
+        firstOpen((percent - 100) / 150.0);
+        return 0;
+    }
     const int reopens = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int idleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     const struct {

@@ -87,7 +87,15 @@ void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offse
     // The image's pixels at its own scale: offsets stay in pixels of the 1x image.
     cairo_translate(cr, rect.left - offset.x, rect.top - offset.y);
     cairo_scale(cr, 1 / s, 1 / s);
-    cairo_set_source_surface(cr, image->getSurface(), 0, 0);
+    // The image's rows the rectangle shows, and as far again as a smoothing filter reaches.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const bool pixelExact = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) &&
+                            m.y0 == std::floor(m.y0);
+    const double reach = pixelExact ? 0 : std::ceil(2 / std::max(std::min(std::abs(m.xx), std::abs(m.yy)), 0.01)) + 2;
+    const double top = offset.y * s - reach;
+    const double bottom = (offset.y + rect.getHeight()) * s + reach;
+    cairo_set_source_surface(cr, image->getSurfaceRows(top, bottom), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint_with_alpha(cr, std::clamp(alpha, 0.f, 1.f) * context->getGlobalAlpha());
     cairo_restore(cr);

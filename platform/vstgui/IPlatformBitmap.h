@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -20,8 +18,11 @@ public:
     virtual CPoint getSize() const = 0;
     virtual double getScaleFactor() const = 0;
     virtual void setScaleFactor(double factor) = 0;
-    // The image as a cairo surface (ARGB32); borrowed.
+    // The image as a cairo surface (ARGB32 or RGB24); borrowed.
     virtual cairo_surface_t* getSurface() const = 0;
+    // The same surface with at least rows [top, bottom) of the image in place: a paint that
+    // shows part of an image need not wait for the rest.
+    virtual cairo_surface_t* getSurfaceRows(double top, double bottom) const { return getSurface(); }
 
     // Decodes PNG bytes; null when they are no readable PNG.
     static std::shared_ptr<IPlatformBitmap> createFromPNG(const uint8_t* data, size_t size);
@@ -31,25 +32,8 @@ public:
 
 using PlatformBitmapPtr = std::shared_ptr<IPlatformBitmap>;
 
-// How many built-in images the process holds decoded (or is decoding); they are shared by
-// every bitmap, on any thread, and kept for the life of the module.
-size_t decodedImageCount();
-
-// Decodes the built-in images among these on helper threads, in the order given, so that a
-// first paint finds most of them ready; a paint that needs one still being decoded waits for
-// it. The destructor waits for the helpers.
-class DecodeAhead {
-public:
-    explicit DecodeAhead(const std::vector<PlatformBitmapPtr>& images);
-    ~DecodeAhead();
-    DecodeAhead(const DecodeAhead&) = delete;
-    DecodeAhead& operator=(const DecodeAhead&) = delete;
-
-    struct Job;
-
-private:
-    std::shared_ptr<std::vector<Job>> jobs;
-    std::vector<std::thread> helpers;
-};
+// How many bands of built-in images the process has unpacked; they are shared by every
+// bitmap, on any thread, and kept for the life of the module.
+size_t unpackedBandCount();
 
 } // namespace VSTGUI

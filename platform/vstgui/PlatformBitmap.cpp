@@ -1,14 +1,17 @@
-// Images of bitmaps as cairo surfaces, decoded from PNG bytes.
+// Images of bitmaps as cairo surfaces: decoded from PNG bytes, or unpacked from the module's
+// own packed images.
 #include "IPlatformBitmap.h"
+#include "PackedImage.h"
 #include "ResourceLookup.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cairo.h>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <system_error>
 #include <utility>
 
 namespace VSTGUI {
@@ -44,36 +47,6 @@ private:
     cairo_surface_t* surface;
 };
 
-// A built-in image decoded the first time it is drawn: most of the skin's larger variants
-// are never drawn at the size a window has, and decoding them all made opening slow. The
-// decoded pixels are shared by every bitmap of the process that shows the same resource.
-class DeferredBitmap : public ScaledImage {
-public:
-    DeferredBitmap(std::string resourceName, const uint8_t* pngData, size_t pngSize, int w, int h)
-        : name(std::move(resourceName)), data(pngData), size(pngSize), width(w), height(h)
-    {
-    }
-    ~DeferredBitmap() override
-    {
-        if (surface)
-            cairo_surface_destroy(surface);
-    }
-
-    CPoint getSize() const override { return CPoint(width, height); }
-    cairo_surface_t* getSurface() const override;
-    // Decodes into the shared table without touching this bitmap, on any thread.
-    void decodeShared() const;
-    size_t byteCount() const { return size; }
-
-private:
-    std::string name;
-    const uint8_t* data;
-    size_t size;
-    int width;
-    int height;
-    mutable cairo_surface_t* surface = nullptr;
-};
-
 struct ReadCursor {
     const uint8_t* data;
     size_t size;
@@ -105,147 +78,127 @@ cairo_surface_t* decodePNG(const uint8_t* data, size_t size)
     return s;
 }
 
-// Width and height from the PNG header, when it is one and its size is plausible.
-bool pngHeaderSize(const uint8_t* data, size_t size, int& w, int& h)
-{
-    static const uint8_t kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    if (!data || size < 24 || std::memcmp(data, kStart, sizeof kStart) != 0)
-        return false;
-    auto be32 = [&](size_t at) {
-        return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
-               uint32_t(data[at + 3]);
-    };
-    const uint32_t pw = be32(16), ph = be32(20);
-    constexpr uint32_t kLargest = 16384;
-    if (pw == 0 || ph == 0 || pw > kLargest || ph > kLargest)
-        return false;
-    w = int(pw);
-    h = int(ph);
-    return true;
-}
-
-} // namespace
-
-namespace {
-
-// Decoded built-in images, once per process, whichever thread asks first. Kept until the
-// module is unloaded: reopening an editor, or a second instance, draws without decoding.
-// A bitmap takes its own reference, so an image outlives the table while it is shown.
-// Editors of several threads draw one image at once: once decoded its pixels are only read
-// (cairo counts its references atomically and wraps the pixels anew for each draw).
-class DecodedImages {
+// Unpacked built-in images, once per process, band by band, whichever thread asks first.
+// Kept until the module is unloaded: reopening an editor, or a second instance, draws
+// without unpacking. A bitmap takes its own reference, so an image outlives the table while
+// it is shown. Editors of several threads draw one image at once: each band is rows of its
+// own, written once before any paint that shows it reads it; cairo counts its references
+// atomically and wraps the pixels anew for each draw.
+class UnpackedImages {
 public:
-    static DecodedImages& get()
+    struct Entry {
+        std::once_flag made;
+        cairo_surface_t* surface = nullptr;
+        std::unique_ptr<std::once_flag[]> bands; // none when cairo's rows are not packed tight
+    };
+
+    static UnpackedImages& get()
     {
-        static DecodedImages images;
+        static UnpackedImages images;
         return images;
     }
-    DecodedImages(const DecodedImages&) = delete;
-    DecodedImages& operator=(const DecodedImages&) = delete;
+    UnpackedImages(const UnpackedImages&) = delete;
+    UnpackedImages& operator=(const UnpackedImages&) = delete;
 
-    // The image with a reference for the caller; never null.
-    cairo_surface_t* image(const std::string& name, const uint8_t* data, size_t size, int width, int height)
+    // The image's entry, its surface made (blank until its bands are unpacked).
+    Entry& entry(const std::string& name, const PackedImage& packed)
     {
-        Entry* entry = nullptr;
+        Entry* e = nullptr;
         {
             const std::lock_guard<std::mutex> hold(tableLock);
-            entry = &table[Key{name, data}];
+            e = &table[Key{name, packed.data}];
         }
-        // Two threads asking for one image decode it once; others are not held up.
-        std::call_once(entry->decoded, [&] { entry->surface = decode(data, size, width, height); });
-        return cairo_surface_reference(entry->surface);
+        std::call_once(e->made, [&] {
+            e->surface = cairo_image_surface_create(packed.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+                                                    packed.width, packed.height);
+            if (cairo_image_surface_get_stride(e->surface) == packed.width * 4)
+                e->bands = std::make_unique<std::once_flag[]>(size_t(packed.bandCount));
+            // Once, before any thread reads it: cairo takes a surface it made and nobody drew on
+            // for blank, and would skip painting it. Its pixels are written behind its back.
+            cairo_surface_mark_dirty(e->surface);
+        });
+        return *e;
     }
 
-    size_t count()
+    // Unpacks the bands of rows [top, bottom) not unpacked yet; two threads asking for one band
+    // unpack it once, and others are not held up.
+    void unpack(Entry& e, const PackedImage& packed, int top, int bottom)
     {
-        const std::lock_guard<std::mutex> hold(tableLock);
-        return table.size();
+        if (!e.bands || bottom <= top)
+            return;
+        // A surface's pixels as cairo made them, rows one after another.
+        auto* pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(e.surface));
+        const int first = std::clamp(top, 0, packed.height - 1) / packed.bandRows;
+        const int last = std::clamp(bottom - 1, 0, packed.height - 1) / packed.bandRows;
+        for (int band = first; band <= last; ++band)
+            std::call_once(e.bands[size_t(band)], [&] {
+                packed.unpackBand(band, pixels); // a band that does not unpack stays blank
+                unpacked.fetch_add(1, std::memory_order_relaxed);
+            });
     }
+
+    size_t count() const { return unpacked.load(std::memory_order_relaxed); }
 
 private:
-    DecodedImages() = default;
-    ~DecodedImages()
+    UnpackedImages() = default;
+    ~UnpackedImages()
     {
-        for (auto& [key, entry] : table)
-            if (entry.surface)
-                cairo_surface_destroy(entry.surface);
-    }
-
-    static cairo_surface_t* decode(const uint8_t* data, size_t size, int width, int height)
-    {
-        cairo_surface_t* s = decodePNG(data, size);
-        if (!s || cairo_image_surface_get_width(s) != width || cairo_image_surface_get_height(s) != height) {
-            // Whatever went wrong, the image keeps the size it announced and shows nothing.
-            if (s)
-                cairo_surface_destroy(s);
-            s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        }
-        return s;
+        for (auto& [key, e] : table)
+            if (e.surface)
+                cairo_surface_destroy(e.surface);
     }
 
     // The bytes' address as well: a resource lookup set by a test may give other bytes under a
     // name the built-in table has.
     using Key = std::pair<std::string, const uint8_t*>;
-    struct Entry {
-        std::once_flag decoded;
-        cairo_surface_t* surface = nullptr;
-    };
     std::mutex tableLock;
     std::map<Key, Entry> table; // entries never move, so callers keep them outside the lock
+    std::atomic<size_t> unpacked{0};
+};
+
+// A built-in image unpacked band by band as paints show its rows: of a knob's strip of 70
+// frames a paint shows one. The pixels are shared by every bitmap of the process that shows
+// the same resource.
+class PackedBitmap : public ScaledImage {
+public:
+    PackedBitmap(std::string resourceName, const PackedImage& packedImage)
+        : name(std::move(resourceName)), packed(packedImage)
+    {
+    }
+    ~PackedBitmap() override
+    {
+        if (surface)
+            cairo_surface_destroy(surface);
+    }
+
+    CPoint getSize() const override { return CPoint(packed.width, packed.height); }
+    cairo_surface_t* getSurface() const override { return getSurfaceRows(0, packed.height); }
+    cairo_surface_t* getSurfaceRows(double top, double bottom) const override
+    {
+        if (!entry) {
+            entry = &UnpackedImages::get().entry(name, packed);
+            surface = cairo_surface_reference(entry->surface);
+        }
+        // Within the image whatever the caller's arithmetic gave (fmin and fmax drop a NaN).
+        const double h = packed.height;
+        const int from = int(std::floor(std::fmax(0.0, std::fmin(top, h))));
+        const int to = int(std::ceil(std::fmax(0.0, std::fmin(bottom, h))));
+        UnpackedImages::get().unpack(*entry, packed, from, to);
+        return surface;
+    }
+
+private:
+    std::string name;
+    PackedImage packed;
+    mutable UnpackedImages::Entry* entry = nullptr;
+    mutable cairo_surface_t* surface = nullptr;
 };
 
 } // namespace
 
-cairo_surface_t* DeferredBitmap::getSurface() const
+size_t unpackedBandCount()
 {
-    if (!surface)
-        surface = DecodedImages::get().image(name, data, size, width, height);
-    return surface;
-}
-
-void DeferredBitmap::decodeShared() const
-{
-    cairo_surface_destroy(DecodedImages::get().image(name, data, size, width, height));
-}
-
-struct DecodeAhead::Job {
-    PlatformBitmapPtr image; // kept alive for the helpers; only its shared decode is touched
-    const DeferredBitmap* deferred;
-};
-
-DecodeAhead::DecodeAhead(const std::vector<PlatformBitmapPtr>& images) : jobs(std::make_shared<std::vector<Job>>())
-{
-    for (const PlatformBitmapPtr& image : images)
-        if (const auto* d = dynamic_cast<const DeferredBitmap*>(image.get()))
-            jobs->push_back({image, d});
-    // The longest decodes first, so that none of them starts late and holds up the paint.
-    std::stable_sort(jobs->begin(), jobs->end(),
-                     [](const Job& a, const Job& b) { return a.deferred->byteCount() > b.deferred->byteCount(); });
-    // The paint mostly waits for the helpers meanwhile: as many helpers as cores.
-    const unsigned cores = std::thread::hardware_concurrency();
-    const size_t count = std::min<size_t>({jobs->size(), cores > 1 ? cores : 0, 4});
-    auto next = std::make_shared<std::atomic<size_t>>(0);
-    for (size_t i = 0; i < count; ++i) {
-        try {
-            helpers.emplace_back([work = jobs, next] {
-                for (size_t k = next->fetch_add(1); k < work->size(); k = next->fetch_add(1))
-                    (*work)[k].deferred->decodeShared();
-            });
-        } catch (const std::system_error&) {
-            break; // no thread to be had: the paint decodes what it needs
-        }
-    }
-}
-
-DecodeAhead::~DecodeAhead()
-{
-    for (std::thread& t : helpers)
-        t.join();
-}
-
-size_t decodedImageCount()
-{
-    return DecodedImages::get().count();
+    return UnpackedImages::get().count();
 }
 
 std::shared_ptr<IPlatformBitmap> IPlatformBitmap::createFromPNG(const uint8_t* data, size_t size)
@@ -259,10 +212,11 @@ std::shared_ptr<IPlatformBitmap> IPlatformBitmap::createFromResource(const std::
     ResourceBytes bytes;
     if (!findResourceBytes(name, bytes))
         return nullptr;
-    int w = 0, h = 0;
-    if (bytes.lasting && pngHeaderSize(bytes.data, bytes.size, w, h))
-        return std::make_shared<DeferredBitmap>(name, bytes.data, bytes.size, w, h);
-    return createFromPNG(bytes.data, bytes.size);
+    PackedImage packed;
+    if (!packed.parse(bytes.data, bytes.size))
+        return createFromPNG(bytes.data, bytes.size);
+    // Packed bytes are read as paints need them: only where they last.
+    return bytes.lasting ? std::make_shared<PackedBitmap>(name, packed) : nullptr;
 }
 
 } // namespace VSTGUI

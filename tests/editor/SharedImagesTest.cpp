@@ -20,7 +20,7 @@ std::vector<unsigned char> pixels(VSTGUI::HeadlessFrame* window)
 TEST_F(EditorTest, EditorsShareTheDecodedImagesAndKeepThemWhenOneCloses)
 {
     const std::vector<unsigned char> shown = pixels(window);
-    const size_t decoded = VSTGUI::decodedImageCount();
+    const size_t decoded = VSTGUI::unpackedBandCount();
 
     auto otherLink = std::make_unique<RecordingLink>();
     otherLink->params = link->params;
@@ -30,7 +30,7 @@ TEST_F(EditorTest, EditorsShareTheDecodedImagesAndKeepThemWhenOneCloses)
     ASSERT_TRUE(other->open(nullptr, VSTGUI::PlatformType::kDefaultNative, &otherForwarder));
     VSTGUI::HeadlessFrame* otherWindow = VSTGUI::HeadlessFrame::of(other->getFrame());
     EXPECT_EQ(pixels(otherWindow), shown);
-    EXPECT_EQ(VSTGUI::decodedImageCount(), decoded) << "the second editor decoded again";
+    EXPECT_EQ(VSTGUI::unpackedBandCount(), decoded) << "the second editor unpacked again";
 
     editor->close();
     editor.reset();
@@ -40,7 +40,7 @@ TEST_F(EditorTest, EditorsShareTheDecodedImagesAndKeepThemWhenOneCloses)
     other->close();
     ASSERT_TRUE(other->open(nullptr, VSTGUI::PlatformType::kDefaultNative, &otherForwarder));
     EXPECT_EQ(pixels(VSTGUI::HeadlessFrame::of(other->getFrame())), shown);
-    EXPECT_EQ(VSTGUI::decodedImageCount(), decoded) << "the reopen decoded again";
+    EXPECT_EQ(VSTGUI::unpackedBandCount(), decoded) << "the reopen unpacked again";
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Editors on different host threads draw from the one table of decoded skin images: each
 // image is decoded once whichever thread asks first, and every thread sees all of its pixels.
+#include "ArtworkReference.h"
 #include "CBitmap.h"
+#include "CDrawContext.h"
 #include "ResourceTable.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,20 +28,6 @@ double stressSeconds()
     if (const char* s = std::getenv("BRAKMOR_STRESS_SECONDS"))
         return std::max(0.05, std::atof(s));
     return 0.5;
-}
-
-// Bytes of the decoded image, from the table and from a decode of its own.
-bool sameAsOwnDecode(cairo_surface_t* shared, const brakmor::EmbeddedResource& r)
-{
-    auto own = IPlatformBitmap::createFromPNG(r.data(), r.size());
-    if (!own)
-        return false;
-    cairo_surface_t* s = own->getSurface();
-    if (cairo_image_surface_get_stride(s) != cairo_image_surface_get_stride(shared) ||
-        cairo_image_surface_get_height(s) != cairo_image_surface_get_height(shared))
-        return false;
-    const size_t bytes = size_t(cairo_image_surface_get_stride(s)) * size_t(cairo_image_surface_get_height(s));
-    return std::memcmp(cairo_image_surface_get_data(s), cairo_image_surface_get_data(shared), bytes) == 0;
 }
 
 TEST(SharedImagesThreads, EditorThreadsDecodeEachImageOnceAndSeeItWhole)
@@ -98,40 +87,55 @@ TEST(SharedImagesThreads, EditorThreadsDecodeEachImageOnceAndSeeItWhole)
         for (int t = 0; t < kThreads; ++t)
             EXPECT_TRUE(std::find(seen[size_t(t)].begin(), seen[size_t(t)].end(), s) != seen[size_t(t)].end())
                 << resources[i]->name << " decoded again for thread " << t;
-        EXPECT_TRUE(sameAsOwnDecode(s, *resources[i])) << resources[i]->name;
+        auto png = brakmor::test::artworkPNG(resources[i]->name);
+        ASSERT_TRUE(png) << resources[i]->name;
+        EXPECT_TRUE(brakmor::test::samePixels(s, png->getSurface())) << resources[i]->name;
     }
 }
 
-// Two editors opening at once on two threads: each starts helpers decoding its images and
-// paints them straight away, waiting for whatever a helper is still decoding.
-TEST(SharedImagesThreads, DecodingAheadWhilePaintingOnTwoEditorThreads)
+// Two editors painting knobs at once on two threads: each paint unpacks only the frames it
+// shows, while the other thread unpacks other frames of the same strips, or the same ones.
+TEST(SharedImagesThreads, TwoEditorThreadsUnpackFramesOfTheSameStripsAtOnce)
 {
-    // Larger images than above, so that most are not decoded yet.
     std::vector<std::string> names;
-    for (size_t i = 0; i < brakmor::kEmbeddedResourceCount && names.size() < 24; ++i)
-        if (brakmor::kEmbeddedResources[i].size() >= 20000 && brakmor::kEmbeddedResources[i].size() < 150000)
+    for (size_t i = 0; i < brakmor::kEmbeddedResourceCount; ++i)
+        if (std::strstr(brakmor::kEmbeddedResources[i].name, "knob_"))
             names.emplace_back(brakmor::kEmbeddedResources[i].name);
+    ASSERT_GE(names.size(), 8u);
+    std::map<std::string, PlatformBitmapPtr> pngs;
+    for (const std::string& name : names)
+        pngs[name] = brakmor::test::artworkPNG(name);
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(stressSeconds());
-    std::atomic<int> blank{0};
-    auto editorThread = [&](bool backwards) {
+    std::atomic<int> wrong{0};
+    auto editorThread = [&](int stepFrames) {
+        cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+        int frame = 0;
         do {
-            std::vector<std::unique_ptr<CBitmap>> bitmaps;
-            std::vector<PlatformBitmapPtr> images;
-            for (size_t k = 0; k < names.size(); ++k) {
-                const std::string& name = names[backwards ? names.size() - 1 - k : k];
-                bitmaps.push_back(std::make_unique<CBitmap>(CResourceDescription(name.c_str())));
-                images.push_back(bitmaps.back()->getPlatformBitmap());
+            for (const std::string& name : names) {
+                CBitmap bitmap{CResourceDescription(name.c_str())};
+                const PlatformBitmapPtr image = bitmap.getPlatformBitmap();
+                const double width = image->getSize().x;
+                image->setScaleFactor(width / 64);
+                frame = (frame + stepFrames) % 70;
+                cairo_t* cr = cairo_create(window);
+                {
+                    CDrawContext context(cr, 1);
+                    bitmap.draw(&context, CRect(0, 0, 64, 64), CPoint(0, 64 * frame));
+                }
+                cairo_destroy(cr);
+                // The frame shown is whole, as the PNG has it.
+                const int top = int(width) * frame;
+                if (!brakmor::test::sameRows(image->getSurfaceRows(top, top + width), pngs.at(name)->getSurface(), top,
+                                             top + int(width)))
+                    ++wrong;
             }
-            DecodeAhead ahead(images);
-            for (const PlatformBitmapPtr& image : images)
-                if (cairo_image_surface_get_width(image->getSurface()) != int(image->getSize().x))
-                    ++blank;
         } while (std::chrono::steady_clock::now() < until);
+        cairo_surface_destroy(window);
     };
-    std::thread other(editorThread, true);
-    editorThread(false);
+    std::thread other(editorThread, 7);
+    editorThread(3);
     other.join();
-    EXPECT_EQ(blank.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace

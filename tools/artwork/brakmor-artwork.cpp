@@ -1,15 +1,20 @@
-// Draws every skin bitmap at its scales into a folder and writes the resource table that
-// embeds them into the binaries.
+// Draws every skin bitmap at its scales into a folder as PNG, and writes the resource table
+// that embeds them into the binaries, packed (PackedImage.h) from the pixels a decode of that
+// PNG gives, so that the editor shows exactly what the PNG holds.
 //   brakmor-artwork OUTPUT_DIR TABLE.cpp
+#include "PackedImage.h"
+#include "PackedImageWriter.h"
 #include "SkinInventory.h"
 
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 using namespace brakmor::artwork;
 
@@ -27,6 +32,41 @@ bool drawImage(const SkinImage& image, double scale, const std::filesystem::path
     bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return ok;
+}
+
+// A strip of square frames (the knobs) is packed frame by frame: a paint unpacks the frame it shows.
+int bandRowsOf(int width, int height)
+{
+    return height % width == 0 && height >= 2 * width ? width : 32;
+}
+
+// The PNG's pixels as a decode gives them, packed; false when they do not unpack to the same.
+bool packPNG(const std::filesystem::path& png, const std::filesystem::path& packed)
+{
+    cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+    bool ok = cairo_surface_status(image) == CAIRO_STATUS_SUCCESS;
+    std::vector<uint8_t> bytes;
+    if (ok) {
+        const int w = cairo_image_surface_get_width(image);
+        const int h = cairo_image_surface_get_height(image);
+        bytes = packImage(image, bandRowsOf(w, h));
+        VSTGUI::PackedImage check;
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+        ok = !bytes.empty() && check.parse(bytes.data(), bytes.size());
+        for (int b = 0; ok && b < check.bandCount; ++b)
+            ok = check.unpackBand(b, pixels.data());
+        for (int y = 0; ok && y < h; ++y)
+            ok = std::memcmp(&pixels[size_t(y) * size_t(w)],
+                             cairo_image_surface_get_data(image) +
+                                 size_t(y) * size_t(cairo_image_surface_get_stride(image)),
+                             size_t(w) * 4) == 0;
+    }
+    cairo_surface_destroy(image);
+    if (!ok)
+        return false;
+    std::ofstream out(packed, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
 }
 
 std::string escaped(const std::string& path)
@@ -56,11 +96,12 @@ int main(int argc, char** argv)
         for (double scale : image.scales) {
             std::string name = variantName(image.name, scale);
             std::filesystem::path file = dir / name;
-            if (!drawImage(image, scale, file)) {
+            std::filesystem::path packed = dir / (name + ".packed");
+            if (!drawImage(image, scale, file) || !packPNG(file, packed)) {
                 std::fprintf(stderr, "brakmor-artwork: cannot write %s\n", file.c_str());
                 return 1;
             }
-            files[name] = file;
+            files[name] = packed;
         }
     }
 

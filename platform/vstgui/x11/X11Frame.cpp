@@ -227,7 +227,8 @@ bool Frame::invalidRect(const CRect& rect)
 
 void Frame::paintNow()
 {
-    if (invalidArea.isEmpty() || !backSurface)
+    // Until the server first exposes the window, what we paint is lost: its Expose asks for all.
+    if (!exposed || invalidArea.isEmpty() || !backSurface)
         return;
     CRect area(invalidArea);
     invalidArea = CRect();
@@ -347,6 +348,7 @@ void Frame::handleEvent(XEvent& e)
         return;
     switch (e.type) {
     case Expose:
+        exposed = true;
         invalidArea.unite(CRect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height)
                               .bound(CRect(0, 0, width, height)));
         break;

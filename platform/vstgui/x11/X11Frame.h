@@ -64,6 +64,7 @@ private:
     void* visual = nullptr;
     bool topLevel;
     bool mapped = false;
+    bool exposed = false; // the server has shown the window once
     bool closeRequested = false;
     CRect invalidArea;
     // Double clicks: the last press's button, time and place.

@@ -119,7 +119,10 @@ std::unique_ptr<IPlatformFrame> Platform::createFrame(IPlatformFrameCallback* ca
             closeDisplay();
         return nullptr;
     }
-    processEvents();
+    // What the new window's first events ask for is painted from the run loop, once the
+    // caller has set the frame up: a paint now would be painted again straight after.
+    handleEvents();
+    wake();
     return frame;
 }
 
@@ -191,8 +194,14 @@ void Platform::processEvents()
         uint64_t count = 0;
         [[maybe_unused]] ssize_t n = ::read(wakeFd, &count, sizeof count);
     }
+    if (handleEvents())
+        idleAndPaintFrames();
+}
+
+bool Platform::handleEvents()
+{
     Display* d = display;
-    while (display == d && XPending(d) > 0) {
+    while (d && display == d && XPending(d) > 0) {
         XEvent e;
         XNextEvent(d, &e);
         Window target = e.xany.window;
@@ -201,9 +210,9 @@ void Platform::processEvents()
         if (Frame* f = frameOf(target))
             f->handleEvent(e);
         if (display != d)
-            return; // the last frame closed from inside a handler
+            return false;
     }
-    idleAndPaintFrames();
+    return d && display == d;
 }
 
 // Paint once per batch: many invalid areas become one copy to the window.

@@ -52,6 +52,8 @@ private:
     Frame* frameOf(XID window) const;
     void keepCairoDevice(cairo_device_t* device);
     void idleAndPaintFrames();
+    // False when the last frame closed from inside a handler.
+    bool handleEvents();
     bool forEachFrame(void (Frame::*call)());
 
     struct Waker : IEventHandler {

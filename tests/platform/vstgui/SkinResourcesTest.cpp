@@ -1,11 +1,15 @@
 // The embedded resource table holds every skin bitmap at the sizes, scales and frame counts
 // the editor expects, with dark twins the size of their light twins.
+#include "ArtworkReference.h"
 #include "CBitmap.h"
+#include "CDrawContext.h"
+#include "PackedImage.h"
 #include "ResourceLookup.h"
 #include "ResourceTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <cstring>
@@ -85,10 +89,9 @@ std::string variant(const std::string& name, double scale)
 
 CPoint pixelSize(const std::string& name)
 {
-    const brakmor::EmbeddedResource* r = brakmor::findEmbeddedResource(name);
-    if (!r)
+    if (!brakmor::findEmbeddedResource(name))
         return CPoint(-1, -1);
-    auto image = IPlatformBitmap::createFromPNG(r->data(), r->size());
+    auto image = IPlatformBitmap::createFromResource(name);
     return image ? image->getSize() : CPoint(-2, -2);
 }
 
@@ -158,9 +161,7 @@ TEST(SkinResources, KnobFramesTurnFromMinimumToMaximum)
 {
     // Frame 0 points 135 degrees left of the top, the last frame 135 degrees right: the first
     // frame's pointer lies bottom left, the last one's bottom right.
-    const brakmor::EmbeddedResource* r = brakmor::findEmbeddedResource("knob_black.png");
-    ASSERT_NE(r, nullptr);
-    auto image = IPlatformBitmap::createFromPNG(r->data(), r->size());
+    auto image = IPlatformBitmap::createFromResource("knob_black.png");
     ASSERT_TRUE(image);
     auto whiteAt = [&](int frame, double deg) {
         cairo_surface_t* s = image->getSurface();
@@ -179,74 +180,104 @@ TEST(SkinResources, KnobFramesTurnFromMinimumToMaximum)
     EXPECT_TRUE(whiteAt(69 / 2 + 1, 270.0 * 35 / 69 - 135));
 }
 
-// Built-in images are decoded when first drawn; until then their size comes from the PNG
-// header, and the pixels must be those of a decode at load.
-TEST(SkinResources, DeferredImagesMatchAnImmediateDecode)
+// The module carries its images packed; each one unpacks to exactly the pixels a decode of
+// the generator's PNG gives.
+TEST(SkinResources, EveryEmbeddedImageUnpacksToThePixelsOfItsPNG)
 {
     for (size_t i = 0; i < brakmor::kEmbeddedResourceCount; ++i) {
         const brakmor::EmbeddedResource& r = brakmor::kEmbeddedResources[i];
-        auto deferred = IPlatformBitmap::createFromResource(r.name);
-        auto eager = IPlatformBitmap::createFromPNG(r.data(), r.size());
-        ASSERT_TRUE(deferred && eager) << r.name;
-        ASSERT_EQ(deferred->getSize(), eager->getSize()) << r.name;
-        cairo_surface_t* a = deferred->getSurface();
-        cairo_surface_t* b = eager->getSurface();
-        ASSERT_EQ(cairo_image_surface_get_stride(a), cairo_image_surface_get_stride(b)) << r.name;
-        const size_t bytes = size_t(cairo_image_surface_get_stride(a)) * size_t(cairo_image_surface_get_height(a));
-        EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), bytes), 0) << r.name;
+        auto packed = IPlatformBitmap::createFromResource(r.name);
+        auto png = brakmor::test::artworkPNG(r.name);
+        ASSERT_TRUE(packed && png) << r.name;
+        ASSERT_EQ(packed->getSize(), png->getSize()) << r.name;
+        EXPECT_TRUE(brakmor::test::samePixels(packed->getSurface(), png->getSurface())) << r.name;
     }
 }
 
-// Every bitmap of a resource, in any editor, draws from one decoded image that stays for the
-// process: a second editor, or a reopened one, decodes nothing.
-TEST(SkinResources, ABuiltInImageIsDecodedOncePerProcess)
+// A copy of a built-in image's bytes, served under a name of its own (one per test: the
+// process keeps what it unpacked): its bands are unpacked by that test alone.
+struct OwnCopy {
+    OwnCopy(const char* builtIn, std::string servedAs) : name(std::move(servedAs))
+    {
+        const brakmor::EmbeddedResource* r = brakmor::findEmbeddedResource(builtIn);
+        if (r)
+            bytes.assign(r->data(), r->data() + r->size());
+        setResourceLookup([this](const std::string& name, ResourceBytes& out) {
+            if (name != this->name || bytes.empty())
+                return false;
+            out.data = bytes.data();
+            out.size = bytes.size();
+            out.lasting = true;
+            return true;
+        });
+    }
+    ~OwnCopy() { setResourceLookup(nullptr); }
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+// A paint unpacks what it shows: one frame of a knob's strip, and each band once per process,
+// for every bitmap of that resource.
+TEST(SkinResources, APaintUnpacksOnlyTheFrameItShowsAndEachFrameOncePerProcess)
 {
-    const brakmor::EmbeddedResource& r = brakmor::kEmbeddedResources[0];
-    auto eager = IPlatformBitmap::createFromPNG(r.data(), r.size());
-    ASSERT_TRUE(eager);
-    auto first = std::make_unique<CBitmap>(CResourceDescription(r.name));
-    auto second = std::make_unique<CBitmap>(CResourceDescription(r.name));
-    cairo_surface_t* shown = first->getPlatformBitmap()->getSurface();
-    const size_t decoded = decodedImageCount();
+    OwnCopy copy("knob_blue_2x.png", "blue-copy.png");
+    auto png = brakmor::test::artworkPNG("knob_blue_2x.png");
+    ASSERT_TRUE(png);
+    auto first = std::make_unique<CBitmap>(CResourceDescription("blue-copy.png"));
+    first->getPlatformBitmap()->setScaleFactor(2);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 128, 128);
+    cairo_t* cr = cairo_create(target);
+    cairo_scale(cr, 2, 2);
+    const size_t before = unpackedBandCount();
+    {
+        CDrawContext context(cr, 2);
+        first->draw(&context, CRect(0, 0, 64, 64), CPoint(0, 64 * 5));
+    }
+    cairo_destroy(cr);
+    EXPECT_EQ(unpackedBandCount(), before + 1);
+    // What was painted is that frame, pixel for pixel.
+    cairo_surface_flush(target);
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(target),
+                          cairo_image_surface_get_data(png->getSurface()) + 128 * 5 * 128 * 4, 128 * 128 * 4),
+              0);
+    cairo_surface_t* shown = first->getPlatformBitmap()->getSurface(); // now whole
+    EXPECT_TRUE(brakmor::test::samePixels(shown, png->getSurface()));
+
+    // A second bitmap and a later one draw from the same pixels, unpacking nothing.
+    auto second = std::make_unique<CBitmap>(CResourceDescription("blue-copy.png"));
+    const size_t whole = unpackedBandCount();
     EXPECT_EQ(second->getPlatformBitmap()->getSurface(), shown);
     first.reset();
     second.reset();
-    // Both gone: the image is kept all the same.
-    CBitmap later{CResourceDescription(r.name)};
-    cairo_surface_t* again = later.getPlatformBitmap()->getSurface();
-    EXPECT_EQ(again, shown);
-    EXPECT_EQ(decodedImageCount(), decoded);
-    cairo_surface_t* b = eager->getSurface();
-    const size_t bytes = size_t(cairo_image_surface_get_stride(b)) * size_t(cairo_image_surface_get_height(b));
-    ASSERT_EQ(cairo_image_surface_get_stride(again), cairo_image_surface_get_stride(b));
-    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(again), cairo_image_surface_get_data(b), bytes), 0);
+    CBitmap later{CResourceDescription("blue-copy.png")};
+    EXPECT_EQ(later.getPlatformBitmap()->getSurface(), shown);
+    EXPECT_EQ(unpackedBandCount(), whole);
+    cairo_surface_destroy(target);
 }
 
-TEST(SkinResources, ADeferredImageThatFailsToDecodeKeepsItsSizeAndShowsNothing)
+TEST(SkinResources, AFrameNotShownYetIsBlankAndABrokenBandStaysBlank)
 {
-    // A PNG header announcing 8 x 4 pixels, then no image data.
-    static const uint8_t broken[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
-                                     0,    0,   8,   0,   0,    0,    4,    8,    6, 0, 0, 0,  0,   0,   0,   0};
-    setResourceLookup([](const std::string& name, ResourceBytes& bytes) {
-        if (name != "broken.png")
-            return false;
-        bytes.data = broken;
-        bytes.size = sizeof broken;
-        bytes.lasting = true;
-        return true;
-    });
-    auto image = IPlatformBitmap::createFromResource("broken.png");
-    setResourceLookup(nullptr);
+    OwnCopy copy("knob_red.png", "red-copy.png");
+    ASSERT_FALSE(copy.bytes.empty());
+    // The strip's last frame loses its last byte, and the table its end: it cannot fill.
+    copy.bytes.pop_back();
+    const uint32_t end = uint32_t(copy.bytes.size());
+    std::memcpy(&copy.bytes[PackedImage::kHeaderSize + 70 * 4], &end, 4);
+    auto image = IPlatformBitmap::createFromResource("red-copy.png");
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->getSize(), CPoint(8, 4));
-    cairo_surface_t* s = image->getSurface();
-    ASSERT_EQ(cairo_image_surface_get_width(s), 8);
-    ASSERT_EQ(cairo_image_surface_get_height(s), 4);
-    cairo_surface_flush(s);
-    const unsigned char* d = cairo_image_surface_get_data(s);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8 * 4; ++x)
-            EXPECT_EQ(d[y * cairo_image_surface_get_stride(s) + x], 0);
+    EXPECT_EQ(image->getSize(), CPoint(64, 4480));
+    auto png = brakmor::test::artworkPNG("knob_red.png");
+    cairo_surface_t* s = image->getSurfaceRows(64 * 3, 64 * 4);
+    EXPECT_TRUE(brakmor::test::sameRows(s, png->getSurface(), 64 * 3, 64 * 4));
+    auto blank = [&](int frame) {
+        const unsigned char* d = cairo_image_surface_get_data(s) + size_t(frame) * 64 * 64 * 4;
+        return std::all_of(d, d + 64 * 64 * 4, [](unsigned char b) { return b == 0; });
+    };
+    EXPECT_TRUE(blank(4)) << "a frame no paint asked for";
+    image->getSurface();
+    EXPECT_FALSE(blank(4));
+    EXPECT_TRUE(blank(69)) << "the broken frame";
+    EXPECT_TRUE(brakmor::test::sameRows(s, png->getSurface(), 0, 64 * 69));
 }
 
 } // namespace

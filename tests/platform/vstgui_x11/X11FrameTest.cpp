@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <string>
 
 using namespace VSTGUI;
 
@@ -227,6 +228,56 @@ TEST_F(X11Fixture, FiftyOpenCloseCyclesLeaveNoWindowsHandlersOrConnections)
         ASSERT_EQ(platform->getDisplay(), nullptr) << "cycle " << i;
     }
     EXPECT_TRUE(client->children(parent).empty());
+}
+
+// Counts the paints that cover it whole: a frame's full paints, when it fills the frame.
+class PaintCounter : public CView {
+public:
+    explicit PaintCounter(const CRect& r) : CView(r) {}
+    void drawRect(CDrawContext* c, const CRect& updateRect) override
+    {
+        if (CRect(updateRect).bound(getViewSize()) == getViewSize())
+            ++fullPaints;
+        c->setFillColor(CColor(0, 120, 200));
+        c->drawRect(getViewSize(), kDrawFilled);
+        setDirty(false);
+    }
+    int fullPaints = 0;
+};
+
+// Whatever is painted before the window shows is lost on a real server; the paint that counts
+// is the one the first exposure asks for, and it is the only one: at an open, at a reopen, and
+// in a host that shows its window only after the view is attached.
+TEST_F(X11Fixture, AnOpenAndAReopenPaintTheWholeViewOnce)
+{
+    const XID parent = client->makeWindow(0, 0, 300, 200);
+    Display* d = client->getDisplay();
+    for (const char* when : {"first open", "reopen", "parent shown later"}) {
+        const bool later = std::string(when) == "parent shown later";
+        if (later) {
+            XUnmapWindow(d, parent);
+            XSync(d, False);
+        }
+        auto* frame = new CFrame(CRect(0, 0, 200, 150), nullptr);
+        auto* counter = new PaintCounter(CRect(0, 0, 200, 150));
+        frame->addView(counter);
+        ASSERT_TRUE(frame->open(reinterpret_cast<void*>(parent), PlatformType::kX11EmbedWindowID));
+        // A host's first calls on the view, as it shows it: a redraw asked for at once.
+        frame->invalid();
+        if (later) {
+            runFor(100);
+            XMapWindow(d, parent);
+            XSync(d, False);
+        }
+        ASSERT_TRUE(runUntil([&] {
+            return client->children(parent).size() == 1 &&
+                   near(client->grab(client->children(parent)[0]).at(100, 75), CColor(0, 120, 200));
+        })) << when;
+        runFor(200); // any exposure still on its way
+        EXPECT_EQ(counter->fullPaints, 1) << when;
+        frame->close();
+        ASSERT_TRUE(runUntil([&] { return client->children(parent).empty(); }));
+    }
 }
 
 TEST_F(X11Fixture, TopLevelWindowOfItsOwn)
