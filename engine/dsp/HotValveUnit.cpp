@@ -1,4 +1,5 @@
 #include "HotValveUnit.h"
+#include "FloatVec8.h"
 #include "rt/HotLoop.h"
 #include "DistortionParam.h"
 #include <algorithm>
@@ -25,30 +26,9 @@ void HotValveUnit::setParam1(double x)
     driveTarget = unitParam(x);
 }
 
-// Eight samples a step: on processors with AVX a step is one register wide; elsewhere the
-// compiler splits it in two. The helpers are inlined into this file's loops only, so how
-// such a vector would pass between functions does not matter.
-#pragma GCC diagnostic ignored "-Wpsabi"
+#pragma GCC diagnostic ignored "-Wpsabi" // see FloatVec8.h
 namespace {
-typedef float Vec8 __attribute__((vector_size(32)));
 typedef int32_t Int8 __attribute__((vector_size(32)));
-
-__attribute__((always_inline)) inline Vec8 load8(const float* p)
-{
-    Vec8 v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
-__attribute__((always_inline)) inline void store8(float* p, Vec8 v)
-{
-    __builtin_memcpy(p, &v, sizeof v);
-}
-
-__attribute__((always_inline)) inline Vec8 splat(float x)
-{
-    return Vec8{x, x, x, x, x, x, x, x};
-}
 
 // e^x of eight floats within a unit or two in the last place: a power of two times a
 // polynomial on the remainder. The input is bounded so that the power stays normal; an
@@ -56,12 +36,12 @@ __attribute__((always_inline)) inline Vec8 splat(float x)
 template <bool NonPositive = false>
 __attribute__((always_inline)) inline Vec8 exp8(Vec8 x)
 {
-    x = x < splat(-87.3f) ? splat(-87.3f) : x;
+    x = x < splat8(-87.3f) ? splat8(-87.3f) : x;
     if constexpr (!NonPositive)
-        x = x > splat(88.3f) ? splat(88.3f) : x;
+        x = x > splat8(88.3f) ? splat8(88.3f) : x;
     Vec8 n = x * 1.44269504088896341f + 0.5f;
     const Vec8 truncated = __builtin_convertvector(__builtin_convertvector(n, Int8), Vec8);
-    n = truncated + (truncated > n ? splat(-1.0f) : splat(0.0f)); // floor
+    n = truncated + (truncated > n ? splat8(-1.0f) : splat8(0.0f)); // floor
     const Vec8 r = x - n * 0.693359375f + n * 2.12194440e-4f;
     const Vec8 z = r * r;
     Vec8 y = ((((1.9875691500e-4f * r + 1.3981999507e-3f) * r + 8.3334519073e-3f) * r + 4.1665795894e-2f) * r +
@@ -139,8 +119,8 @@ BRAKMOR_HOT_LOOP void HotValveUnit::process(float* samples, int count)
     const double offset = (driveDb - fixedDb) * dbToLog;
     if (!(std::fabs(offset) >= 1.0e-9)) { // settled: the gain no longer moves a float
         driveDb = fixedDb;
-        const Vec8 g = splat(static_cast<float>(fixedGain));
-        const Vec8 s = splat(static_cast<float>(fixedGain / ((fixedGain + 0.25) * 1.3)) * level);
+        const Vec8 g = splat8(static_cast<float>(fixedGain));
+        const Vec8 s = splat8(static_cast<float>(fixedGain / ((fixedGain + 0.25) * 1.3)) * level);
         runCurve(samples, count, [&] { return std::pair{g, s}; });
         return;
     }
@@ -148,8 +128,8 @@ BRAKMOR_HOT_LOOP void HotValveUnit::process(float* samples, int count)
                     r4 = float(0.99 * 0.99 * 0.99 * 0.99);
     constexpr double fourSteps = 0.99 * 0.99 * 0.99 * 0.99;
     const Vec8 steps = {r1, r2, r3, r4, r1, r2, r3, r4};
-    const Vec8 gFixed = splat(static_cast<float>(fixedGain));
-    const Vec8 lv = splat(level);
+    const Vec8 gFixed = splat8(static_cast<float>(fixedGain));
+    const Vec8 lv = splat8(level);
     double at = offset; // the offset of the sample before the next four
     runCurve(samples, count, [&] {
         const float near = static_cast<float>(at);
