@@ -1,12 +1,46 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "BrakmorSynth.h"
+#include "dsp/FloatVec8.h"
+#include "rt/HotLoop.h"
 
+#pragma GCC diagnostic ignored "-Wpsabi" // see FloatVec8.h
 namespace {
 // The Volume smoother counts samples: its coefficient is the one for 4 ms at 44.1 kHz at
 // every rate.
 const float kOutputGainCoef = float(std::exp(-2.0 * M_PI / (44100.0 * 0.004)));
+
+typedef float Vec4 __attribute__((vector_size(16)));
+typedef double Vec4d __attribute__((vector_size(32)));
+
+// x[i] = float(x[i] * pan[i]) * gain: the pan in double precision, as its gains are kept;
+// a gain of 1 leaves the panned sample as it is.
+__attribute__((always_inline)) inline void panned(float* x, const double* pan, int32_t n, float gain)
+{
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Vec4 v;
+        Vec4d p;
+        __builtin_memcpy(&v, x + i, sizeof v);
+        __builtin_memcpy(&p, pan + i, sizeof p);
+        v = __builtin_convertvector(__builtin_convertvector(v, Vec4d) * p, Vec4) * gain;
+        __builtin_memcpy(x + i, &v, sizeof v);
+    }
+    for (; i < n; ++i)
+        x[i] = float(x[i] * pan[i]) * gain;
+}
+
+__attribute__((always_inline)) inline void scaled(float* x, int32_t n, float gain)
+{
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        store8(x + i, load8(x + i) * gain);
+    for (; i < n; ++i)
+        x[i] *= gain;
+}
 } // namespace
 
 void BrakmorSynth::beginBlock()
@@ -115,18 +149,30 @@ bool BrakmorSynth::panApplies(const float* left, const float* right, int32_t n) 
            panGainRight.size() >= size_t(n);
 }
 
-void BrakmorSynth::applyPan(float* left, float* right, int32_t n)
+// True once the output gain's smoother rests: every step gives the gain again, so each
+// sample is the one multiply by it.
+bool BrakmorSynth::outputGainRests() const
+{
+    const float d = kOutputGainCoef;
+    const float g = outputGain;
+    return std::bit_cast<uint32_t>(g * d + param[kVolume] * (1.0f - d)) == std::bit_cast<uint32_t>(g);
+}
+
+BRAKMOR_HOT_LOOP void BrakmorSynth::applyPan(float* left, float* right, int32_t n)
 {
     if (!panApplies(left, right, n))
         return;
-    for (int32_t i = 0; i < n; ++i) {
-        left[i] = float(left[i] * panGainLeft[size_t(i)]);
-        right[i] = float(right[i] * panGainRight[size_t(i)]);
-    }
+    panned(left, panGainLeft.data(), n, 1.0f);
+    panned(right, panGainRight.data(), n, 1.0f);
 }
 
-void BrakmorSynth::applyPanAndOutputGain(float* left, float* right, int32_t n)
+BRAKMOR_HOT_LOOP void BrakmorSynth::applyPanAndOutputGain(float* left, float* right, int32_t n)
 {
+    if (outputGainRests()) {
+        panned(left, panGainLeft.data(), n, outputGain);
+        panned(right, panGainRight.data(), n, outputGain);
+        return;
+    }
     const float d = kOutputGainCoef;
     const float volume = param[kVolume];
     float g = outputGain;
@@ -141,8 +187,14 @@ void BrakmorSynth::applyPanAndOutputGain(float* left, float* right, int32_t n)
     outputGain = g;
 }
 
-void BrakmorSynth::applyOutputGain(float* left, float* right, int32_t n)
+BRAKMOR_HOT_LOOP void BrakmorSynth::applyOutputGain(float* left, float* right, int32_t n)
 {
+    if (outputGainRests()) {
+        scaled(left, n, outputGain);
+        if (right != left)
+            scaled(right, n, outputGain);
+        return;
+    }
     const float d = kOutputGainCoef;
     const float volume = param[kVolume];
     float g = outputGain;
