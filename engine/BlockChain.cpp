@@ -13,21 +13,18 @@ namespace {
 // every rate.
 const float kOutputGainCoef = float(std::exp(-2.0 * M_PI / (44100.0 * 0.004)));
 
-typedef float Vec4 __attribute__((vector_size(16)));
-typedef double Vec4d __attribute__((vector_size(32)));
+typedef double Vec8d __attribute__((vector_size(64)));
 
 // x[i] = float(x[i] * pan[i]) * gain: the pan in double precision, as its gains are kept;
-// a gain of 1 leaves the panned sample as it is.
+// a gain of 1 leaves the panned sample as it is. Eight at a time: four would go through
+// two halves at each conversion.
 __attribute__((always_inline)) inline void panned(float* x, const double* pan, int32_t n, float gain)
 {
     int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        Vec4 v;
-        Vec4d p;
-        __builtin_memcpy(&v, x + i, sizeof v);
+    for (; i + 8 <= n; i += 8) {
+        Vec8d p;
         __builtin_memcpy(&p, pan + i, sizeof p);
-        v = __builtin_convertvector(__builtin_convertvector(v, Vec4d) * p, Vec4) * gain;
-        __builtin_memcpy(x + i, &v, sizeof v);
+        store8(x + i, __builtin_convertvector(__builtin_convertvector(load8(x + i), Vec8d) * p, Vec8) * gain);
     }
     for (; i < n; ++i)
         x[i] = float(x[i] * pan[i]) * gain;
