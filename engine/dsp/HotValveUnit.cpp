@@ -49,7 +49,9 @@ __attribute__((always_inline)) inline Vec8 exp8(Vec8 x)
                  r +
              5.0000001201e-1f;
     y = y * z + r + 1.0f;
-    const Int8 bits = (__builtin_convertvector(n, Int8) + 127) << 23;
+    // The power's bits, (n + 127) << 23, made in floats: n + 127 lies in 1..254, so the
+    // product is exact and fits an int; this spares integer vector steps AVX lacks.
+    const Int8 bits = __builtin_convertvector((n + 127.0f) * 8388608.0f, Int8);
     Vec8 scale;
     __builtin_memcpy(&scale, &bits, sizeof scale);
     return y * scale;
