@@ -141,5 +141,9 @@ BRAKMOR_HOT_LOOP void HotValveUnit::process(float* samples, int count)
         const Vec8 g = gFixed * exp8(Vec8{near, near, near, near, far, far, far, far} * steps);
         return std::pair{g, g / ((g + 0.25f) * 1.3f) * lv};
     });
-    driveDb = fixedDb + (driveDb - fixedDb) * std::pow(0.99, count);
+    if (count != knownCount) {
+        knownCount = count;
+        knownDecay = std::pow(0.99, count);
+    }
+    driveDb = fixedDb + (driveDb - fixedDb) * knownDecay;
 }

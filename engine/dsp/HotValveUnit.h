@@ -21,4 +21,6 @@ private:
     double driveDb = 0.0;                                         // follows 3 + 32 * drive decibels
     double knownDrive = std::numeric_limits<double>::quiet_NaN(); // level and knownGain are for it
     double knownGain = 1.0;
+    int knownCount = 0; // the call length knownDecay = 0.99^knownCount is for
+    double knownDecay = 1.0;
 };
