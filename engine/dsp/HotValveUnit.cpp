@@ -30,14 +30,18 @@ void HotValveUnit::setParam1(double x)
 namespace {
 typedef int32_t Int8 __attribute__((vector_size(32)));
 
+// Which bounds an input of exp8 may cross: an input never positive needs no upper one, an
+// input known to stay well inside neither.
+enum class Bounds { kBoth, kLower, kNone };
+
 // e^x of eight floats within a unit or two in the last place: a power of two times a
-// polynomial on the remainder. The input is bounded so that the power stays normal; an
-// input known not to be positive needs no upper bound.
-template <bool NonPositive = false>
+// polynomial on the remainder. The input is bounded so that the power stays normal.
+template <Bounds B = Bounds::kBoth>
 __attribute__((always_inline)) inline Vec8 exp8(Vec8 x)
 {
-    x = x < splat8(-87.3f) ? splat8(-87.3f) : x;
-    if constexpr (!NonPositive)
+    if constexpr (B != Bounds::kNone)
+        x = x < splat8(-87.3f) ? splat8(-87.3f) : x;
+    if constexpr (B == Bounds::kBoth)
         x = x > splat8(88.3f) ? splat8(88.3f) : x;
     Vec8 n = x * 1.44269504088896341f + 0.5f;
     const Vec8 truncated = __builtin_convertvector(__builtin_convertvector(n, Int8), Vec8);
@@ -68,7 +72,7 @@ __attribute__((always_inline)) inline Vec8 curve8(Vec8 x, Vec8 g, Vec8 s)
     const Int8 absBits = rBits & ~signBit;
     Vec8 absR;
     __builtin_memcpy(&absR, &absBits, sizeof absR);
-    const Vec8 a = exp8<true>(-2.0f * absR);
+    const Vec8 a = exp8<Bounds::kLower>(-2.0f * absR);
     const Vec8 mag = (1.0f - a) / (1.0f + a);
     Int8 tBits;
     __builtin_memcpy(&tBits, &mag, sizeof mag);
@@ -138,7 +142,8 @@ BRAKMOR_HOT_LOOP void HotValveUnit::process(float* samples, int count)
         at *= fourSteps;
         const float far = static_cast<float>(at);
         at *= fourSteps;
-        const Vec8 g = gFixed * exp8(Vec8{near, near, near, near, far, far, far, far} * steps);
+        // The offset stays within the 35 dB of the drive's range, about 4 in log units.
+        const Vec8 g = gFixed * exp8<Bounds::kNone>(Vec8{near, near, near, near, far, far, far, far} * steps);
         return std::pair{g, g / ((g + 0.25f) * 1.3f) * lv};
     });
     if (count != knownCount) {
