@@ -69,9 +69,10 @@ void BrakmorSynth::processBlock(float* left, float* right, int32_t n)
         return;
     }
 
+    const bool distorted = param[kDisto] != 0.0f; // read once: the host may move it meanwhile
     if (sampleRate >= 22050.0) {
         renderVoice(left, right, n);
-        if (right != left)
+        if (right != left && !distorted) // the distortion copies its own result across
             std::copy(left, left + n, right);
     } else {
         const double c = 44100.0 / sampleRate;
@@ -102,7 +103,7 @@ void BrakmorSynth::processBlock(float* left, float* right, int32_t n)
     }
     lastHostTempo = tempo;
 
-    if (param[kDisto] != 0.0f)
+    if (distorted)
         processDistortion(left, right, n);
 
     if (unitSwitchFlag && !distoSwitchFlag) {
