@@ -60,7 +60,7 @@ void BrakmorSynth::ClockDrive::panStretch(int32_t from, int32_t to, double l, do
     double* gl = s.panGainLeft.data();
     double* gr = s.panGainRight.data();
     const Vec4d left = {l, l, l, l}, right = {r, r, r, r};
-    for (; j + 4 <= to; j += 4) { // whole-vector stores: the two arrays might overlap for all the compiler knows
+    for (; j + 4 <= to; j += 4) { // whole vectors: for all the compiler knows, the arrays overlap
         __builtin_memcpy(gl + j, &left, sizeof left);
         __builtin_memcpy(gr + j, &right, sizeof right);
     }
