@@ -1,12 +1,43 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "BrakmorSynth.h"
+#include "dsp/FloatVec8.h"
+#include "rt/HotLoop.h"
 
+#pragma GCC diagnostic ignored "-Wpsabi" // see FloatVec8.h
 namespace {
 // The Volume smoother counts samples: its coefficient is the one for 4 ms at 44.1 kHz at
 // every rate.
 const float kOutputGainCoef = float(std::exp(-2.0 * M_PI / (44100.0 * 0.004)));
+
+typedef double Vec8d __attribute__((vector_size(64)));
+
+// x[i] = float(x[i] * pan[i]) * gain: the pan in double precision, as its gains are kept;
+// a gain of 1 leaves the panned sample as it is. Eight at a time: four would go through
+// two halves at each conversion.
+__attribute__((always_inline)) inline void panned(float* x, const double* pan, int32_t n, float gain)
+{
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Vec8d p;
+        __builtin_memcpy(&p, pan + i, sizeof p);
+        store8(x + i, __builtin_convertvector(__builtin_convertvector(load8(x + i), Vec8d) * p, Vec8) * gain);
+    }
+    for (; i < n; ++i)
+        x[i] = float(x[i] * pan[i]) * gain;
+}
+
+__attribute__((always_inline)) inline void scaled(float* x, int32_t n, float gain)
+{
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        store8(x + i, load8(x + i) * gain);
+    for (; i < n; ++i)
+        x[i] *= gain;
+}
 } // namespace
 
 void BrakmorSynth::beginBlock()
@@ -38,9 +69,10 @@ void BrakmorSynth::processBlock(float* left, float* right, int32_t n)
         return;
     }
 
+    const bool distorted = param[kDisto] != 0.0f; // read once: the host may move it meanwhile
     if (sampleRate >= 22050.0) {
         renderVoice(left, right, n);
-        if (right != left)
+        if (right != left && !distorted) // the distortion copies its own result across
             std::copy(left, left + n, right);
     } else {
         const double c = 44100.0 / sampleRate;
@@ -71,7 +103,7 @@ void BrakmorSynth::processBlock(float* left, float* right, int32_t n)
     }
     lastHostTempo = tempo;
 
-    if (param[kDisto] != 0.0f)
+    if (distorted)
         processDistortion(left, right, n);
 
     if (unitSwitchFlag && !distoSwitchFlag) {
@@ -115,18 +147,30 @@ bool BrakmorSynth::panApplies(const float* left, const float* right, int32_t n) 
            panGainRight.size() >= size_t(n);
 }
 
-void BrakmorSynth::applyPan(float* left, float* right, int32_t n)
+// True once the output gain's smoother rests: every step gives the gain again, so each
+// sample is the one multiply by it.
+bool BrakmorSynth::outputGainRests() const
+{
+    const float d = kOutputGainCoef;
+    const float g = outputGain;
+    return std::bit_cast<uint32_t>(g * d + param[kVolume] * (1.0f - d)) == std::bit_cast<uint32_t>(g);
+}
+
+BRAKMOR_HOT_LOOP void BrakmorSynth::applyPan(float* left, float* right, int32_t n)
 {
     if (!panApplies(left, right, n))
         return;
-    for (int32_t i = 0; i < n; ++i) {
-        left[i] = float(left[i] * panGainLeft[size_t(i)]);
-        right[i] = float(right[i] * panGainRight[size_t(i)]);
-    }
+    panned(left, panGainLeft.data(), n, 1.0f);
+    panned(right, panGainRight.data(), n, 1.0f);
 }
 
-void BrakmorSynth::applyPanAndOutputGain(float* left, float* right, int32_t n)
+BRAKMOR_HOT_LOOP void BrakmorSynth::applyPanAndOutputGain(float* left, float* right, int32_t n)
 {
+    if (outputGainRests()) {
+        panned(left, panGainLeft.data(), n, outputGain);
+        panned(right, panGainRight.data(), n, outputGain);
+        return;
+    }
     const float d = kOutputGainCoef;
     const float volume = param[kVolume];
     float g = outputGain;
@@ -141,8 +185,14 @@ void BrakmorSynth::applyPanAndOutputGain(float* left, float* right, int32_t n)
     outputGain = g;
 }
 
-void BrakmorSynth::applyOutputGain(float* left, float* right, int32_t n)
+BRAKMOR_HOT_LOOP void BrakmorSynth::applyOutputGain(float* left, float* right, int32_t n)
 {
+    if (outputGainRests()) {
+        scaled(left, n, outputGain);
+        if (right != left)
+            scaled(right, n, outputGain);
+        return;
+    }
     const float d = kOutputGainCoef;
     const float volume = param[kVolume];
     float g = outputGain;

@@ -372,6 +372,7 @@ private:
     void voiceBindWaveform(int32_t square) { voice.bindWaveform(square != 0); }
     void renderWavetableBlock(int32_t count) { voice.renderWavetableBlock(count, pitchBendFactor * frequency); }
     bool panApplies(const float* left, const float* right, int32_t n) const;
+    bool outputGainRests() const;
     void applyPan(float* left, float* right, int32_t n);
     void applyOutputGain(float* left, float* right, int32_t n);
     void applyPanAndOutputGain(float* left, float* right, int32_t n); // stereo, no delay

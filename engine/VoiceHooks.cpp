@@ -4,6 +4,10 @@
 #include "BrakmorSynth.h"
 #include "ClockDrive.h"
 
+namespace {
+typedef double Vec4d __attribute__((vector_size(32)));
+} // namespace
+
 // The facade's side of the voice: its set-up, and what the clock's drive does around it.
 
 void BrakmorSynth::voicePrepare()
@@ -55,6 +59,11 @@ void BrakmorSynth::ClockDrive::panStretch(int32_t from, int32_t to, double l, do
     }
     double* gl = s.panGainLeft.data();
     double* gr = s.panGainRight.data();
+    const Vec4d left = {l, l, l, l}, right = {r, r, r, r};
+    for (; j + 4 <= to; j += 4) { // whole vectors: for all the compiler knows, the arrays overlap
+        __builtin_memcpy(gl + j, &left, sizeof left);
+        __builtin_memcpy(gr + j, &right, sizeof right);
+    }
     for (; j < to; ++j) {
         gl[j] = l;
         gr[j] = r;

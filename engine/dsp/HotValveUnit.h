@@ -1,5 +1,6 @@
 #pragma once
 #include "OnePoleSmoother.h"
+#include <limits>
 
 // Asymmetric tube-like saturator; runs at four times the host rate. Has no second parameter.
 class HotValveUnit {
@@ -17,5 +18,9 @@ private:
     float driveTarget = 0.0f;
     OnePoleSmoother driveSmoother;
     float level = 1.0f;
-    double driveDb = 0.0; // follows 3 + 32 * drive decibels
+    double driveDb = 0.0;                                         // follows 3 + 32 * drive decibels
+    double knownDrive = std::numeric_limits<double>::quiet_NaN(); // level and knownGain are for it
+    double knownGain = 1.0;
+    int knownCount = 0; // the call length knownDecay = 0.99^knownCount is for
+    double knownDecay = 1.0;
 };

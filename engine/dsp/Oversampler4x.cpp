@@ -25,6 +25,20 @@ inline Vec4 runStage(SectionRow* rows, float a, float b)
     return x; // lane 3: branch 0, lane 2: branch 1
 }
 
+// One output sample's stages from four input samples; the output is the mean of lanes 2
+// and 3 of the result.
+__attribute__((always_inline)) inline Vec4 downStep(ChannelState& st, const float* x)
+{
+    Vec4 in;
+    __builtin_memcpy(&in, x, sizeof in);
+    const Vec4 d0 = runRow(st.wide, __builtin_shufflevector(in, st.wide.prevOut, 0, 1, 4, 5));
+    const Vec4 d1 = runRow(st.wide, __builtin_shufflevector(in, d0, 2, 3, 4, 5));
+    const Vec4 high = __builtin_shufflevector(d0, d1, 2, 6, 3, 7);
+    const Vec4 mean = 0.5f * (high + __builtin_shufflevector(high, high, 2, 3, 0, 1)); // lanes 0, 1
+    const Vec4 e = runRow(st.narrow[0], __builtin_shufflevector(mean, st.narrow[1].prevOut, 0, 1, 4, 5));
+    return runRow(st.narrow[1], e);
+}
+
 } // namespace
 
 void initChannel(ChannelState& st)
@@ -93,6 +107,7 @@ BRAKMOR_HOT_LOOP void Upsampler4x::process(int channel, float* out, const float*
     // A local copy: the output stores cannot then be taken to change the memories, which
     // stay in registers through the loop.
     ChannelState st = states[channel];
+#pragma GCC unroll 2 // one loop test for two samples
     for (int i = 0; i < count; ++i) {
         const Vec4 e = runStage<2>(st.narrow, in[i], in[i]);
         const Vec4 y0 = runStage<1>(&st.wide, e[3], e[3]);
@@ -125,11 +140,19 @@ void Downsampler4x::clearBuffers()
 BRAKMOR_HOT_LOOP void Downsampler4x::process(int channel, float* out, const float* in, int count)
 {
     ChannelState st = states[channel]; // kept in registers, as above
-    for (int i = 0; i < count; ++i) {
-        const float* x = in + 4 * i;
-        const Vec4 d0 = runStage<1>(&st.wide, x[0], x[1]);
-        const Vec4 d1 = runStage<1>(&st.wide, x[2], x[3]);
-        const Vec4 y = runStage<2>(st.narrow, 0.5f * (d0[2] + d0[3]), 0.5f * (d1[2] + d1[3]));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) { // the last means of four outputs in one step
+        const Vec4 y0 = downStep(st, in + 4 * i), y1 = downStep(st, in + 4 * i + 4);
+        const Vec4 y2 = downStep(st, in + 4 * i + 8), y3 = downStep(st, in + 4 * i + 12);
+        const Vec4 first = __builtin_shufflevector(y0, y1, 2, 3, 6, 7);
+        const Vec4 second = __builtin_shufflevector(y2, y3, 2, 3, 6, 7);
+        const Vec4 sum = __builtin_shufflevector(first, second, 0, 2, 4, 6) +
+                         __builtin_shufflevector(first, second, 1, 3, 5, 7);
+        const Vec4 y = 0.5f * sum;
+        __builtin_memcpy(out + i, &y, sizeof y);
+    }
+    for (; i < count; ++i) {
+        const Vec4 y = downStep(st, in + 4 * i);
         out[i] = 0.5f * (y[2] + y[3]);
     }
     states[channel] = st;

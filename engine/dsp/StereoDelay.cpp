@@ -1,7 +1,10 @@
 #include "StereoDelay.h"
 #include "rt/HotLoop.h"
 #include "DistortionParam.h"
+#include "FloatVec8.h"
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 StereoDelay::StereoDelay()
@@ -180,10 +183,111 @@ int StereoDelay::steadyRun(int n, bool stereo) const
     return std::clamp(lineLength - 1 - sideCounter, 0, n);
 }
 
+#pragma GCC diagnostic ignored "-Wpsabi" // see FloatVec8.h
+namespace {
+enum WetMode { kWetStereo, kWetMono, kWetPongLeft, kWetPongRight };
+
+// The outputs of one or eight samples of a settled stretch. Ping-pong is settled only with
+// its blend at 0: the near share is then 0 * echo, the far one the echo times wet, as the
+// sample-by-sample steps give them in double precision.
+template <int Mode, class V>
+__attribute__((always_inline)) inline void wetOut(V x, V y, V oL, V oR, float w, V& outL, V& outR)
+{
+    if constexpr (Mode == kWetStereo) {
+        outL = x + w * oL;
+        outR = y + w * oR;
+    } else if constexpr (Mode == kWetMono) {
+        outL = x + w * oL;
+        outR = outL;
+    } else {
+        const V toNear = 0.0f * oL, toFar = w * oL;
+        outL = x + (Mode == kWetPongLeft ? toNear : toFar);
+        outR = y + (Mode == kWetPongLeft ? toFar : toNear);
+    }
+}
+
+// A settled stretch where neither ring wraps: the samples do not depend on one another.
+template <int Mode>
+__attribute__((always_inline)) inline void echoRun(float* L, float* R, const float* readL, float* writeL,
+                                                   const float* readR, float* writeR, int n, float fb, float w)
+{
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const Vec8 x = load8(L + k), y = load8(R + k), oL = load8(readL + k), oR = load8(readR + k);
+        store8(writeL + k, x + oL * fb);
+        store8(writeR + k, y + oR * fb);
+        Vec8 outL, outR;
+        wetOut<Mode>(x, y, oL, oR, w, outL, outR);
+        store8(L + k, outL);
+        if constexpr (Mode != kWetMono)
+            store8(R + k, outR);
+    }
+    for (; k < n; ++k) {
+        const float x = L[k], y = R[k], oL = readL[k], oR = readR[k];
+        writeL[k] = x + oL * fb;
+        writeR[k] = y + oR * fb;
+        float outL, outR;
+        wetOut<Mode>(x, y, oL, oR, w, outL, outR);
+        L[k] = outL;
+        if constexpr (Mode != kWetMono)
+            R[k] = outR;
+    }
+}
+
+bool restsAt(OnePoleSmoother s, float target)
+{
+    const float z = s.value();
+    return std::bit_cast<uint32_t>(s.step(target)) == std::bit_cast<uint32_t>(z);
+}
+} // namespace
+
+// True when the stretch can go in blocks: no tone filter, both smoothers at their fixed
+// point (every step gives the value again) and each ring's reads at least n behind its writes.
+bool StereoDelay::settledFor(int n) const
+{
+    if (tone != kToneNone || !restsAt(feedbackSmoother, feedback) || !restsAt(wetSmoother, wet))
+        return false;
+    for (const DelayLine& line : lines) {
+        if (((line.writeIndex() - line.readIndex()) & line.maxLength()) < n)
+            return false;
+    }
+    return true;
+}
+
+// The steps of processSteady once settled, in pieces where neither ring wraps.
+template <int Mode>
+__attribute__((always_inline)) inline void StereoDelay::processSettled(float* L, float* R, int n)
+{
+    float* const lineL = lines[0].samples();
+    float* const lineR = lines[1].samples();
+    const int maskL = lines[0].maxLength(), maskR = lines[1].maxLength();
+    const int readL = lines[0].readIndex(), readR = lines[1].readIndex();
+    const int writeL = lines[0].writeIndex(), writeR = lines[1].writeIndex();
+    const float fb = feedbackSmoother.value(), w = wetSmoother.value();
+    for (int i = 0; i < n;) {
+        const int rl = (readL + i) & maskL, wl = (writeL + i) & maskL;
+        const int rr = (readR + i) & maskR, wr = (writeR + i) & maskR;
+        const int piece = std::min({n - i, maskL + 1 - rl, maskL + 1 - wl, maskR + 1 - rr, maskR + 1 - wr});
+        echoRun<Mode>(L + i, R + i, lineL + rl, lineL + wl, lineR + rr, lineR + wr, piece, fb, w);
+        i += piece;
+    }
+}
+
 // The per-sample steps of process for such a stretch, in the same order and arithmetic.
 template <int Tone>
 __attribute__((always_inline)) inline void StereoDelay::processSteady(float* L, float* R, int n, bool stereo)
 {
+    const bool pong = stereo && pingPong;
+    if (Tone == kToneNone && settledFor(n)) {
+        if (pong)
+            side ? processSettled<kWetPongRight>(L, R, n) : processSettled<kWetPongLeft>(L, R, n);
+        else
+            stereo ? processSettled<kWetStereo>(L, R, n) : processSettled<kWetMono>(L, R, n);
+        lastL = L[n - 1];
+        lastR = stereo ? R[n - 1] : L[n - 1];
+        endSteady(n, pong);
+        return;
+    }
     float* const lineL = lines[0].samples();
     float* const lineR = lines[1].samples();
     const int maskL = lines[0].maxLength(), maskR = lines[1].maxLength();
@@ -192,7 +296,6 @@ __attribute__((always_inline)) inline void StereoDelay::processSteady(float* L, 
     OnePoleSmoother fbSmoother = feedbackSmoother, wSmoother = wetSmoother;
     const float fbTarget = feedback, wTarget = wet;
     const double near = blend, far = 1.0 - blend;
-    const bool pong = stereo && pingPong;
     float outL = lastL, outR = lastR;
     for (int i = 0; i < n; ++i) {
         const float fb = fbSmoother.step(fbTarget);
@@ -229,6 +332,11 @@ __attribute__((always_inline)) inline void StereoDelay::processSteady(float* L, 
     wetSmoother = wSmoother;
     lastL = outL;
     lastR = outR;
+    endSteady(n, pong);
+}
+
+void StereoDelay::endSteady(int n, bool pong)
+{
     for (DelayLine& line : lines)
         line.skip(n);
     sideCounter += n;

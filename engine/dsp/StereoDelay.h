@@ -58,6 +58,10 @@ private:
     int steadyRun(int n, bool stereo) const;
     template <int Tone>
     void processSteady(float* L, float* R, int n, bool stereo);
+    bool settledFor(int n) const;
+    template <int Mode>
+    void processSettled(float* L, float* R, int n);
+    void endSteady(int n, bool pong);
     bool processSample(float* L, float* R, bool stereo, double blendStep);
 
     int lineLength = 22050;

@@ -139,7 +139,8 @@ TEST(Oversampler4x, EachStageIsThePlainFormOneLowRateSampleLate)
 
     const auto hi = noise(1200, 7);
     std::vector<float> down(300);
-    p.down.process(0, down.data(), hi.data(), 300);
+    p.down.process(0, down.data(), hi.data(), 101); // ragged calls, state across them
+    p.down.process(0, down.data() + 101, hi.data() + 404, 199);
     PlainStage qn(n), qw(w);
     std::vector<float> d(601, 0.0f);
     for (size_t j = 0; j < 600; ++j)

@@ -5,6 +5,8 @@
 #include "WinRand.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -248,6 +250,52 @@ TEST(StereoDelay, EchoesStayExactAfterTheRingWrapsManyTimes)
     rig.L[7] = 1.0f;
     rig.process();
     EXPECT_EQ(rig.onsets(rig.L), (std::vector<int>{7, 7 + rig.d.length()}));
+}
+
+// Once the smoothers rest, a stretch goes many samples at a time; the result must still be
+// the plain per-sample recursion bit for bit: across ring wraps, in ragged blocks, mono too.
+TEST(StereoDelay, SettledEchoesAreThePerSampleRecursionExactly)
+{
+    OnePoleSmoother wet(8.0, 44100), fb(8.0, 44100); // the delay's own, from rest
+    for (int i = 0; i < 20000; ++i) {
+        wet.step(1.0f);
+        fb.step(0.5f);
+    }
+    for (const int channels : {2, 1}) {
+        DelayRig rig(44100, 120, false, 0.7f); // lines of 0.7 s; the ring (2^18) wraps below
+        const int len = rig.d.length();
+        std::vector<float> ring[2] = {std::vector<float>(size_t(len)), std::vector<float>(size_t(len))};
+        size_t at = 0;
+        win::srand(7);
+        const int blocks[] = {1, 7, 512, 333, 64, 1024, 255};
+        for (int done = 0, b = 0; done < 300000; ++b) {
+            const int n = blocks[b % 7];
+            std::vector<float> L(static_cast<size_t>(n)), R(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                L[size_t(i)] = float(win::rand() - 16384) / 32768.0f;
+                R[size_t(i)] = float(win::rand() - 16384) / 32768.0f;
+            }
+            std::vector<float> wantL = L, wantR = channels == 2 ? R : L;
+            for (int i = 0; i < n; ++i, at = (at + 1) % size_t(len)) {
+                const float x[2] = {wantL[size_t(i)], wantR[size_t(i)]};
+                const float o[2] = {ring[0][at], ring[1][at]};
+                for (int c = 0; c < 2; ++c)
+                    ring[c][at] = x[c] + o[c] * fb.value();
+                wantL[size_t(i)] = x[0] + wet.value() * o[0];
+                wantR[size_t(i)] = channels == 2 ? x[1] + wet.value() * o[1] : wantL[size_t(i)];
+            }
+            rig.d.process(L.data(), channels == 2 ? R.data() : L.data(), n, channels);
+            for (int i = 0; i < n; ++i) {
+                ASSERT_EQ(std::bit_cast<uint32_t>(L[size_t(i)]), std::bit_cast<uint32_t>(wantL[size_t(i)]))
+                    << channels << " channels, sample " << done + i;
+                if (channels == 2) {
+                    ASSERT_EQ(std::bit_cast<uint32_t>(R[size_t(i)]), std::bit_cast<uint32_t>(wantR[size_t(i)]))
+                        << "sample " << done + i;
+                }
+            }
+            done += n;
+        }
+    }
 }
 
 TEST(StereoDelay, LowPassToneKeepsEachChannelsOwnEchoes)
