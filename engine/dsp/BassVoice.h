@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <tuple>
 #include <type_traits>
@@ -20,7 +21,7 @@ constexpr double kTwoPi = 6.283185306;
 constexpr double kPi = 3.141592653;
 
 // Rational saturation of the voice output: close to x for small x, about +-1 for large x.
-inline double softClip(double x)
+__attribute__((always_inline)) inline double softClip(double x)
 {
     const double ax = std::fabs(x);
     const double x2 = x * x;
@@ -28,6 +29,12 @@ inline double softClip(double x)
                        (2.39304178773957 + 2.42262961841169 * ax + (0.940350192593669 + 0.88080249764587 * ax) * x2);
     const double den = 2.39707251423435 + (2.36431790907668 + x2) * std::fabs(x + 0.876604976262445 * x * ax);
     return num / den;
+}
+
+template <class T>
+bool sameBits(T a, T b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // y = x * (1 - d) + y * d in single precision, d from a time constant at a sample rate.
@@ -51,7 +58,7 @@ struct FloatSmoother {
         return y;
     }
     // The step with share xs leaves y as it is, and so does every step after it.
-    bool settledAt(float xs) const { return xs + y * d == y; }
+    bool settledAt(float xs) const { return sameBits(xs + y * d, y); }
 };
 
 // Filter envelope, amplifier, level envelope and decay envelope.
@@ -106,8 +113,19 @@ struct AccentEnvelopes {
             peak = 0.0;
         if (boost > 0.0)
             boost -= 0.0001500000071f * c;
-        sweep += (peak - sweep) * 0.001440000022f * c;
+        tickSweep(c);
         level += (boost - level) * 0.02999999933f * c;
+    }
+    template <class Rate>
+    void tickSweep(Rate c)
+    {
+        sweep += (peak - sweep) * 0.001440000022f * c;
+    }
+    // No accent is left: tick would change the sweep alone, as tickSweep does.
+    template <class Rate>
+    bool atRest(Rate c) const
+    {
+        return sameBits(peak, 0.0) && !(boost > 0.0) && sameBits(level + (boost - level) * 0.02999999933f * c, level);
     }
     void trigger()
     {
@@ -217,7 +235,7 @@ public:
     static double expTable[513];
     static double resonanceTable[65];
     // 2^x from the table; 0 once x leaves -8..8.
-    static double expLookup(double x)
+    __attribute__((always_inline)) static double expLookup(double x)
     {
         const double p = (x + 8.0) * 32.0;
         if (p > -1.0 && p < 512.0) {
@@ -347,12 +365,18 @@ private:
     template <int fixedForm, bool gateShut, class Rate, class EachSample>
     inline void runAt(Rate c, float* out, int32_t from, int32_t to, float knob, bool accented, bool off,
                       double& frequency, double gain, EachSample&& each);
+    // The loop of a run. accentAtRest: the accent envelopes (but the sweep), their smoother
+    // and the resonance stay as they are for the whole run.
+    template <int fixedForm, bool gateShut, bool accentAtRest, class Rate, class EachSample>
+    static void runLoop(Sound& st, const Block& b, Rate c, const float* table, float* out, int32_t from, int32_t to,
+                        float share, bool smooth, bool accented, bool off, double& hz, double glide, double gain,
+                        EachSample&& each);
     // The per-sample step of both voices; direct marks where the direct voice differs. c is
     // the block's rate factor, UnitRate at 44.1 kHz.
-    template <bool direct, class Rate>
+    template <bool direct, bool accentAtRest = false, class Rate>
     static void advanceBy(Sound& st, const Block& b, Rate c, bool accented, bool off, double frequency);
     // The sample before the output gain; frequency is the pitch it plays at.
-    template <int fixedForm, bool direct, class Rate>
+    template <int fixedForm, bool direct, bool accentAtRest = false, class Rate>
     static double shape(Sound& st, const Block& b, Rate c, const float* table, int32_t j, double sr, double frequency);
 
     // The sound state.
@@ -462,21 +486,39 @@ __attribute__((always_inline)) inline void BassVoice::runAt(Rate c, float* out, 
     const float share = st.resonanceSmoother.share(knob);
     const bool smooth = !b.at44k &&
                         !(st.resonanceSmoother.settledAt(share) && st.resonanceSmoother.y == st.voiceResonanceKnob);
-    for (int32_t j = from; j < to; ++j) {
-        if (smooth)
-            smoothResonance(st, share);
-        advanceBy<false>(st, b, c, accented, off, hz);
-        if constexpr (gateShut)
-            st.voiceEnv.gateCloseStep();
-        out[j] = float(shape<fixedForm, false>(st, b, c, table, j, b.rate, hz) * gain);
-        hz *= glide;
-        each();
-    }
+    // Long after an accent its envelopes and its gain stand still: the run leaves them out.
+    const bool accentAtRest = !smooth && st.accentEnv.atRest(c) &&
+                              (b.at44k || st.accentLevelSmoother.settledAt(
+                                              st.accentLevelSmoother.share(float(st.accentEnv.level * 3.0 + 1.0))));
+    if (accentAtRest)
+        runLoop<fixedForm, gateShut, true>(st, b, c, table, out, from, to, share, false, accented, off, hz, glide, gain,
+                                           each);
+    else
+        runLoop<fixedForm, gateShut, false>(st, b, c, table, out, from, to, share, smooth, accented, off, hz, glide,
+                                            gain, each);
     frequency = hz;
     sound = st;
 }
 
-template <bool direct, class Rate>
+template <int fixedForm, bool gateShut, bool accentAtRest, class Rate, class EachSample>
+__attribute__((always_inline)) inline void BassVoice::runLoop(Sound& st, const Block& b, Rate c, const float* table,
+                                                              float* out, int32_t from, int32_t to, float share,
+                                                              bool smooth, bool accented, bool off, double& hz,
+                                                              double glide, double gain, EachSample&& each)
+{
+    for (int32_t j = from; j < to; ++j) {
+        if (!accentAtRest && smooth)
+            smoothResonance(st, share);
+        advanceBy<false, accentAtRest>(st, b, c, accented, off, hz);
+        if constexpr (gateShut)
+            st.voiceEnv.gateCloseStep();
+        out[j] = float(shape<fixedForm, false, accentAtRest>(st, b, c, table, j, b.rate, hz) * gain);
+        hz *= glide;
+        each();
+    }
+}
+
+template <bool direct, bool accentAtRest, class Rate>
 __attribute__((always_inline)) inline void BassVoice::advanceBy(Sound& st, const Block& b, Rate c, bool accented,
                                                                 bool off, double frequency)
 {
@@ -485,7 +527,10 @@ __attribute__((always_inline)) inline void BassVoice::advanceBy(Sound& st, const
         st.voiceEnv.tickDecay(b.decay);
     else
         st.voiceEnv.tick(accented, off, b.decay, c);
-    st.accentEnv.tick(c);
+    if constexpr (accentAtRest)
+        st.accentEnv.tickSweep(c);
+    else
+        st.accentEnv.tick(c);
     const double filterEnv = direct ? 0.0 : st.voiceEnv.filterEnv;
 
     const double e = b.envMod;
@@ -497,7 +542,7 @@ __attribute__((always_inline)) inline void BassVoice::advanceBy(Sound& st, const
         st.oscPhase -= bass_voice::kTwoPi;
 }
 
-template <int fixedForm, bool direct, class Rate>
+template <int fixedForm, bool direct, bool accentAtRest, class Rate>
 __attribute__((always_inline)) inline double BassVoice::shape(Sound& st, const Block& b, Rate c, const float* table,
                                                               int32_t j, double sr, double frequency)
 {
@@ -549,7 +594,10 @@ __attribute__((always_inline)) inline double BassVoice::shape(Sound& st, const B
         g *= square ? st.voiceEnv.levelEnv : 1.5;
     } else {
         const float accentGain = float(st.accentEnv.level * 3.0 + 1.0);
-        const float a = b.at44k ? accentGain : st.accentLevelSmoother.step(accentGain);
+        // At rest the smoother's step would return what it holds.
+        const float a = b.at44k        ? accentGain
+                        : accentAtRest ? st.accentLevelSmoother.y
+                                       : st.accentLevelSmoother.step(accentGain);
         g = double(a) * st.voiceEnv.levelEnv * 0.2666666806f;
         if (!square)
             g *= 1.5;
