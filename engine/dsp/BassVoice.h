@@ -365,18 +365,18 @@ private:
     template <int fixedForm, bool gateShut, class Rate, class EachSample>
     inline void runAt(Rate c, float* out, int32_t from, int32_t to, float knob, bool accented, bool off,
                       double& frequency, double gain, EachSample&& each);
-    // The loop of a run. accentAtRest: the accent envelopes (but the sweep), their smoother
-    // and the resonance stay as they are for the whole run.
-    template <int fixedForm, bool gateShut, bool accentAtRest, class Rate, class EachSample>
+    // The loop of a run. steady: the accent envelopes (but the sweep), their smoother, the
+    // resonance and the pitch stay as they are for the whole run.
+    template <int fixedForm, bool gateShut, bool steady, class Rate, class EachSample>
     static void runLoop(Sound& st, const Block& b, Rate c, const float* table, float* out, int32_t from, int32_t to,
                         float share, bool smooth, bool accented, bool off, double& hz, double glide, double gain,
                         EachSample&& each);
     // The per-sample step of both voices; direct marks where the direct voice differs. c is
     // the block's rate factor, UnitRate at 44.1 kHz.
-    template <bool direct, bool accentAtRest = false, class Rate>
+    template <bool direct, bool steady = false, class Rate>
     static void advanceBy(Sound& st, const Block& b, Rate c, bool accented, bool off, double frequency);
     // The sample before the output gain; frequency is the pitch it plays at.
-    template <int fixedForm, bool direct, bool accentAtRest = false, class Rate>
+    template <int fixedForm, bool direct, bool steady = false, class Rate>
     static double shape(Sound& st, const Block& b, Rate c, const float* table, int32_t j, double sr, double frequency);
 
     // The sound state.
@@ -486,11 +486,12 @@ __attribute__((always_inline)) inline void BassVoice::runAt(Rate c, float* out, 
     const float share = st.resonanceSmoother.share(knob);
     const bool smooth = !b.at44k &&
                         !(st.resonanceSmoother.settledAt(share) && st.resonanceSmoother.y == st.voiceResonanceKnob);
-    // Long after an accent its envelopes and its gain stand still: the run leaves them out.
-    const bool accentAtRest = !smooth && st.accentEnv.atRest(c) &&
-                              (b.at44k || st.accentLevelSmoother.settledAt(
-                                              st.accentLevelSmoother.share(float(st.accentEnv.level * 3.0 + 1.0))));
-    if (accentAtRest)
+    // Long after an accent its envelopes and its gain stand still, and without a glide the
+    // pitch does: the run leaves them out.
+    const bool steady = glide == 1.0 && !smooth && st.accentEnv.atRest(c) &&
+                        (b.at44k || st.accentLevelSmoother.settledAt(
+                                        st.accentLevelSmoother.share(float(st.accentEnv.level * 3.0 + 1.0))));
+    if (steady)
         runLoop<fixedForm, gateShut, true>(st, b, c, table, out, from, to, share, false, accented, off, hz, glide, gain,
                                            each);
     else
@@ -500,25 +501,26 @@ __attribute__((always_inline)) inline void BassVoice::runAt(Rate c, float* out, 
     sound = st;
 }
 
-template <int fixedForm, bool gateShut, bool accentAtRest, class Rate, class EachSample>
+template <int fixedForm, bool gateShut, bool steady, class Rate, class EachSample>
 __attribute__((always_inline)) inline void BassVoice::runLoop(Sound& st, const Block& b, Rate c, const float* table,
                                                               float* out, int32_t from, int32_t to, float share,
                                                               bool smooth, bool accented, bool off, double& hz,
                                                               double glide, double gain, EachSample&& each)
 {
     for (int32_t j = from; j < to; ++j) {
-        if (!accentAtRest && smooth)
+        if (!steady && smooth)
             smoothResonance(st, share);
-        advanceBy<false, accentAtRest>(st, b, c, accented, off, hz);
+        advanceBy<false, steady>(st, b, c, accented, off, hz);
         if constexpr (gateShut)
             st.voiceEnv.gateCloseStep();
-        out[j] = float(shape<fixedForm, false, accentAtRest>(st, b, c, table, j, b.rate, hz) * gain);
-        hz *= glide;
+        out[j] = float(shape<fixedForm, false, steady>(st, b, c, table, j, b.rate, hz) * gain);
+        if constexpr (!steady)
+            hz *= glide;
         each();
     }
 }
 
-template <bool direct, bool accentAtRest, class Rate>
+template <bool direct, bool steady, class Rate>
 __attribute__((always_inline)) inline void BassVoice::advanceBy(Sound& st, const Block& b, Rate c, bool accented,
                                                                 bool off, double frequency)
 {
@@ -527,7 +529,7 @@ __attribute__((always_inline)) inline void BassVoice::advanceBy(Sound& st, const
         st.voiceEnv.tickDecay(b.decay);
     else
         st.voiceEnv.tick(accented, off, b.decay, c);
-    if constexpr (accentAtRest)
+    if constexpr (steady)
         st.accentEnv.tickSweep(c);
     else
         st.accentEnv.tick(c);
@@ -542,7 +544,7 @@ __attribute__((always_inline)) inline void BassVoice::advanceBy(Sound& st, const
         st.oscPhase -= bass_voice::kTwoPi;
 }
 
-template <int fixedForm, bool direct, bool accentAtRest, class Rate>
+template <int fixedForm, bool direct, bool steady, class Rate>
 __attribute__((always_inline)) inline double BassVoice::shape(Sound& st, const Block& b, Rate c, const float* table,
                                                               int32_t j, double sr, double frequency)
 {
@@ -595,9 +597,9 @@ __attribute__((always_inline)) inline double BassVoice::shape(Sound& st, const B
     } else {
         const float accentGain = float(st.accentEnv.level * 3.0 + 1.0);
         // At rest the smoother's step would return what it holds.
-        const float a = b.at44k        ? accentGain
-                        : accentAtRest ? st.accentLevelSmoother.y
-                                       : st.accentLevelSmoother.step(accentGain);
+        const float a = b.at44k  ? accentGain
+                        : steady ? st.accentLevelSmoother.y
+                                 : st.accentLevelSmoother.step(accentGain);
         g = double(a) * st.voiceEnv.levelEnv * 0.2666666806f;
         if (!square)
             g *= 1.5;
