@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "LastResult.h"
-#include "RateFactor.h"
+#include "UnitRate.h"
 #include "VoiceFilter.h"
 #include "Wavetables.h"
 
@@ -200,7 +200,7 @@ inline double resonanceTerm(double r)
 // Per block: beginBlock; per sample, in this order: smoothResonance (unless the block
 // renders at 44.1 kHz for a low host rate), [retrigger or glide, setAccent], advance,
 // [gateOff], output. Where the note's gate and accent hold for a while, renderRun does
-// the samples of one table sub-block at once.
+// the samples of one table sub-block at once. Audio thread only, except bindWaveform.
 //
 // The direct (MIDI In) voice plays the same chain with its own envelope set: per block
 // beginDirectBlock; per sample subBlockStart, advanceDirect, outputDirect; its notes start
