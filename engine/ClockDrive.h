@@ -49,14 +49,32 @@ struct BrakmorSynth::ClockDrive {
         s.voice.advance(j, s.voiceAccent, s.voiceOff, s.frequency);
     }
     __attribute__((always_inline)) void subBlockStart(int32_t j) { s.voice.subBlockStart(j, s.frequency); }
-    __attribute__((always_inline)) void advanceInSubBlock()
+    template <bool gateShut, int form, class EachSample>
+    __attribute__((always_inline)) void renderRun(float* out, int32_t from, int32_t to, double sr, double gain,
+                                                  EachSample&& each)
     {
-        s.voice.advanceInSubBlock(s.voiceAccent, s.voiceOff, s.frequency);
+        if (gateShut && !s.voiceOff && from < to) {
+            closingSample<form>(out, from, sr, gain);
+            each();
+            ++from;
+        }
+        // The knob is read once a run rather than once a sample.
+        s.voice.renderRun<form, gateShut>(out, from, to, s.param[kResonance], s.voiceAccent != 0, s.voiceOff != 0,
+                                          s.frequency, gain, each);
     }
     template <int form>
     __attribute__((always_inline)) float output(int32_t j, double sr, const double& gain)
     {
         return s.voice.output<form>(j, sr, s.frequency, gain);
+    }
+    // A quiet stretch's sample that finds the gate still open and closes it: rare, so out of line.
+    template <int form>
+    __attribute__((noinline)) void closingSample(float* out, int32_t j, double sr, double gain)
+    {
+        sampleBegin(j);
+        s.voice.advanceInSubBlock(s.voiceAccent, s.voiceOff, s.frequency);
+        gateOff();
+        out[j] = output<form>(j, sr, gain);
     }
     int form() const { return s.voice.form(); }
     // The note the clock plays: the engine keeps its frequency and gate, the voice the rest.

@@ -33,19 +33,19 @@ void BassVoice::prepare(double rate, int32_t maxBlock)
     sampleRate = rate;
     if (voiceBuffer.size() != size_t(maxBlock))
         voiceBuffer.assign(size_t(maxBlock), 0.0f);
-    resonanceSmoother.setTime(0.01, rate);
-    accentLevelSmoother.setTime(0.015, rate);
+    sound.resonanceSmoother.setTime(0.01, rate);
+    sound.accentLevelSmoother.setTime(0.015, rate);
 }
 
 void BassVoice::reset()
 {
     glideFactor = 1.0;
-    oscPhase = 0.0;
-    slewState = 0.0;
-    legacyStage.reset();
-    voiceEnv = VoiceEnvelopes{};
-    accentEnv = AccentEnvelopes{};
-    voiceFilter.reset();
+    sound.oscPhase = 0.0;
+    sound.slewState = 0.0;
+    sound.legacyStage.reset();
+    sound.voiceEnv = VoiceEnvelopes{};
+    sound.accentEnv = AccentEnvelopes{};
+    sound.voiceFilter.reset();
 }
 
 void BassVoice::buildWavetables()
@@ -57,24 +57,24 @@ void BassVoice::buildWavetables()
 
 void BassVoice::beginBlock(const Knobs& k, int32_t n, double sr, double frequency, bool at44k)
 {
-    blockCutOff = k.cutOff;
-    blockEnvMod = k.envMod;
-    blockAccent = k.accent;
     blockTuning = k.tuning;
-    blockDecay = k.decay;
-    squareWave = k.square;
-    voiceRateFactor = 44100.0 / sr;
-    voicePhaseStep = (1.0 / (4.0 * sr)) * kTwoPi;
-    voiceTuningFactor = tuningFactorFor(blockTuning);
-    voiceCutoffBase = cutoffBase(cutoffCurveFor(blockCutOff), frequency, sr);
+    block.rate = sr;
+    block.rateFactor = 44100.0 / sr;
+    block.filterScale = VoiceFilter::rateScale(sr);
+    block.phaseStep = (1.0 / (4.0 * sr)) * kTwoPi;
+    block.tuningFactor = tuningFactorFor(blockTuning);
+    block.cutoffBase = cutoffBase(cutoffCurveFor(k.cutOff), frequency, sr);
+    block.envMod = k.envMod;
+    block.decay = k.decay;
+    block.square = k.square;
     voiceBlockLength = n;
     wavetableFilled = 0;
     // The analytic oscillator reads no table, so nothing of the table is rendered for it.
-    voiceReadsTable = k.wavetable && sr >= 22050.0 && !at44k && size_t(n) <= voiceBuffer.size();
-    blockLegacy = k.legacy;
-    blockAccentDepth = double(blockAccent) * 0.6499999762f;
+    block.readsTable = k.wavetable && sr >= 22050.0 && !at44k && size_t(n) <= voiceBuffer.size();
+    block.legacy = k.legacy;
+    block.accentDepth = double(k.accent) * 0.6499999762f;
     blockBend = k.bend;
-    blockAt44k = at44k;
+    block.at44k = at44k;
     if (at44k)
         setBlockResonance(k.resonance);
 }
@@ -82,8 +82,8 @@ void BassVoice::beginBlock(const Knobs& k, int32_t n, double sr, double frequenc
 // The knob, not the smoother, for the whole block; the smoother's next sample recomputes.
 void BassVoice::setBlockResonance(float knob)
 {
-    voiceResonance = resonanceTerm(knob);
-    voiceResonanceKnob = -1.0f;
+    sound.voiceResonance = resonanceTerm(knob);
+    sound.voiceResonanceKnob = -1.0f;
 }
 
 void BassVoice::beginDirectBlock(const Knobs& k, int32_t n, double sr, double hz, bool at44k)
@@ -94,11 +94,11 @@ void BassVoice::beginDirectBlock(const Knobs& k, int32_t n, double sr, double hz
 
 void BassVoice::restartDirect()
 {
-    oscPhase = 0.0;
+    sound.oscPhase = 0.0;
     if (wavetables)
         wavetables->restart();
     glideFactor = 1.0;
-    voiceEnv.decayEnv = 4.0;
+    sound.voiceEnv.decayEnv = 4.0;
 }
 
 float BassVoice::tuningFactorFor(float tuning)
@@ -114,16 +114,16 @@ double BassVoice::cutoffCurveFor(float cutOff)
 void BassVoice::retrigger()
 {
     glideFactor = 1.0;
-    oscPhase = 0.0;
-    voiceEnv.retrigger();
+    sound.oscPhase = 0.0;
+    sound.voiceEnv.retrigger();
     wavetables->restart();
 }
 
 void BassVoice::clearState()
 {
-    voiceFilter.reset();
-    slewState = 0.0;
-    legacyStage.reset();
+    sound.voiceFilter.reset();
+    sound.slewState = 0.0;
+    sound.legacyStage.reset();
 }
 
 void BassVoice::bindWaveform(bool square)

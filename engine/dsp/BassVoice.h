@@ -2,11 +2,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "LastResult.h"
+#include "UnitRate.h"
 #include "VoiceFilter.h"
 #include "Wavetables.h"
 
@@ -18,7 +21,7 @@ constexpr double kTwoPi = 6.283185306;
 constexpr double kPi = 3.141592653;
 
 // Rational saturation of the voice output: close to x for small x, about +-1 for large x.
-inline double softClip(double x)
+__attribute__((always_inline)) inline double softClip(double x)
 {
     const double ax = std::fabs(x);
     const double x2 = x * x;
@@ -28,20 +31,34 @@ inline double softClip(double x)
     return num / den;
 }
 
+template <class T>
+bool sameBits(T a, T b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // y = x * (1 - d) + y * d in single precision, d from a time constant at a sample rate.
 struct FloatSmoother {
     float d = 0.0f;
+    float e = 1.0f; // 1 - d
     float y = 0.0f;
     void setTime(double seconds, double sampleRate)
     {
         d = float(std::exp(-2.0 * M_PI / (sampleRate * seconds)));
+        e = 1.0f - d;
         y = 0.0f;
     }
-    float step(float x)
+    float step(float x) { return stepShare(share(x)); }
+    // In two parts, for a run of samples that holds x: its share x * (1 - d) once, then
+    // per sample the step with it.
+    float share(float x) const { return x * e; }
+    float stepShare(float xs)
     {
-        y = x * (1.0f - d) + y * d;
+        y = xs + y * d;
         return y;
     }
+    // The step with share xs leaves y as it is, and so does every step after it.
+    bool settledAt(float xs) const { return sameBits(xs + y * d, y); }
 };
 
 // Filter envelope, amplifier, level envelope and decay envelope.
@@ -53,7 +70,8 @@ struct VoiceEnvelopes {
     double ampTarget = 0.0; // chosen by the last tick; the gate closing steps once more with it
     double ampRate = 0.0;
 
-    void tick(bool accented, bool voiceOff, float decay, double c)
+    template <class Rate = double>
+    void tick(bool accented, bool voiceOff, float decay, Rate c)
     {
         const double target = accented ? -1.75 : -1.0;
         const double rate = accented ? 9.000000136e-05f : 8.199999684e-06f;
@@ -61,7 +79,7 @@ struct VoiceEnvelopes {
         ampTarget = voiceOff ? 0.0 : 1.0;
         ampRate = voiceOff ? 0.00400000019f : 0.8999999762f;
         ampLevel += (ampTarget - ampLevel) * ampRate * c;
-        levelEnv += (0.0 - levelEnv) * 9.999999747e-06f * c;
+        levelEnv -= levelEnv * 9.999999747e-06f * c; // the same bits as adding (0 - levelEnv) * ...
         if (levelEnv < 0.5)
             levelEnv = 0.5;
         tickDecay(decay);
@@ -86,7 +104,8 @@ struct AccentEnvelopes {
     double sweep = 0.0;
     double level = 0.0;
 
-    void tick(double c)
+    template <class Rate = double>
+    void tick(Rate c)
     {
         if (peak > 0.0)
             peak -= 0.0004444444494f * c;
@@ -94,8 +113,19 @@ struct AccentEnvelopes {
             peak = 0.0;
         if (boost > 0.0)
             boost -= 0.0001500000071f * c;
-        sweep += (peak - sweep) * 0.001440000022f * c;
+        tickSweep(c);
         level += (boost - level) * 0.02999999933f * c;
+    }
+    template <class Rate>
+    void tickSweep(Rate c)
+    {
+        sweep += (peak - sweep) * 0.001440000022f * c;
+    }
+    // No accent is left: tick would change the sweep alone, as tickSweep does.
+    template <class Rate>
+    bool atRest(Rate c) const
+    {
+        return sameBits(peak, 0.0) && !(boost > 0.0) && sameBits(level + (boost - level) * 0.02999999933f * c, level);
     }
     void trigger()
     {
@@ -119,13 +149,18 @@ struct AccentEnvelopes {
 struct LegacyStage {
     double y[3] = {0.0, 0.0, 0.0};
 
+    // The stages by constant index, so that a copy of the state can live in registers.
     double process(double in, double k)
     {
-        for (double& s : y) {
-            s += (in - s) * k;
-            in -= s;
-        }
+        in = highPass(y[0], in, k);
+        in = highPass(y[1], in, k);
+        in = highPass(y[2], in, k);
         return in < -1.0 ? -1.0 : (in > 1.0 ? 1.0 : in);
+    }
+    static double highPass(double& s, double in, double k)
+    {
+        s += (in - s) * k;
+        return in - s;
     }
     void reset() { y[0] = y[1] = y[2] = 0.0; }
 };
@@ -164,7 +199,8 @@ inline double resonanceTerm(double r)
 // (frequency, gate, accent) and hands it in; the voice glides the frequency it is given.
 // Per block: beginBlock; per sample, in this order: smoothResonance (unless the block
 // renders at 44.1 kHz for a low host rate), [retrigger or glide, setAccent], advance,
-// [gateOff], output. Audio thread only, except bindWaveform.
+// [gateOff], output. Where the note's gate and accent hold for a while, renderRun does
+// the samples of one table sub-block at once. Audio thread only, except bindWaveform.
 //
 // The direct (MIDI In) voice plays the same chain with its own envelope set: per block
 // beginDirectBlock; per sample subBlockStart, advanceDirect, outputDirect; its notes start
@@ -199,15 +235,15 @@ public:
     static double expTable[513];
     static double resonanceTable[65];
     // 2^x from the table; 0 once x leaves -8..8.
-    static double expLookup(double x)
+    __attribute__((always_inline)) static double expLookup(double x)
     {
         const double p = (x + 8.0) * 32.0;
-        if (!(p > -1.0) || p >= 513.0)
-            return 0.0;
-        const int i = int(p);
-        if (i >= 512)
-            return expTable[512];
-        return expTable[i] + (expTable[i + 1] - expTable[i]) * (p - i);
+        if (p > -1.0 && p < 512.0) {
+            const int i = int(p);
+            const double* e = expTable + i;
+            return e[0] + (e[1] - e[0]) * (p - i);
+        }
+        return p >= 512.0 && p < 513.0 ? expTable[512] : 0.0;
     }
 
     // Not on the audio thread: sizes the table buffer for blocks up to maxBlock samples.
@@ -232,9 +268,17 @@ public:
     static constexpr int kSquareForm = 1;
     static constexpr int kTableForm = 2;
     static constexpr int kBlockForm = -1; // read the block's choice each sample
-    int form() const { return (squareWave ? kSquareForm : 0) | (voiceReadsTable ? kTableForm : 0); }
+    int form() const { return (block.square ? kSquareForm : 0) | (block.readsTable ? kTableForm : 0); }
     template <int fixedForm = kBlockForm>
     inline float output(int32_t j, double sr, double& frequency, const double& gain);
+
+    // Samples from..to-1, all inside the table sub-block subBlockStart began, with the note's
+    // gate and accent held (off for the whole run when gateShut): per sample what
+    // smoothResonance (with knob), advance, [gateOff] and output<fixedForm> do, then each().
+    // The state the samples change stays in locals meanwhile.
+    template <int fixedForm, bool gateShut, class EachSample>
+    inline void renderRun(float* out, int32_t from, int32_t to, float knob, bool accented, bool off, double& frequency,
+                          double gain, EachSample&& each);
 
     // Step starts: a new note from the start of its envelopes, or a glide of the frequency to
     // target over samples; then the step's accent.
@@ -247,12 +291,12 @@ public:
     void setAccent(bool accent)
     {
         if (accent)
-            accentEnv.trigger();
+            sound.accentEnv.trigger();
     }
-    void gateOff() { voiceEnv.gateCloseStep(); }
+    void gateOff() { sound.voiceEnv.gateCloseStep(); }
     // The end of the stop ramp: the filter, slew and Legacy states go (the filter alone at 44.1 kHz).
     void clearState();
-    void clearFilter() { voiceFilter.reset(); }
+    void clearFilter() { sound.voiceFilter.reset(); }
     // May come from the user-interface thread: the audio thread binds at its next sub-block.
     void bindWaveform(bool square);
 
@@ -262,7 +306,7 @@ public:
     // A note from silence: the phase, the table and the decay start afresh; the other
     // envelopes stay where they were.
     void restartDirect();
-    void accentDirect(bool onSweep) { accentEnv.triggerDirect(onSweep); }
+    void accentDirect(bool onSweep) { sound.accentEnv.triggerDirect(onSweep); }
     // After subBlockStart, at the block's pitch hz; outputDirect returns the sample before
     // the caller's gain and glides frequency.
     inline void advanceDirect(const double& hz);
@@ -285,66 +329,94 @@ public:
 private:
     friend struct EngineProbe; // tests only
 
-    // The per-sample step of both voices; direct marks where the direct voice differs.
-    template <bool direct>
-    __attribute__((always_inline)) inline void advanceBy(const uint8_t& accented, const uint8_t& off,
-                                                         const double& frequency);
+    // What a sample changes, in one piece: a run copies it into locals and back.
+    struct Sound {
+        bass_voice::VoiceEnvelopes voiceEnv;
+        bass_voice::AccentEnvelopes accentEnv;
+        bass_voice::LegacyStage legacyStage;
+        VoiceFilter voiceFilter{resonanceTable};
+        double oscPhase = 0.0;
+        double slewState = 0.0;
+        double voiceCutoff = 0.0;
+        double voiceResonance = 0.0;      // the resonance term of this sample
+        float voiceResonanceKnob = -1.0f; // the smoothed knob value it was computed from
+        bass_voice::FloatSmoother resonanceSmoother;
+        bass_voice::FloatSmoother accentLevelSmoother;
+    };
+    // What a block holds for its samples.
+    struct Block {
+        double rate = 44100.0;
+        double rateFactor = 1.0;  // 44100 / the render's rate
+        double filterScale = 1.0; // the filter's rate scale
+        double phaseStep = 0.0;   // phase step per Hz of frequency, before the tuning
+        double cutoffBase = 0.0;
+        double accentDepth = 0.0; // Accent * 0.65
+        float envMod = 0.0f;
+        float decay = 0.0f;
+        float tuningFactor = 1.0f;
+        bool square = false;
+        bool readsTable = false;
+        bool legacy = false;
+        bool at44k = false; // resonance per block, the accent gain unsmoothed
+    };
+
+    // The smoother's step with the knob's share (FloatSmoother::share).
+    static void smoothResonance(Sound& st, float share);
+    template <int fixedForm, bool gateShut, class Rate, class EachSample>
+    inline void runAt(Rate c, float* out, int32_t from, int32_t to, float knob, bool accented, bool off,
+                      double& frequency, double gain, EachSample&& each);
+    // The loop of a run. steady: the accent envelopes (but the sweep), their smoother, the
+    // resonance and the pitch stay as they are for the whole run.
+    template <int fixedForm, bool gateShut, bool steady, class Rate, class EachSample>
+    static void runLoop(Sound& st, const Block& b, Rate c, const float* table, float* out, int32_t from, int32_t to,
+                        float share, bool smooth, bool accented, bool off, double& hz, double glide, double gain,
+                        EachSample&& each);
+    // The per-sample step of both voices; direct marks where the direct voice differs. c is
+    // the block's rate factor, UnitRate at 44.1 kHz.
+    template <bool direct, bool steady = false, class Rate>
+    static void advanceBy(Sound& st, const Block& b, Rate c, bool accented, bool off, double frequency);
     // The sample before the output gain; frequency is the pitch it plays at.
-    template <int fixedForm, bool direct>
-    __attribute__((always_inline)) inline double shape(int32_t j, double sr, const double& frequency);
+    template <int fixedForm, bool direct, bool steady = false, class Rate>
+    static double shape(Sound& st, const Block& b, Rate c, const float* table, int32_t j, double sr, double frequency);
 
     // The sound state.
     std::unique_ptr<Wavetables> wavetables;
-    bass_voice::VoiceEnvelopes voiceEnv;
-    bass_voice::AccentEnvelopes accentEnv;
-    bass_voice::LegacyStage legacyStage;
-    VoiceFilter voiceFilter{resonanceTable};
+    Sound sound;
     double glideFactor = 1.0;
-    double oscPhase = 0.0;
-    double slewState = 0.0;
 
+    Block block;
     double sampleRate = 44100.0; // the rate the table oscillator renders at
     std::vector<float> voiceBuffer;
     int32_t wavetableFilled = 0;
     int32_t voiceBlockLength = 0;
-    bass_voice::FloatSmoother resonanceSmoother;
-    bass_voice::FloatSmoother accentLevelSmoother;
-    double voiceRateFactor = 1.0; // 44100 / the render's rate
-    double voicePhaseStep = 0.0;  // phase step per Hz of frequency, before the tuning
-    double voiceCutoffBase = 0.0;
-    double voiceCutoff = 0.0;
-    double voiceResonance = 0.0;      // the resonance term of this sample
-    float voiceResonanceKnob = -1.0f; // the smoothed knob value it was computed from
-    float voiceTuningFactor = 1.0f;
     LastResult<float, float> tuningFactorOf;
     LastResult<float, double> cutoffCurveOf;
     // (Hz, rate, tuning) to the table's pitch in octaves, 16.16.
     LastResult<std::tuple<double, double, float>, int32_t> tablePitchOf;
-    float blockCutOff = 0.0f, blockEnvMod = 0.0f, blockAccent = 0.0f, blockTuning = 0.5f, blockDecay = 0.0f;
-    bool squareWave = false;
-    // Per-block choices of the inner loop.
-    bool voiceReadsTable = false;
-    bool blockLegacy = false;
-    bool blockAt44k = false;       // resonance per block, the accent gain unsmoothed
-    double blockAccentDepth = 0.0; // Accent * 0.65
+    float blockTuning = 0.5f;
     double blockBend = 1.0;
 
     void setBlockResonance(float knob);
 };
 
 // The per-sample part, inline in the sequencer's loop and the direct voice's.
+__attribute__((always_inline)) inline void BassVoice::smoothResonance(Sound& st, float share)
+{
+    const float r = st.resonanceSmoother.stepShare(share);
+    if (r != st.voiceResonanceKnob) { // the smoother settles, so the sine is rarely needed
+        st.voiceResonanceKnob = r;
+        st.voiceResonance = bass_voice::resonanceTerm(r);
+    }
+}
+
 __attribute__((always_inline)) inline void BassVoice::smoothResonance(float knob)
 {
-    const float r = resonanceSmoother.step(knob);
-    if (r != voiceResonanceKnob) { // the smoother settles, so the sine is rarely needed
-        voiceResonanceKnob = r;
-        voiceResonance = bass_voice::resonanceTerm(r);
-    }
+    smoothResonance(sound, sound.resonanceSmoother.share(knob));
 }
 
 __attribute__((always_inline)) inline void BassVoice::subBlockStart(int32_t j, double frequency)
 {
-    if (voiceReadsTable && j % Wavetables::kSubBlock == 0)
+    if (block.readsTable && j % Wavetables::kSubBlock == 0)
         renderWavetableBlock(std::min(Wavetables::kSubBlock, voiceBlockLength - wavetableFilled),
                              blockBend * frequency);
 }
@@ -359,42 +431,20 @@ __attribute__((always_inline)) inline void BassVoice::advance(int32_t j, const u
 __attribute__((always_inline)) inline void BassVoice::advanceInSubBlock(const uint8_t& accented, const uint8_t& off,
                                                                         const double& frequency)
 {
-    advanceBy<false>(accented, off, frequency);
+    advanceBy<false>(sound, block, block.rateFactor, accented != 0, off != 0, frequency);
 }
 
 __attribute__((always_inline)) inline void BassVoice::advanceDirect(const double& hz)
 {
-    const uint8_t unused = 0;
-    advanceBy<true>(unused, unused, hz);
-}
-
-template <bool direct>
-__attribute__((always_inline)) inline void BassVoice::advanceBy(const uint8_t& accented, const uint8_t& off,
-                                                                const double& frequency)
-{
-    const double c = voiceRateFactor;
-    // The direct voice has no gate: of its envelopes only the decay runs, the filter's stays out.
-    if constexpr (direct)
-        voiceEnv.tickDecay(blockDecay);
-    else
-        voiceEnv.tick(accented != 0, off != 0, blockDecay, c);
-    accentEnv.tick(c);
-    const double filterEnv = direct ? 0.0 : voiceEnv.filterEnv;
-
-    const double e = blockEnvMod;
-    voiceCutoff = voiceCutoffBase *
-                  expLookup(filterEnv - 2.0 * e + e * voiceEnv.decayEnv + blockAccentDepth * accentEnv.sweep);
-
-    oscPhase += voicePhaseStep * frequency * double(voiceTuningFactor);
-    if (oscPhase > bass_voice::kTwoPi)
-        oscPhase -= bass_voice::kTwoPi;
+    advanceBy<true>(sound, block, block.rateFactor, false, false, hz);
 }
 
 template <int fixedForm>
 __attribute__((always_inline)) inline float BassVoice::output(int32_t j, double sr, double& frequency,
                                                               const double& gain)
 {
-    const float out = float(shape<fixedForm, false>(j, sr, frequency) * gain);
+    const double s = shape<fixedForm, false>(sound, block, block.rateFactor, voiceBuffer.data(), j, sr, frequency);
+    const float out = float(s * gain);
     frequency *= glideFactor;
     return out;
 }
@@ -402,40 +452,127 @@ __attribute__((always_inline)) inline float BassVoice::output(int32_t j, double 
 __attribute__((always_inline)) inline double BassVoice::outputDirect(int32_t j, double sr, const double& hz,
                                                                      double& frequency)
 {
-    const double out = shape<kBlockForm, true>(j, sr, hz);
+    const double out = shape<kBlockForm, true>(sound, block, block.rateFactor, voiceBuffer.data(), j, sr, hz);
     frequency *= glideFactor;
     return out;
 }
 
-template <int fixedForm, bool direct>
-__attribute__((always_inline)) inline double BassVoice::shape(int32_t j, double sr, const double& frequency)
+template <int fixedForm, bool gateShut, class EachSample>
+__attribute__((always_inline)) inline void BassVoice::renderRun(float* out, int32_t from, int32_t to, float knob,
+                                                                bool accented, bool off, double& frequency, double gain,
+                                                                EachSample&& each)
 {
-    const bool square = fixedForm == kBlockForm ? squareWave : (fixedForm & kSquareForm) != 0;
-    const bool readsTable = fixedForm == kBlockForm ? voiceReadsTable : (fixedForm & kTableForm) != 0;
-    const double c = voiceRateFactor;
+    // At 44.1 kHz the rate factor is exactly 1: its multiplications drop out.
+    if (block.rateFactor == 1.0)
+        runAt<fixedForm, gateShut>(UnitRate{}, out, from, to, knob, accented, off, frequency, gain, each);
+    else
+        runAt<fixedForm, gateShut>(block.rateFactor, out, from, to, knob, accented, off, frequency, gain, each);
+}
+
+template <int fixedForm, bool gateShut, class Rate, class EachSample>
+__attribute__((always_inline)) inline void BassVoice::runAt(Rate c, float* out, int32_t from, int32_t to, float knob,
+                                                            bool accented, bool off, double& frequency, double gain,
+                                                            EachSample&& each)
+{
+    // Copies, so that the stores of the loop alias none of them and nothing is reloaded.
+    Sound st = sound;
+    Block b = block;
+    if constexpr (fixedForm != kBlockForm && (fixedForm & kTableForm) != 0)
+        b.at44k = false; // a table is read only below 44.1 kHz blocks
+    const float* table = voiceBuffer.data();
+    const double glide = glideFactor;
+    double hz = frequency;
+    // A smoother that has settled on the knob, and the term computed from it, stay as they are.
+    const float share = st.resonanceSmoother.share(knob);
+    const bool smooth = !b.at44k &&
+                        !(st.resonanceSmoother.settledAt(share) && st.resonanceSmoother.y == st.voiceResonanceKnob);
+    // Long after an accent its envelopes and its gain stand still, and without a glide the
+    // pitch does: the run leaves them out.
+    const bool steady = glide == 1.0 && !smooth && st.accentEnv.atRest(c) &&
+                        (b.at44k || st.accentLevelSmoother.settledAt(
+                                        st.accentLevelSmoother.share(float(st.accentEnv.level * 3.0 + 1.0))));
+    if (steady)
+        runLoop<fixedForm, gateShut, true>(st, b, c, table, out, from, to, share, false, accented, off, hz, glide, gain,
+                                           each);
+    else
+        runLoop<fixedForm, gateShut, false>(st, b, c, table, out, from, to, share, smooth, accented, off, hz, glide,
+                                            gain, each);
+    frequency = hz;
+    sound = st;
+}
+
+template <int fixedForm, bool gateShut, bool steady, class Rate, class EachSample>
+__attribute__((always_inline)) inline void BassVoice::runLoop(Sound& st, const Block& b, Rate c, const float* table,
+                                                              float* out, int32_t from, int32_t to, float share,
+                                                              bool smooth, bool accented, bool off, double& hz,
+                                                              double glide, double gain, EachSample&& each)
+{
+    for (int32_t j = from; j < to; ++j) {
+        if (!steady && smooth)
+            smoothResonance(st, share);
+        advanceBy<false, steady>(st, b, c, accented, off, hz);
+        if constexpr (gateShut)
+            st.voiceEnv.gateCloseStep();
+        out[j] = float(shape<fixedForm, false, steady>(st, b, c, table, j, b.rate, hz) * gain);
+        if constexpr (!steady)
+            hz *= glide;
+        each();
+    }
+}
+
+template <bool direct, bool steady, class Rate>
+__attribute__((always_inline)) inline void BassVoice::advanceBy(Sound& st, const Block& b, Rate c, bool accented,
+                                                                bool off, double frequency)
+{
+    // The direct voice has no gate: of its envelopes only the decay runs, the filter's stays out.
+    if constexpr (direct)
+        st.voiceEnv.tickDecay(b.decay);
+    else
+        st.voiceEnv.tick(accented, off, b.decay, c);
+    if constexpr (steady)
+        st.accentEnv.tickSweep(c);
+    else
+        st.accentEnv.tick(c);
+    const double filterEnv = direct ? 0.0 : st.voiceEnv.filterEnv;
+
+    const double e = b.envMod;
+    st.voiceCutoff = b.cutoffBase *
+                     expLookup(filterEnv - 2.0 * e + e * st.voiceEnv.decayEnv + b.accentDepth * st.accentEnv.sweep);
+
+    st.oscPhase += b.phaseStep * frequency * double(b.tuningFactor);
+    if (st.oscPhase > bass_voice::kTwoPi)
+        st.oscPhase -= bass_voice::kTwoPi;
+}
+
+template <int fixedForm, bool direct, bool steady, class Rate>
+__attribute__((always_inline)) inline double BassVoice::shape(Sound& st, const Block& b, Rate c, const float* table,
+                                                              int32_t j, double sr, double frequency)
+{
+    const bool square = fixedForm == kBlockForm ? b.square : (fixedForm & kSquareForm) != 0;
+    const bool readsTable = fixedForm == kBlockForm ? b.readsTable : (fixedForm & kTableForm) != 0;
     double s;
     if (square)
-        s = oscPhase > bass_voice::kPi ? 0.5 : -0.5;
+        s = st.oscPhase > bass_voice::kPi ? 0.5 : -0.5;
     else
-        s = (bass_voice::kTwoPi - oscPhase) * 0.1591549431;
+        s = (bass_voice::kTwoPi - st.oscPhase) * 0.1591549431;
     if (readsTable)
-        s = double(voiceBuffer[size_t(j)]) * 0.5;
+        s = double(table[j]) * 0.5;
     // The direct voice sounds only while a note plays, at the block's pitch, which may
     // still be a rest's until the next block.
     if (!direct && frequency == 0.0)
         s = 0.0;
 
     if (square)
-        slewState += (s - slewState) * (s < 0.0 ? 0.6999999881f : 0.125) * c;
+        st.slewState += (s - st.slewState) * (s < 0.0 ? 0.6999999881f : 0.125) * c;
     else
-        slewState += (s - slewState) * 0.6999999881f * c;
-    double o = slewState;
+        st.slewState += (s - st.slewState) * 0.6999999881f * c;
+    double o = st.slewState;
 
     // The direct voice's square runs the Legacy stage at the 44.1 kHz rate whatever the render's.
-    if (blockLegacy)
-        o = legacyStage.process(o, direct && square ? 0.006802699994f : 0.006802699994f * c);
+    if (b.legacy)
+        o = st.legacyStage.process(o, direct && square ? 0.006802699994f : 0.006802699994f * c);
 
-    double m = voiceResonance + accentEnv.level * 0.03999999911f * blockAccentDepth;
+    double m = st.voiceResonance + st.accentEnv.level * 0.03999999911f * b.accentDepth;
     double resArg;
     if (square) {
         resArg = m * 0.992;
@@ -444,18 +581,26 @@ __attribute__((always_inline)) inline double BassVoice::shape(int32_t j, double 
         resArg = m * 0.9;
     }
     // The direct voice's amplifier is its caller's release.
-    double y = voiceFilter.tick(voiceCutoff, resArg, direct ? o : o * voiceEnv.ampLevel, frequency * c, sr);
+    const double x = direct ? o : o * st.voiceEnv.ampLevel;
+    double y;
+    if constexpr (std::is_same_v<Rate, UnitRate>)
+        y = st.voiceFilter.tick(st.voiceCutoff, resArg, x, frequency * c, sr, UnitRate{});
+    else
+        y = st.voiceFilter.tick(st.voiceCutoff, resArg, x, frequency * c, sr, b.filterScale);
     y *= (1.0 - m) * 1.5 + 1.0;
 
     double g;
     if constexpr (direct) {
         // The accent gain unrounded and unsmoothed; the level envelope on the square only.
-        g = (accentEnv.level * 3.0 + 1.0) * 0.2666666806f;
-        g *= square ? voiceEnv.levelEnv : 1.5;
+        g = (st.accentEnv.level * 3.0 + 1.0) * 0.2666666806f;
+        g *= square ? st.voiceEnv.levelEnv : 1.5;
     } else {
-        const float accentGain = float(accentEnv.level * 3.0 + 1.0);
-        const float a = blockAt44k ? accentGain : accentLevelSmoother.step(accentGain);
-        g = double(a) * voiceEnv.levelEnv * 0.2666666806f;
+        const float accentGain = float(st.accentEnv.level * 3.0 + 1.0);
+        // At rest the smoother's step would return what it holds.
+        const float a = b.at44k  ? accentGain
+                        : steady ? st.accentLevelSmoother.y
+                                 : st.accentLevelSmoother.step(accentGain);
+        g = double(a) * st.voiceEnv.levelEnv * 0.2666666806f;
         if (!square)
             g *= 1.5;
     }

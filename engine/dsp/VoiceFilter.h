@@ -8,7 +8,20 @@ public:
     // resonanceTable: 65 entries over cutoff 0..1 (the engine's static table).
     explicit VoiceFilter(const double* resonanceTable) : res(resonanceTable) {}
 
-    double tick(double cutoff, double resonance, double input, double frequencyTerm, double sampleRate);
+    // Coefficients were tuned at 44.1 kHz; higher rates scale them down, lower ones keep them.
+    static double rateScale(double sampleRate)
+    {
+        const double f = 44100.0 / sampleRate;
+        return f > 1.2 ? 1.0 : f;
+    }
+
+    double tick(double cutoff, double resonance, double input, double frequencyTerm, double sampleRate)
+    {
+        return tick(cutoff, resonance, input, frequencyTerm, sampleRate, rateScale(sampleRate));
+    }
+    // With the rate's scale worked out once for a block: a double, or UnitRate at 44.1 kHz.
+    template <class Scale>
+    double tick(double cutoff, double resonance, double input, double frequencyTerm, double sampleRate, Scale scale);
     void reset() { s0 = s1 = s2 = 0.0; }
 
     double s0 = 0.0;
@@ -20,19 +33,20 @@ private:
 };
 
 // Inline: it runs once per output sample.
-__attribute__((always_inline)) inline double VoiceFilter::tick(double c, double r, double x, double w, double sr)
+template <class Scale>
+__attribute__((always_inline)) inline double VoiceFilter::tick(double c, double r, double x, double w, double sr,
+                                                               Scale f)
 {
-    // Coefficients were tuned at 44.1 kHz; higher rates scale them down, lower ones keep them.
-    double f = 44100.0 / sr;
-    if (f > 1.2)
-        f = 1.0;
     // Written so that NaN lands on the low end: the cutoff becomes a table index.
-    c = c > double(0.009999999776f) ? std::min(c, double(0.6999999881f)) : double(0.009999999776f);
-    r = r > 0.0 ? std::min(r, 1.0) : 0.0;
+    c = std::min(c, double(0.6999999881f));
+    c = c > double(0.009999999776f) ? c : double(0.009999999776f);
+    r = std::min(r, 1.0);
+    r = r > 0.0 ? r : 0.0;
     const double o = w / sr;
 
     const int i = int(c * 64.0);
-    const double t = res[i] + (res[i + 1] - res[i]) * (c * 64.0 - i);
+    const double* t0 = res + i;
+    const double t = t0[0] + (t0[1] - t0[0]) * (c * 64.0 - i);
 
     double k = (r * (0.9649999738f - o * 0.9750000238f) + t * (o * 0.4199999869f + 0.02300000004f)) * 1.00999999f;
     if (c < 0.05000000075f)

@@ -17,9 +17,10 @@
 //   the step starting; arpTranspose(), clearArpTranspose();
 // - the voice: beginBlock(n, rate) per block, then per sample in this order sampleBegin(j),
 //   [retrigger(step) or glide(step), then setAccent(step)], advance(j, rate), [gateOff()],
-//   output<form>(j, rate, gain); in a quiet stretch subBlockStart(j) at each kSubBlock and
-//   advanceInSubBlock() in place of advance, with form() (kSquareForm | kTableForm) held
-//   fixed, else kAnyForm; the note's gate: sounding(), gateClosed(), openGate(), tie(on),
+//   output<form>(j, rate, gain); in a quiet stretch subBlockStart(j) at each kSubBlock, then
+//   renderRun<gateShut, form>(out, from, to, rate, gain, each) for the sub-block's samples
+//   (each() after every one), with form() (kSquareForm | kTableForm) held fixed, else
+//   kAnyForm; the note's gate: sounding(), gateClosed(), openGate(), tie(on),
 //   tied(), accented(); at the stop ramp's end clearState() or clearFilter();
 // - the pan: startPanRamp() at a glide; pan(j, l, r) for host sample j, panStretch(from,
 //   to, l, r) for a quiet stretch.
@@ -400,15 +401,11 @@ __attribute__((always_inline)) inline int32_t SequencerClock::renderStretch(Driv
             break;
         const int32_t end = std::min(to, (j / Drive::kSubBlock + 1) * Drive::kSubBlock);
         d.subBlockStart(j);
-        for (; j < end; ++j) {
-            d.sampleBegin(j);
-            d.advanceInSubBlock();
-            if constexpr (gateShut)
-                d.gateOff();
-            out[j] = d.template output<form>(j, sr, startStopGain);
+        d.template renderRun<gateShut, form>(out, j, end, sr, startStopGain, [&] {
             pos += beatPerSample;
             counter += 1.0;
-        }
+        });
+        j = end;
     }
     position = pos;
     sampleCounter = counter;

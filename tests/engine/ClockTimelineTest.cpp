@@ -77,7 +77,17 @@ struct RecordingDrive {
     void sampleBegin(int32_t j) { r->sample = j; }
     void advance(int32_t, double) {}
     void subBlockStart(int32_t) {}
-    void advanceInSubBlock() {}
+    template <bool gateShut, int form, class EachSample>
+    void renderRun(float* out, int32_t from, int32_t to, double sr, double gain, EachSample&& each)
+    {
+        for (int32_t j = from; j < to; ++j) {
+            sampleBegin(j);
+            if (gateShut)
+                gateOff();
+            out[j] = output<form>(j, sr, gain);
+            each();
+        }
+    }
     template <int form>
     float output(int32_t, double, const double& gain)
     {

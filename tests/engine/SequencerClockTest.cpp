@@ -285,6 +285,27 @@ TEST(SequencerClock, ChangingTheOutputTranspositionEndsTheSoundingNoteAsItWasSen
     EXPECT_EQ(toString(rig.midi), toString(expected));
 }
 
+TEST(SequencerClock, ChangingTheOutputTranspositionLeavesTheSound)
+{
+    // The change forgets the sounding MIDI note, so the gate closes with no note-off to send.
+    EngineRig plain, changed;
+    std::vector<float> heard[2];
+    for (EngineRig* rig : {&plain, &changed}) {
+        fillRising(*rig->synth.editPattern());
+        startClock(*rig, kInternal);
+    }
+    for (int block = 0; block < 64; ++block) {
+        if (block == 4)
+            changed.synth.setParameter(kMidiOutTranspose, 0.75);
+        for (int i = 0; i < 2; ++i) {
+            EngineRig& rig = i == 0 ? plain : changed;
+            rig.renderBlock(256);
+            heard[i].insert(heard[i].end(), rig.left.begin(), rig.left.begin() + 256);
+        }
+    }
+    EXPECT_EQ(heard[0], heard[1]);
+}
+
 TEST(SequencerClock, PatternRequestsSwitchByPatternSync)
 {
     // Pattern 1 plays key 95 on every step, pattern 0 never does.

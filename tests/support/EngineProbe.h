@@ -10,7 +10,7 @@ struct EngineProbe {
 // NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define BRAKMOR_PLANT(name) decltype(BrakmorSynth::name)& name = s.name;
 // NOLINTNEXTLINE(bugprone-macro-parentheses)
-#define BRAKMOR_PLANT_VOICE(name) decltype(BassVoice::name)& name = s.voice.name;
+#define BRAKMOR_PLANT_VOICE(name) decltype(BassVoice::Sound::name)& name = s.voice.sound.name;
 // NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define BRAKMOR_READ(name) const decltype(BrakmorSynth::name)& name = s.name;
     struct Plant {

@@ -40,6 +40,7 @@ public:
         const Phase& ph = phases[phase];
         const float* x = data - kTapsBefore;
         Vec4 acc = {0.0f, 0.0f, 0.0f, 0.0f};
+#pragma GCC unroll 4
         for (int k = 0; k < kNbrTaps; k += 4) {
             Vec4 xv, c, d;
             __builtin_memcpy(&xv, x + k, sizeof xv);

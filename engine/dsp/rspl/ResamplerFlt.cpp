@@ -78,11 +78,15 @@ BRAKMOR_HOT_LOOP void ResamplerFlt::interpolateBlock(float* dest, int32_t count)
         if (firstIdx - InterpPack::kTapsBefore >= -int64_t(mipPtr->getMarginPre()) &&
             lastIdx + InterpPack::kTapsAfter < int64_t(mipPtr->getLevelLen(level)) + mipPtr->getMarginPost()) {
             const float* base = mipPtr->useLevel(level);
+            const InterpPack& interp = *interpPtr;
+            const int32_t shift = level;
+            int64_t p = pos; // a local: the stores to dest cannot alias it
             for (int32_t i = 0; i < count; ++i) {
-                const uint32_t frac = uint32_t(uint64_t(pos >> level) & 0xFFFFFFFFu);
-                dest[i] = interpPtr->interpolateVec(base + (pos >> (32 + level)), frac);
-                pos += step;
+                const uint32_t frac = uint32_t(uint64_t(p >> shift) & 0xFFFFFFFFu);
+                dest[i] = interp.interpolateVec(base + (p >> (32 + shift)), frac);
+                p += step;
             }
+            pos = p;
             return;
         }
     }
