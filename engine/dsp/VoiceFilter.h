@@ -56,18 +56,16 @@ __attribute__((always_inline)) inline double VoiceFilter::tick(double c, double 
     const double a = f * c;
     const double q = v * f;
 
+    // The four poles after the first are linear in its output: their gains are worked out
+    // aside, so a sample waits on two multiplies rather than on the whole cascade.
+    const double p1 = 1.0 - q * a;
+    const double p3 = p1 * p1 * p1;
+    const double toS1 = p3 * (1.0 - v * a);
+    const double toY = a * (1.0 + p1 + p1 * p1 + p3 + toS1);
     const double x1 = (x - s1 * q - s0) * a + s1;
-    const double w1 = x1 - x1 * q * a;
-    const double w2 = w1 - w1 * q * a;
-    const double w3 = w2 - w2 * q * a;
-    s2 = -(w3 * v);
-    s1 = s2 * a + w3;
-    double y = s0;
-    y += x1 * a;
-    y += w1 * a;
-    y += w2 * a;
-    y += w3 * a;
-    y += s1 * a;
+    s2 = -(x1 * p3 * v);
+    s1 = x1 * toS1;
+    const double y = s0 + x1 * toY;
     s0 = y;
     return y;
 }
