@@ -295,7 +295,10 @@ protected:
     uint32_t pixelIn(unsigned long window, int x, int y)
     {
         const auto c = childrenOf(window);
-        if (c.size() != 1)
+        // The editor's map request may still wait on the server behind this read, and reading a
+        // window not yet shown is an X error, which ends the process.
+        XWindowAttributes a{};
+        if (c.size() != 1 || !XGetWindowAttributes(display, c[0], &a) || a.map_state != IsViewable)
             return 0;
         XImage* image = XGetImage(display, c[0], x, y, 1, 1, AllPlanes, ZPixmap);
         if (!image)

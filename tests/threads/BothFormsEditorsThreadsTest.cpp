@@ -131,7 +131,7 @@ IPtr<CPluginFactory> makeFactory()
 bool drawnIn(brakmor::test::X11TestClient& client, XID parent)
 {
     const std::vector<XID> children = client.children(parent);
-    if (children.size() != 1)
+    if (children.size() != 1 || !client.viewable(children[0]))
         return false;
     XImage* image = XGetImage(client.getDisplay(), children[0], 92, 488, 1, 1, AllPlanes, ZPixmap);
     if (!image)

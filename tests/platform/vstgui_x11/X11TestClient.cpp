@@ -88,6 +88,12 @@ bool X11TestClient::size(XID window, int& w, int& h) const
     return true;
 }
 
+bool X11TestClient::viewable(XID window) const
+{
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable;
+}
+
 bool X11TestClient::origin(XID window, int& x, int& y) const
 {
     Window child = 0;
@@ -142,7 +148,7 @@ Screenshot X11TestClient::grab(XID window) const
 {
     Screenshot shot;
     int w = 0, h = 0;
-    if (!size(window, w, h))
+    if (!viewable(window) || !size(window, w, h))
         return shot;
     XImage* image = XGetImage(display, window, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
     if (!image)

@@ -34,6 +34,9 @@ public:
     XID makeWindow(int x, int y, int w, int h, XID parent = 0, uint32_t rgb = 0x202020);
     std::vector<XID> children(XID window) const;
     bool size(XID window, int& w, int& h) const;
+    // Another client's map request may still wait on the server while ours is served, and
+    // reading a window not yet shown is an X error, which ends the process.
+    bool viewable(XID window) const;
     // Root coordinates of the window's top-left corner.
     bool origin(XID window, int& x, int& y) const;
 

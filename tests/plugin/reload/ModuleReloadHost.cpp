@@ -153,7 +153,8 @@ bool drawn()
     if (list)
         XFree(list);
     XWindowAttributes a{};
-    if (!child || !XGetWindowAttributes(display, child, &a) || a.width < 100 || a.height < 500)
+    if (!child || !XGetWindowAttributes(display, child, &a) || a.map_state != IsViewable || a.width < 100 ||
+        a.height < 500)
         return false;
     XImage* image = XGetImage(display, child, 92, 488, 1, 1, AllPlanes, ZPixmap);
     if (!image)
