@@ -211,6 +211,9 @@ public:
         });
     }
 
+    // From the period that sent the first clock to the one that sent the 25th.
+    double sentQuarterMs() const { return double(clock25SentNs.load() - firstClockSentNs.load()) / 1e6; }
+
     void send(std::initializer_list<uint8_t> bytes)
     {
         uint8_t message[4] = {uint8_t(bytes.size())};
@@ -228,6 +231,8 @@ private:
         while (jack_ringbuffer_read_space(me->queue) >= 4) {
             jack_ringbuffer_read(me->queue, reinterpret_cast<char*>(message), 4);
             jack_midi_event_write(buffer, 0, message + 1, message[0]);
+            if (message[1] == 0xF8)
+                me->clockWentOut();
         }
         void* in = jack_port_get_buffer(me->inPort, frames);
         const uint32_t count = jack_midi_get_event_count(in);
@@ -242,6 +247,18 @@ private:
         return 0;
     }
 
+    void clockWentOut()
+    {
+        const int n = clocksSent.fetch_add(1) + 1;
+        if (n == 1)
+            firstClockSentNs.store(nowNs());
+        if (n == 25)
+            clock25SentNs.store(nowNs());
+    }
+
+    std::atomic<int> clocksSent{0};
+    std::atomic<int64_t> firstClockSentNs{0};
+    std::atomic<int64_t> clock25SentNs{0};
     jack_client_t* client = nullptr;
     jack_port_t* port = nullptr;
     jack_port_t* inPort = nullptr;
@@ -350,8 +367,10 @@ TEST_F(JackDevicesTest, NotesFromAJackClientPlayAndClosingReleasesThem)
         next += 20ms;
     }
     ASSERT_TRUE(waitUntil([&] { return host.clocks.load() >= 25; })) << host.clocks.load() << " clocks arrived";
+    // A loaded machine may send them late; what arrives keeps the spacing they went out with,
+    // neither gathered nor held back, to within a few of the server's periods.
     const double quarterMs = double(host.clock25Ns.load() - host.firstClockNs.load()) / 1e6;
-    EXPECT_NEAR(60000.0 / quarterMs, 125.0, 6.0);
+    EXPECT_NEAR(quarterMs, feeder.sentQuarterMs(), 5 * 1000.0 * JackServer::kPeriod / JackServer::kRate);
     feeder.send({0xFC});
     ASSERT_TRUE(waitUntil([&] { return host.lastTransport.load() == 0xFC; }));
 
