@@ -260,8 +260,6 @@ private:
     void syncHiddenControls();
     void forgetSettingsPage();
     void releaseBitmaps();
-    // Starts decoding, at the scale the window will have, the images of these bitmaps and of
-    // the ones asked for since, then lets go of the bitmaps.
     Menu* makeMenu(const VSTGUI::CRect& r, const char* name, std::initializer_list<const char*> rows);
     void showFixedMenu(Menu*& menu, const VSTGUI::CRect& place, const char* name,
                        std::initializer_list<const char*> rows);

@@ -1,8 +1,8 @@
 // Editor opening and idle cost on the headless frame. Each size opens cold in a fresh process
-// (nothing decoded yet), then reopens in the same process; the idle part runs the editor's
+// (nothing unpacked yet), then reopens in the same process; the idle part runs the editor's
 // timers on the fake clock and counts what gets painted.
 //   brakmor_editor_open [reopens] [idle seconds]
-// With "first 100|150|200" it opens once at that size and closes (helpers joined); under
+// With "first 100|150|200" it opens once at that size and closes; under
 // callgrind that stretch alone is dumped, on every thread (bench/editor/first-open.sh).
 #include "BrakmorEditor.h"
 #include "CFrame.h"

@@ -108,14 +108,14 @@ BRAKMOR_HOT_LOOP void HotValveUnit::process(float* samples, int count)
 {
     constexpr double dbToLog = std::numbers::ln10 / 20.0;
     const double drive = driveSmoother.step(driveTarget);
+    const double fixedDb = 100.0 * (0.01 * (3.0 + 32.0 * drive));
     if (drive != knownDrive) { // once settled, the logarithm and the power are known
         knownDrive = drive;
         level = static_cast<float>(1.0 - 0.375 * std::log10(100.0 * drive + 1.0));
-        knownGain = std::exp(100.0 * (0.01 * (3.0 + 32.0 * drive)) * dbToLog);
+        knownGain = std::exp(fixedDb * dbToLog);
     }
     if (count <= 0)
         return;
-    const double fixedDb = 100.0 * (0.01 * (3.0 + 32.0 * drive));
     const double fixedGain = knownGain;
     // (exp(r(1-e)) - exp(-r(1+e))) / ((exp(-r) + exp(r))(1+e)) with r = v*m, e = 0.25/m
     // is exactly exp(-v/4) * tanh(r) / (1+e): the same curve, without overflow.

@@ -89,7 +89,9 @@ public:
     struct Entry {
         std::once_flag made;
         cairo_surface_t* surface = nullptr;
-        std::unique_ptr<std::once_flag[]> bands; // none when cairo's rows are not packed tight
+        // None when cairo could not make the surface or its rows are not packed tight: the
+        // image then stays blank.
+        std::unique_ptr<std::once_flag[]> bands;
     };
 
     static UnpackedImages& get()

@@ -1,5 +1,5 @@
-// Editors on different host threads draw from the one table of decoded skin images: each
-// image is decoded once whichever thread asks first, and every thread sees all of its pixels.
+// Editors on different host threads draw from the one table of unpacked skin images: each
+// image is unpacked once whichever thread asks first, and every thread sees all of its pixels.
 #include "ArtworkReference.h"
 #include "CBitmap.h"
 #include "CDrawContext.h"
