@@ -8,6 +8,7 @@
 #include "HeadlessFrame.h"
 #include "PatternFile.h"
 #include "SpinBox.h"
+#include "StandInDialog.h"
 #include "TempFolder.h"
 #include "WinRegistry.h"
 #include "X11TestClient.h"
@@ -266,7 +267,7 @@ protected:
                                         "XDG_CONFIG_HOME=" + config.path(),
                                         "JACK_DEFAULT_SERVER=" + jackServer,
                                         "JACK_NO_START_SERVER=1",
-                                        "PATH=/usr/bin:/bin"};
+                                        "PATH=" + pathFirst + "/usr/bin:/bin"};
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
@@ -522,6 +523,8 @@ protected:
     }
 
     TempFolder config;
+    // Folders, each followed by ':', looked in before the system's for the programs it starts.
+    std::string pathFirst;
     std::unique_ptr<TestClient> jack;
     std::unique_ptr<X11TestClient> x;
     pid_t pid = -1;
@@ -846,6 +849,56 @@ TEST_F(StandaloneProgram, KeepsItsStateWhenItsTerminalClosesOrASecondSignalFollo
     const std::string out = log();
     if (out.find("no audio device found") != std::string::npos) {
         EXPECT_NE(out.find("no audio device found\n"), std::string::npos) << out;
+    }
+}
+
+// A file dialog still open when the program is ended goes with it, whatever it does with
+// SIGTERM, and the program's end is not held up by it. It started with no signal blocked and
+// none ignored that it did not ignore itself, though the program blocks its quit signals and
+// was started with SIGPIPE ignored.
+TEST_F(StandaloneProgram, EndsItsOpenFileDialogWithItAndStartsItWithCleanSignals)
+{
+    using brakmor::test::StandInDialog;
+    const std::string bin = config.path() + "/bin";
+    std::filesystem::create_directories(bin);
+    pathFirst = bin + ":";
+    const struct {
+        const char* name;
+        int signal;
+        bool dialogIgnoresTerm;
+    } cases[] = {
+        {"a quit signal, a dialog that ends when asked", SIGTERM, false},
+        {"the terminal closed, a dialog that ignores SIGTERM", SIGHUP, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StandInDialog stand(bin, c.dialogIgnoresTerm);
+        const auto pipeWas = std::signal(SIGPIPE, SIG_IGN);
+        startWithoutSound({});
+        std::signal(SIGPIPE, pipeWas);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitForEditor());
+        click(512, 575); // EXPORT
+        pid_t dialog = 0;
+        for (int i = 0; i < 100 && !(dialog = stand.running()); ++i)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_GT(dialog, 0) << "no dialog was started\n" << log();
+        EXPECT_EQ(StandInDialog::status(dialog, "SigBlk"), "0000000000000000");
+        EXPECT_EQ(StandInDialog::ignoredSignals(dialog), c.dialogIgnoresTerm ? 1ull << (SIGTERM - 1) : 0ull);
+
+        kill(pid, c.signal);
+        EXPECT_EQ(waitForExit(), 0) << log();
+        // Ended, though perhaps not yet reaped by whoever took it over.
+        bool gone = false;
+        for (int i = 0; i < 50 && !gone; ++i) {
+            const std::string state = StandInDialog::status(dialog, "State");
+            gone = state.empty() || state[0] == 'Z';
+            if (!gone)
+                std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_TRUE(gone) << "the dialog outlived the program";
+        if (!gone)
+            kill(dialog, SIGKILL);
     }
 }
 
