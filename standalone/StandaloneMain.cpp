@@ -344,6 +344,8 @@ int main(int argc, char** argv)
     loop.unregisterEventHandler(signals);
     signals->setLoop(nullptr);
     storeState(mayStoreState, *signals);
+    // Its file dialogs end with it, not outlive the program on the screen.
+    effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
     host->setKeyboardCapture(false);
     host->setKeyboardHook(nullptr);
     StandaloneHost::setMainWindow(0);

@@ -1,9 +1,8 @@
 #include "ShellOpen.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "ChildProcess.h"
 
-#include <cerrno>
+#include <spawn.h>
 
 namespace win {
 
@@ -11,26 +10,22 @@ bool shellOpen(const std::string& target)
 {
     if (target.empty())
         return false;
-    // Built before the fork: the child only calls what is safe after a fork.
-    const char* argv[] = {"xdg-open", target.c_str(), nullptr};
-    const pid_t child = ::fork();
+    std::string program = "xdg-open";
+    std::string argument = target;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    // The handler gets none of the host's descriptors.
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return false;
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    const pid_t child = startChild(argv[0], argv, &actions);
+    posix_spawn_file_actions_destroy(&actions);
     if (child < 0)
         return false;
-    if (child == 0) {
-        // A grandchild runs the handler, so nobody has to wait for it and no zombie is left
-        // in the host's process.
-        const pid_t grandchild = ::fork();
-        if (grandchild == 0) {
-            ::close_range(3, ~0U, 0);
-            ::execvp(argv[0], const_cast<char* const*>(argv));
-            ::_exit(127);
-        }
-        ::_exit(grandchild < 0 ? 1 : 0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The handler may run as long as the page is open: nobody here waits for it, and no
+    // zombie of it is left in the host's process.
+    reapWhenDone(child);
+    return true;
 }
 
 } // namespace win

@@ -3,6 +3,9 @@
 #include "ProcessorStateStream.h"
 #include "StateTestSupport.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -35,8 +38,11 @@ TEST(BankFile, ExportReadBackByImportRestoresTheBank)
     BrakmorSynth a;
     changeEngine(a);
     const std::string path = dir.file("bank.b303");
+    // A file of the user's by a name a writer could have picked is not written into.
+    writeFile(path + ".part", Bytes{7});
     ASSERT_TRUE(saveBankFile(path, a.savedState()));
-    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2) << "no temporary stays";
+    EXPECT_EQ(std::filesystem::file_size(path + ".part"), 1u);
 
     MemoryStream stream;
     ASSERT_TRUE(saveComponentState(a.savedState(), &stream));
@@ -84,12 +90,22 @@ TEST(BankFile, AFailedExportLeavesNoFileAndReportsIt)
     EXPECT_FALSE(saveBankFile(dir.file("no/such/folder/bank.b303"), s.savedState()));
     EXPECT_FALSE(saveBankFile("", s.savedState()));
 
-    // An old bank stays as it was when the new one cannot be written.
+    // An old bank stays as it was when the new one cannot be written, as on a full disk, and
+    // no temporary stays beside it.
     const std::string path = dir.file("keep.b303");
     writeFile(path, Bytes{1, 2, 3});
-    std::filesystem::create_directory(path + ".part"); // the temporary cannot be created
-    EXPECT_FALSE(saveBankFile(path, s.savedState()));
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 16;
+    auto* const previous = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = saveBankFile(path, s.savedState());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
     EXPECT_EQ(std::filesystem::file_size(path), 3u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
 
 TEST(FileStream, ReadsWritesSeeksAndReportsAFullDisk)

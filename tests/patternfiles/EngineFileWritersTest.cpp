@@ -437,7 +437,8 @@ TEST_F(EngineFiles, AFailedExportLeavesTheOldFileAndName)
         EXPECT_FALSE(written);
         EXPECT_EQ(readText(path), before);
         EXPECT_EQ(s.editPattern()->name, name);
-        EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+        // Nothing beside the files of this test: no temporary stays.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.root()), {}), &x - exports + 1);
         // And with room, it is replaced whole.
         EXPECT_TRUE(x.write(s, path));
         EXPECT_NE(readText(path), before);

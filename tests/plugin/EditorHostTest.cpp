@@ -5,6 +5,9 @@
 #include "ProcessorStateStream.h"
 #include "RawHostObjects.h"
 #include "RawModule.h"
+#include "ScopedEnv.h"
+#include "StandInDialog.h"
+#include "TempFolder.h"
 #include "Vst2TestHost.h"
 #include "X11TestClient.h"
 #include "XvfbServer.h"
@@ -18,7 +21,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -328,6 +333,33 @@ protected:
         call<tresult, void*>(view, kSetFrame, nullptr);
         EXPECT_EQ(call<tresult>(view, kRemoved), kOk);
         EXPECT_EQ(call<uint32_t>(view, 2), 0u) << "the host's reference was the last";
+    }
+
+    // A click of the left button at a point of the editor's window, as the X server sends it.
+    void click(int x, int y)
+    {
+        auto c = children();
+        ASSERT_EQ(c.size(), 1u);
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent e{};
+            e.xbutton.type = type;
+            e.xbutton.display = display;
+            e.xbutton.window = c[0];
+            e.xbutton.root = DefaultRootWindow(display);
+            e.xbutton.x = x;
+            e.xbutton.y = y;
+            e.xbutton.button = Button1;
+            e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            e.xbutton.same_screen = True;
+            XSendEvent(display, c[0], False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+        }
+        XFlush(display);
+    }
+    // The editor has drawn its main view: a step button's face where the grid starts.
+    bool mainViewDrawn()
+    {
+        const uint32_t p = pixel(92, 488);
+        return p != 0 && p != 0xE3E3E3;
     }
 
     // The processor's whole state, read back through its own reader; empty when refused.
@@ -1004,35 +1036,12 @@ TEST_F(EditorHost, SettingsButtonOpensThePageInTheHostsWindowAndQuitClosesIt)
     frame.loop = &loop;
     void* view = openView();
     ASSERT_NE(view, nullptr);
-    auto click = [&](int x, int y) {
-        auto c = children();
-        ASSERT_EQ(c.size(), 1u);
-        for (int type : {ButtonPress, ButtonRelease}) {
-            XEvent e{};
-            e.xbutton.type = type;
-            e.xbutton.display = display;
-            e.xbutton.window = c[0];
-            e.xbutton.root = DefaultRootWindow(display);
-            e.xbutton.x = x;
-            e.xbutton.y = y;
-            e.xbutton.button = Button1;
-            e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-            e.xbutton.same_screen = True;
-            XSendEvent(display, c[0], False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-        }
-        XFlush(display);
-    };
     auto panelShown = [&] {
         // The dark panel over the main view's light background, and its title bar.
         const uint32_t p = pixel(300, 300);
         return p != 0 && ((p >> 16) & 0xFF) < 40 && ((pixel(455, 42) >> 16) & 0xFF) > 60;
     };
-    ASSERT_TRUE(loop.runUntil(
-        [&] {
-            const uint32_t p = pixel(92, 488);
-            return p != 0 && p != 0xE3E3E3;
-        },
-        3000));
+    ASSERT_TRUE(loop.runUntil([&] { return mainViewDrawn(); }, 3000));
     EXPECT_FALSE(panelShown());
 
     click(880, 28); // the settings button
@@ -1040,4 +1049,45 @@ TEST_F(EditorHost, SettingsButtonOpensThePageInTheHostsWindowAndQuitClosesIt)
     click(885, 25); // its quit button
     EXPECT_TRUE(loop.runUntil([&] { return !panelShown(); }, 3000)) << "the main view again";
     closeView(view);
+}
+
+// A file dialog open when the host closes the editor ends with it, and the close returns at
+// once, though the dialog ignores SIGTERM. It started with no signal blocked, whatever the
+// host's thread blocks.
+TEST_F(EditorHost, ClosingTheEditorEndsItsOpenFileDialogAtOnce)
+{
+    using brakmor::test::StandInDialog;
+    TempFolder bin;
+    const StandInDialog stand(bin.path(), true);
+    const char* path = std::getenv("PATH");
+    ScopedEnv searched("PATH", (bin.path() + ":" + (path ? path : "/usr/bin:/bin")).c_str());
+    // The dialog starts in the user's pattern folder, which the editor makes.
+    ScopedEnv dataHome("XDG_DATA_HOME", bin.path().c_str());
+
+    frame.loop = &loop;
+    void* view = openView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(loop.runUntil([&] { return mainViewDrawn(); }, 3000));
+    sigset_t quit, before;
+    sigemptyset(&quit);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&quit, signal);
+    pthread_sigmask(SIG_BLOCK, &quit, &before);
+    click(512, 575); // EXPORT
+    pid_t dialog = 0;
+    loop.runUntil([&] { return (dialog = stand.running()) != 0; }, 5000);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ASSERT_GT(dialog, 0) << "no dialog was started";
+    EXPECT_EQ(StandInDialog::status(dialog, "SigBlk"), "0000000000000000");
+
+    // Closed, the view still held by the host.
+    const auto start = std::chrono::steady_clock::now();
+    call<tresult, void*>(view, kSetFrame, nullptr);
+    EXPECT_EQ(call<tresult>(view, kRemoved), kOk);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    const bool gone = StandInDialog::status(dialog, "State").empty();
+    EXPECT_TRUE(gone) << "the dialog outlived the editor";
+    if (!gone)
+        ::kill(dialog, SIGKILL);
+    EXPECT_EQ(call<uint32_t>(view, 2), 0u);
 }
