@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,7 +8,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -33,6 +33,18 @@ bool reapedWithin(pid_t child, std::chrono::milliseconds patience)
             return false;
         std::this_thread::sleep_for(kPollStep);
     }
+}
+
+// After a fork, before exec: only calls that are safe there.
+void cleanSignalsForExec()
+{
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int s = 1; s < NSIG; ++s)
+        ::sigaction(s, &byDefault, nullptr); // the C library's own two refuse, as with spawn
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 } // namespace
@@ -68,26 +80,46 @@ void endChild(pid_t child)
     if (reapedWithin(child, kGrace))
         return;
     ::kill(child, SIGKILL);
-    if (!reapedWithin(child, kGrace))
-        reapWhenDone(child); // held in the kernel, say on a lost network folder
+    // One held in the kernel past that (a lost network folder) stays a zombie: a thread
+    // waiting for it could outlive a module that is unloaded.
+    reapedWithin(child, kGrace);
 }
 
-void reapWhenDone(pid_t child)
+bool startDetachedChild(const char* program, char* const argv[])
 {
-    if (child <= 0)
-        return;
-    try {
-        std::thread([child] {
-            // Signals meant for the process go to its own threads, not to this one.
-            sigset_t all;
-            sigfillset(&all);
-            pthread_sigmask(SIG_BLOCK, &all, nullptr);
-            while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had: the child stays a zombie until the process ends.
+    // Closed by a successful exec; a byte through it says the exec failed.
+    int failed[2];
+    if (!program || ::pipe2(failed, O_CLOEXEC) != 0)
+        return false;
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        const pid_t grandchild = ::fork();
+        if (grandchild > 0)
+            ::_exit(0);
+        if (grandchild == 0) {
+            cleanSignalsForExec();
+            // Every descriptor from 3 up goes but the one that may still report.
+            const unsigned report = unsigned(failed[1]);
+            if (report > 3)
+                ::close_range(3, report - 1, 0);
+            ::close_range(report + 1, ~0U, 0);
+            ::execvp(program, argv);
+        }
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t told = ::write(failed[1], &byte, 1);
+        ::_exit(127);
     }
+    ::close(failed[1]);
+    if (middle > 0) {
+        while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    char byte = 0;
+    ssize_t got;
+    while ((got = ::read(failed[0], &byte, 1)) < 0 && errno == EINTR) {
+    }
+    ::close(failed[0]);
+    return middle > 0 && got == 0;
 }
 
 } // namespace win

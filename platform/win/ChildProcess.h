@@ -13,12 +13,14 @@ namespace win {
 // a name without a '/' is looked up in PATH. The child's pid; -1 when it could not start.
 pid_t startChild(const char* program, char* const argv[], const posix_spawn_file_actions_t* actions = nullptr);
 
-// Ends a child of ours and reaps it, holding the caller a second at most: SIGTERM, a short
-// grace, then SIGKILL. One that is still not gone after that is reaped when it is.
-void endChild(pid_t child);
+// Starts program with argv apart from this process, for as long as it likes: through a
+// short-lived middle child, so nobody here waits for it and no zombie of it stays behind,
+// and with no thread of ours that an unloaded module could leave running. Its descriptors
+// from 3 up are closed. False when it could not be started.
+bool startDetachedChild(const char* program, char* const argv[]);
 
-// Reaps a child when it ends, on a thread of its own: the caller never waits for it, and it
-// leaves no zombie behind.
-void reapWhenDone(pid_t child);
+// Ends a child of ours and reaps it, holding the caller a second at most: SIGTERM, a short
+// grace, then SIGKILL.
+void endChild(pid_t child);
 
 } // namespace win
