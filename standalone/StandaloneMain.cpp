@@ -12,7 +12,7 @@
 #include "SettingsView.h"
 #include "StandaloneEditor.h"
 #include "StandaloneHost.h"
-#include "StartNotice.h"
+#include "WindowNote.h"
 #include "X11Frame.h"
 #include "X11KeyboardHook.h"
 #include "X11Platform.h"
@@ -323,7 +323,7 @@ int main(int argc, char** argv)
     EditorDropRelay dropRelay(*editor);
     frame->setDropTarget(&dropRelay);
     if (!notes.empty() && editor->getEditor().getFrame())
-        editor->getEditor().getFrame()->addView(new StartNotice(notes, BrakmorEditor::kWidth, BrakmorEditor::kHeight));
+        editor->getEditor().getFrame()->addView(new WindowNote(notes, BrakmorEditor::kWidth, BrakmorEditor::kHeight));
 
     X11KeyboardHook keyboard(*host, loop);
     host->setKeyboardHook(&keyboard);
