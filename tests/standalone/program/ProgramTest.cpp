@@ -1011,6 +1011,33 @@ TEST_F(StandaloneProgram, EndsOnAQuitSignalWhileItsStartUpIsHeldUp)
     close(server);
 }
 
+// Desktops match the program's window to its launcher by its class, and may offer to end a
+// program that hangs by its process; the editor's window inside it is no program's window.
+TEST_F(StandaloneProgram, ItsWindowCarriesItsNameClassAndProcess)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithoutSound({}));
+    ASSERT_TRUE(waitForEditor());
+    const auto cls = x->property(window, "WM_CLASS");
+    EXPECT_EQ(cls.value, std::string("brakmor\0Brakmor\0", 16));
+    EXPECT_EQ(cls.type, "STRING");
+    const auto name = x->property(window, "_NET_WM_NAME");
+    EXPECT_EQ(name.value, "Brakmor");
+    EXPECT_EQ(name.type, "UTF8_STRING");
+    EXPECT_EQ(x->property(window, "WM_NAME").value, "Brakmor");
+    const auto process = x->property(window, "_NET_WM_PID");
+    EXPECT_EQ(process.value, std::to_string(pid));
+    EXPECT_EQ(process.type, "CARDINAL");
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof(host) - 1), 0);
+    EXPECT_EQ(x->property(window, "WM_CLIENT_MACHINE").value, host) << "the machine the process id belongs to";
+    const std::vector<XID> inside = x->children(window);
+    ASSERT_FALSE(inside.empty()) << "the editor's window";
+    for (XID child : inside)
+        for (const char* property : {"WM_CLASS", "_NET_WM_PID", "_NET_WM_NAME"})
+            EXPECT_TRUE(x->property(child, property).value.empty()) << property;
+    EXPECT_EQ(stop(), 0);
+}
+
 // A file manager's drop goes to the program's top-level window, the outermost one that
 // advertises XDND; the editor inside it takes what is dropped there.
 class ProgramDrops : public StandaloneProgram {
