@@ -199,14 +199,13 @@ tresult Brakmor::handleMessage(IMessage* message)
             importWavetable(*engine, *path);
         return kResultOk;
     } else if (isId(id, "ImportBank")) {
-        if (const auto path = readPath(attributes, "ImportBank"))
-            importBankFile(*path);
-        return kResultOk;
+        // The answer says whether the bank loaded: the editor then brings the controller's
+        // side up to date, and a dropped file is reported as taken.
+        const auto path = readPath(attributes, "ImportBank");
+        return path && importBankFile(*path) ? kResultOk : kResultFalse;
     } else if (isId(id, "StringMessage")) {
-        if (const auto path = readPath(attributes, "importnksf")) {
-            readNksfFile(*path);
-            return kResultOk;
-        }
+        if (const auto path = readPath(attributes, "importnksf"))
+            return readNksfFile(*path) ? kResultOk : kResultFalse;
     } else if (isId(id, "FloatMessage")) {
         return floatCommand(*this, attributes);
     } else if (isId(id, "IntMessage")) {

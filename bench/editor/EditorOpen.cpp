@@ -53,7 +53,7 @@ public:
     void sendBinaryMessage(const char*, const void*, uint32_t) override {}
     void sendIntMessage(const char*, int64_t) override {}
     void sendFloatMessage(const char*, float) override {}
-    void sendStringMessage(const char*, const std::string&) override {}
+    bool sendStringMessage(const char*, const std::string&) override { return false; }
     double getHiddenParam(int32_t index) override { return index == kViewSize ? viewSize : 0.0; }
     bool setHiddenParam(int32_t, double) override { return true; }
     void attachEditor(BrakmorEditor*) override {}

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,10 @@ public:
     {
         log.push_back(std::string("float ") + command + " " + fixed(value));
     }
-    void sendStringMessage(const char* command, const std::string& text) override
+    bool sendStringMessage(const char* command, const std::string& text) override
     {
         log.push_back(std::string("string ") + command + " " + text);
+        return refused.count(text) == 0;
     }
     double getHiddenParam(int32_t index) override { return index >= 0 && index < 3 ? hidden[size_t(index)] : 0.0; }
     bool setHiddenParam(int32_t index, double value) override
@@ -79,10 +81,10 @@ public:
         hidden[size_t(index)] = value;
         return true;
     }
-    bool sendImportBank(const std::string& path) override
+    BankImport sendImportBank(const std::string& path) override
     {
         log.push_back("ImportBank " + path);
-        return true;
+        return refused.count(path) ? BankImport::kRefused : BankImport::kParamsToFollow;
     }
     bool readComponentState(const std::string& path) override
     {
@@ -103,6 +105,8 @@ public:
     std::array<double, 42> params{};
     std::array<double, 3> hidden{};
     std::vector<std::string> log;
+    // Files the receiver could not load: a bank, a preset.
+    std::set<std::string> refused;
     BrakmorEditor* editor = nullptr;
     bool writeExports = false;
 };

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace VSTGUI::X11 {
 
@@ -74,6 +75,34 @@ uint8_t virtualKeyOf(KeySym sym)
     // clang-format on
 }
 
+// Window managers read these when the window is mapped. _NET_WM_PID lets a desktop end a
+// program that hangs, and counts only beside the machine it names.
+void nameTopLevel(Display* display, Window window, const TopLevelNames& names)
+{
+    XStoreName(display, window, names.title.c_str());
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(names.title.data()), int(names.title.size()));
+    if (!names.resName.empty() || !names.resClass.empty()) {
+        std::string resName = names.resName;
+        std::string resClass = names.resClass;
+        XClassHint hint{resName.data(), resClass.data()};
+        XSetClassHint(display, window, &hint);
+    }
+    char host[256] = {};
+    if (gethostname(host, sizeof(host) - 1) == 0 && host[0]) {
+        char* list[] = {host};
+        XTextProperty machine{};
+        if (XStringListToTextProperty(list, 1, &machine)) {
+            XSetWMClientMachine(display, window, &machine);
+            XFree(machine.value);
+            const long pid = long(getpid());
+            XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+        }
+    }
+}
+
 } // namespace
 
 Frame::Frame(Platform& p, IPlatformFrameCallback* f, const CRect& size, XID parent)
@@ -123,6 +152,8 @@ Frame::Frame(Platform& p, IPlatformFrameCallback* f, const CRect& size, XID pare
         hints->min_height = hints->max_height = height;
         XSetWMNormalHints(display, window, hints);
         XFree(hints);
+        if (!platform.getTopLevelNames().title.empty())
+            nameTopLevel(display, window, platform.getTopLevelNames());
     }
     makeBackBuffer();
     invalidArea = CRect(0, 0, width, height);

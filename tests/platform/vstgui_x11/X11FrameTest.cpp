@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <unistd.h>
 
 using namespace VSTGUI;
 
@@ -278,6 +279,39 @@ TEST_F(X11Fixture, AnOpenAndAReopenPaintTheWholeViewOnce)
         frame->close();
         ASSERT_TRUE(runUntil([&] { return client->children(parent).empty(); }));
     }
+}
+
+// A program's own window carries what desktops match to its launcher and use to end it; a
+// plug-in's window inside its host's carries none of it, as it is no program's window.
+TEST_F(X11Fixture, OnlyATopLevelWindowCarriesTheProgramsNames)
+{
+    platform->setTopLevelNames({"Brakm\xC3\xB6r", "brakmor", "Brakmor"});
+    const XID parent = client->makeWindow(0, 0, 200, 100);
+    auto* embedded = new CFrame(CRect(0, 0, 100, 50), nullptr);
+    ASSERT_TRUE(embedded->open(reinterpret_cast<void*>(parent), PlatformType::kX11EmbedWindowID));
+    auto* topLevel = new CFrame(CRect(0, 0, 100, 50), nullptr);
+    ASSERT_TRUE(topLevel->open(nullptr, PlatformType::kDefaultNative));
+    const XID inside = dynamic_cast<X11::Frame*>(embedded->getPlatformFrame())->getWindow();
+    const XID own = dynamic_cast<X11::Frame*>(topLevel->getPlatformFrame())->getWindow();
+    client->sync();
+
+    const auto cls = client->property(own, "WM_CLASS");
+    EXPECT_EQ(cls.value, std::string("brakmor\0Brakmor\0", 16));
+    EXPECT_EQ(cls.type, "STRING");
+    const auto name = client->property(own, "_NET_WM_NAME");
+    EXPECT_EQ(name.value, "Brakm\xC3\xB6r");
+    EXPECT_EQ(name.type, "UTF8_STRING");
+    EXPECT_EQ(client->property(own, "_NET_WM_PID").value, std::to_string(getpid()));
+    EXPECT_EQ(client->property(own, "_NET_WM_PID").type, "CARDINAL");
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof(host) - 1), 0);
+    EXPECT_EQ(client->property(own, "WM_CLIENT_MACHINE").value, host) << "the machine the process id belongs to";
+    EXPECT_FALSE(client->property(own, "WM_NAME").value.empty());
+    for (const char* property : {"WM_CLASS", "_NET_WM_NAME", "_NET_WM_PID", "WM_CLIENT_MACHINE", "WM_NAME"})
+        EXPECT_TRUE(client->property(inside, property).value.empty()) << property;
+    embedded->close();
+    topLevel->close();
+    platform->setTopLevelNames({});
 }
 
 TEST_F(X11Fixture, TopLevelWindowOfItsOwn)

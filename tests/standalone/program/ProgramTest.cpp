@@ -35,6 +35,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <spawn.h>
 #include <string>
 #include <arpa/inet.h>
@@ -1077,6 +1078,33 @@ TEST_F(StandaloneProgram, EndsOnAQuitSignalWhileItsStartUpIsHeldUp)
     close(server);
 }
 
+// Desktops match the program's window to its launcher by its class, and may offer to end a
+// program that hangs by its process; the editor's window inside it is no program's window.
+TEST_F(StandaloneProgram, ItsWindowCarriesItsNameClassAndProcess)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithoutSound({}));
+    ASSERT_TRUE(waitForEditor());
+    const auto cls = x->property(window, "WM_CLASS");
+    EXPECT_EQ(cls.value, std::string("brakmor\0Brakmor\0", 16));
+    EXPECT_EQ(cls.type, "STRING");
+    const auto name = x->property(window, "_NET_WM_NAME");
+    EXPECT_EQ(name.value, "Brakmor");
+    EXPECT_EQ(name.type, "UTF8_STRING");
+    EXPECT_EQ(x->property(window, "WM_NAME").value, "Brakmor");
+    const auto process = x->property(window, "_NET_WM_PID");
+    EXPECT_EQ(process.value, std::to_string(pid));
+    EXPECT_EQ(process.type, "CARDINAL");
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof(host) - 1), 0);
+    EXPECT_EQ(x->property(window, "WM_CLIENT_MACHINE").value, host) << "the machine the process id belongs to";
+    const std::vector<XID> inside = x->children(window);
+    ASSERT_FALSE(inside.empty()) << "the editor's window";
+    for (XID child : inside)
+        for (const char* property : {"WM_CLASS", "_NET_WM_PID", "_NET_WM_NAME"})
+            EXPECT_TRUE(x->property(child, property).value.empty()) << property;
+    EXPECT_EQ(stop(), 0);
+}
+
 // A file manager's drop goes to the program's top-level window, the outermost one that
 // advertises XDND; the editor inside it takes what is dropped there.
 class ProgramDrops : public StandaloneProgram {
@@ -1182,6 +1210,96 @@ TEST_F(ProgramDrops, AFileDroppedAnywhereOnTheWindowBecomesTheCurrentPattern)
     EXPECT_GT(jack->listen(1500ms), kHeard) << "the dropped pattern of notes plays";
     EXPECT_TRUE(x->grab(window).writePNG(brakmor::test::outputPath("standalone-dropped.png")));
     jack->clock(false);
+    EXPECT_EQ(stop(), 0);
+}
+
+// A drop that loads nothing finishes as refused, so that the file manager reports no copy;
+// nothing changes, and a note at the foot of the window says so until a click or a drop that
+// loads takes it away. Of several files, the first that loads is loaded.
+TEST_F(ProgramDrops, ADropThatLoadsNothingIsRefusedChangesNothingAndSaysSo)
+{
+    const std::string rests = restPattern(), notes = restPattern(true);
+    std::mt19937 random(569);
+    std::string noise(569, '\0');
+    for (char& c : noise)
+        c = char(random());
+    const std::string text = config.path() + "/notes.txt", broken = config.path() + "/broken.303",
+                      renamed = config.path() + "/rests.wav";
+    writeFile(text, "Notes for the bass line.\n");
+    writeFile(broken, noise);
+    writeFile(renamed, fileText(rests));
+    // What the program keeps when nothing was dropped.
+    ASSERT_NO_FATAL_FAILURE(start({notes}));
+    ASSERT_TRUE(waitForEditor());
+    EXPECT_EQ(stop(), 0);
+    const std::vector<uint8_t> kept = stateBytes();
+
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    ASSERT_TRUE(waitForEditor());
+    std::this_thread::sleep_for(300ms);
+    const Picture shown = nameShown();
+    EXPECT_FALSE(noticeShown());
+    brakmor::test::XdndTestSource source(x->getDisplay(), "text/uri-list", "");
+    auto dropHere = [&](const std::vector<std::string>& files) {
+        std::string list;
+        for (const std::string& f : files)
+            list += uriList(f);
+        source.setData(list);
+        ASSERT_NO_FATAL_FAILURE(moveOver(source, 455, 300));
+        // Only a file list is asked for: what its files hold is not known before the drop.
+        EXPECT_TRUE(source.accepted);
+        ASSERT_NO_FATAL_FAILURE(drop(source));
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> files;
+    } refused[] = {
+        {"a text file", {text}},
+        {"569 random bytes named .303", {broken}},
+        {"a pattern renamed .wav", {renamed}},
+        {"all three", {text, broken, renamed}},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NO_FATAL_FAILURE(dropHere(r.files));
+        EXPECT_FALSE(source.finishedAccepted);
+        EXPECT_EQ(source.finishedAction, 0u);
+        EXPECT_TRUE(waitFor([&] { return noticeShown(); })) << "the note says so";
+        EXPECT_EQ(nameShown(), shown) << "the pattern is as it was";
+    }
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(x->grab(window).writePNG(brakmor::test::outputPath("standalone-drop-refused.png")));
+    EXPECT_EQ(stop(), 0);
+    EXPECT_EQ(stateBytes(), kept) << "the refused drops changed nothing the program keeps";
+    const std::string said = log();
+    EXPECT_NE(said.find("\"broken.303\" was not loaded"), std::string::npos) << said;
+    EXPECT_NE(said.find("None of the 3 dropped files was loaded"), std::string::npos) << said;
+
+    // A text file and a pattern: the pattern loads, and the note goes.
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    ASSERT_TRUE(waitForEditor());
+    ASSERT_NO_FATAL_FAILURE(dropHere({broken}));
+    EXPECT_TRUE(waitFor([&] { return noticeShown(); }));
+    ASSERT_NO_FATAL_FAILURE(dropHere({text, rests}));
+    EXPECT_TRUE(source.finishedAccepted);
+    EXPECT_EQ(source.finishedAction, source.copyAction());
+    EXPECT_TRUE(waitFor([&] { return nameShown() != shown; })) << "the pattern's name is shown";
+    EXPECT_TRUE(waitFor([&] { return !noticeShown(); }));
+    // Two patterns: the first is the one loaded.
+    std::this_thread::sleep_for(200ms);
+    const Picture restsShown = nameShown();
+    ASSERT_NO_FATAL_FAILURE(dropHere({notes, rests}));
+    EXPECT_TRUE(source.finishedAccepted);
+    EXPECT_TRUE(waitFor([&] { return nameShown() == shown; })) << "the first pattern's name";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_NE(nameShown(), restsShown);
+
+    // Refused again; a click puts the note away.
+    ASSERT_NO_FATAL_FAILURE(dropHere({broken}));
+    EXPECT_FALSE(source.finishedAccepted);
+    EXPECT_TRUE(waitFor([&] { return noticeShown(); }));
+    click(455, 590);
+    EXPECT_TRUE(waitFor([&] { return !noticeShown(); })) << "a click puts the note away";
     EXPECT_EQ(stop(), 0);
 }
 

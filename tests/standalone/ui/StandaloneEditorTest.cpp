@@ -5,23 +5,28 @@
 
 #include "BrakmorVst2.h"
 #include "Button.h"
+#include "CDropSource.h"
 #include "CFrame.h"
 #include "Displays.h"
 #include "DropDown.h"
+#include "EditorDropRelay.h"
 #include "EditorParts.h"
 #include "HeadlessFrame.h"
 #include "Keyboard.h"
 #include "Knob.h"
 #include "MessagePayloads.h"
 #include "MiniSlider.h"
+#include "PatternFile.h"
 #include "PushButton.h"
 #include "StandaloneControllerLink.h"
 #include "StandaloneEditor.h"
 #include "StandaloneHost.h"
 #include "StepBoxes.h"
 #include "TempFolder.h"
+#include "WindowNote.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 using brakmor::test::EditorParts;
@@ -331,3 +336,101 @@ TEST(StandaloneEditor, ARefusedViewSizeLeavesTheListAndTheSettingAtTheSizeInUse)
 }
 
 } // namespace
+
+namespace {
+
+// What is dropped on the program's window: files and texts, as a file manager's list gives them.
+struct Dropped {
+    VSTGUI::CDropSource package;
+    Dropped(const std::vector<std::string>& files, const std::vector<std::string>& texts = {})
+    {
+        for (const std::string& t : texts)
+            package.add(t.c_str(), uint32_t(t.size() + 1), IDataPackage::kText);
+        for (const std::string& f : files)
+            package.add(f.c_str(), uint32_t(f.size() + 1), IDataPackage::kFilePath);
+    }
+    DragEventData at(CPoint where)
+    {
+        DragEventData data;
+        data.drag = &package;
+        data.pos = where;
+        return data;
+    }
+};
+
+std::vector<uint8_t> chunkOf(Brakmor& object)
+{
+    void* data = nullptr;
+    const int32_t size = object.getChunk(&data, false);
+    return size > 0 ? std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size)
+                    : std::vector<uint8_t>{};
+}
+
+int notesOn(CFrame* frame)
+{
+    int count = 0;
+    for (uint32_t i = 0; i < frame->getNbViews(); ++i)
+        count += dynamic_cast<WindowNote*>(frame->getView(i)) && frame->getView(i)->isVisible();
+    return count;
+}
+
+} // namespace
+
+// A drop on the program's window that loads nothing is refused and leaves the program as it
+// was; a note at the foot of the window says what was not loaded and what would be, until a
+// drop that loads takes it away. One note at a time: the last drop's.
+TEST(StandaloneEditor, ADropThatLoadsNothingLeavesANoteUntilOneLoads)
+{
+    TempFolder folder;
+    ProgramEditor p;
+    ASSERT_TRUE(p.open());
+    EditorDropRelay relay(*p.editor);
+    CFrame* frame = p.view().getFrame();
+    const std::string text = folder.path() + "/notes.txt", bank = folder.path() + "/broken.b303",
+                      longName = folder.path() + "/" + std::string(200, 'a') + ".303",
+                      pattern = folder.path() + "/line.303";
+    std::ofstream(text) << "Notes for the bass line.\n";
+    std::ofstream(bank, std::ios::binary) << std::string(569, '\x03');
+    std::ofstream(longName) << "not a pattern";
+    PatternFile file;
+    file.steps.assign(16, PatternFileStep{});
+    file.name = "Dropped";
+    const auto bytes = file.toBytes();
+    std::ofstream(pattern, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    const std::vector<uint8_t> before = chunkOf(*p.object);
+    const std::string readable =
+        "Brakmor loads patterns (.303, .pat, .phptr), banks (.b303, .fxb) and NKS presets (.nksf).";
+    const struct {
+        const char* name;
+        std::vector<std::string> files, texts;
+        std::string said;
+    } refused[] = {
+        {"a link, no file", {}, {"http://example.org/acid.303"}, "Nothing was loaded: what was dropped is no file."},
+        {"a text file", {text}, {}, "\"notes.txt\" was not loaded: Brakmor could not read it."},
+        {"a bank of 569 bytes", {bank}, {}, "\"broken.b303\" was not loaded: Brakmor could not read it."},
+        {"a name too long for the window",
+         {longName},
+         {},
+         "\"" + std::string(80, 'a') + "...\" was not loaded: Brakmor could not read it."},
+        {"two files", {text, bank}, {}, "None of the 2 dropped files was loaded: Brakmor could not read them."},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        Dropped dropped(r.files, r.texts);
+        EXPECT_FALSE(relay.onDrop(dropped.at(CPoint(450, 300))));
+        ASSERT_NE(relay.getNote(), nullptr);
+        EXPECT_EQ(relay.getNote()->getLines(),
+                  (std::vector<std::string>{r.said, readable, "(Click this note to close it.)"}));
+        EXPECT_EQ(notesOn(frame), 1);
+        EXPECT_EQ(chunkOf(*p.object), before) << "nothing changed";
+    }
+    p.window->render();
+    std::filesystem::create_directories(BRAKMOR_STANDALONE_TEST_OUTPUT);
+    EXPECT_TRUE(p.window->writePNG(std::string(BRAKMOR_STANDALONE_TEST_OUTPUT) + "/drop-note.png"));
+
+    Dropped loads({text, pattern});
+    EXPECT_TRUE(relay.onDrop(loads.at(CPoint(450, 300))));
+    EXPECT_EQ(relay.getNote(), nullptr);
+    EXPECT_EQ(notesOn(frame), 0);
+    EXPECT_EQ(p.current().name, "Dropped");
+}
