@@ -246,10 +246,13 @@ bool runIntCommand(EngineOwner& owner, const char* name, int64_t value)
             return true;
         if (is(name, "clear")) {
             owner.change([index = *index](BrakmorSynth& synth) {
-                if (index == -1)
+                if (index == -1) {
                     synth.clearPattern();
-                else
+                } else {
                     synth.patterns().getPattern(index)->clear();
+                    if (index == synth.currentPatternIndex())
+                        synth.markPatternChanged(); // the pattern shown
+                }
             });
         } else if (is(name, "copy")) {
             owner.change([index = *index](BrakmorSynth& synth) { synth.copyPattern(index); });
