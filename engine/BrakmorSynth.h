@@ -122,12 +122,16 @@ public:
     Wavetables* oscillatorTables() { return voice.tables(); }
 
     // The pattern bank, for state, chunks and the display; after patterns were written in
-    // place, patternsRewritten makes the clock read their steps afresh.
+    // place, patternsRewritten makes the clock read their steps afresh and the editor show them.
     PatternBank& patterns() { return *bank; }
     const PatternBank& patterns() const { return *bank; }
     int32_t currentPatternIndex() const { return currentIndex; }
     const Pattern* playingPattern() const { return currentPattern; }
-    void patternsRewritten() { stepPositionsDirty = 1; }
+    void patternsRewritten()
+    {
+        stepPositionsDirty = 1;
+        patternChanged = 1;
+    }
 
     // Host notes of the coming block and the pitch-bend wheel (0..1), before processBlock.
     void noteOn(int32_t note, int32_t velocity, int32_t offset);

@@ -166,11 +166,11 @@ tresult Brakmor::handleMessage(IMessage* message)
     if (isId(id, "BinaryMessage")) {
         if (const auto result = stepEdit(*this, attributes))
             return *result;
-        if (const auto b = binary(attributes, "midiFromUI")) {
-            if (const auto key = decodeKeyboardNoteMessage(b->data, b->size)) {
+        if (const auto b = binary(attributes, "midiFromUI"); b && b->size == Payload::kKeyboardNoteSize) {
+            // A key no keyboard has is refused, and answered as any key.
+            if (const auto key = decodeKeyboardNoteMessage(b->data, b->size))
                 EditorCommands::playKeyboardNote(owner, *key);
-                return kResultOk;
-            }
+            return kResultOk;
         }
         if (const auto b = binary(attributes, "PatternImport"); b && b->size > 0) {
             const auto pattern = decodePatternMessage(b->data, b->size);

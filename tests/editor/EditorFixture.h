@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,15 +51,21 @@ public:
         } else if (std::string(command) == "PatternImport") {
             if (auto p = decodePatternMessage(data, size))
                 entry += " " + std::to_string(p->index) + " " + p->name;
-        } else if (auto e = decodeStepEditMessage(data, size))
-            entry += " " + std::to_string(e->step) + " " + std::to_string(e->value);
-        else if (auto v = decodeStepValueMessage(data, size))
-            entry += " " + std::to_string(v->lane) + " " + std::to_string(v->step) + " " + fixed(v->value);
-        else if (auto k = decodeKeyboardNoteMessage(data, size))
-            entry += " " + std::to_string(k->status) + " " + std::to_string(k->note) + " " +
-                     std::to_string(k->velocity);
-        else
+        } else if (data && (size == Payload::kStepEditSize || size == Payload::kStepValueSize ||
+                            size == Payload::kKeyboardNoteSize)) {
+            // The fixed records as sent, every field, not as a receiver bounds them.
+            int32_t w[4] = {};
+            std::memcpy(w, data, size);
+            if (size == Payload::kStepEditSize)
+                entry += " " + std::to_string(w[0]) + " " + std::to_string(w[1]);
+            else if (size == Payload::kStepValueSize)
+                entry += " " + std::to_string(w[0]) + " " + std::to_string(w[1]) + " " +
+                         fixed(std::bit_cast<float>(w[2]));
+            else
+                entry += " " + std::to_string(w[0]) + " " + std::to_string(w[1]) + " " + std::to_string(w[2]);
+        } else {
             entry += " (" + std::to_string(size) + " bytes)";
+        }
         log.push_back(entry);
     }
     void sendIntMessage(const char* command, int64_t value) override

@@ -16,6 +16,7 @@
 #include "Knob.h"
 #include "MessagePayloads.h"
 #include "MiniSlider.h"
+#include "PatternCommandCases.h"
 #include "PatternFile.h"
 #include "PushButton.h"
 #include "StandaloneControllerLink.h"
@@ -333,6 +334,67 @@ TEST(StandaloneEditor, ARefusedViewSizeLeavesTheListAndTheSettingAtTheSizeInUse)
     p.idle();
     EXPECT_EQ(p.editor->getERect().right, 910);
     EXPECT_EQ(p.object->getHiddenParam(kViewSize), 0.0);
+}
+
+// The program's object and its editor, with the sound device stopped (the window thread
+// owns the engine), rendering, or playing in the Internal mode; the editor's idle passes the
+// engine's news on.
+class ProgramFront {
+public:
+    ProgramFront(brakmor::test::Audio audio, std::string bankFolder) : mode(audio), folder(std::move(bankFolder))
+    {
+        using brakmor::test::Audio;
+        brakmor::test::seedPatterns(p.engine());
+        p.engine().setParameter(kPatternTrigger, brakmor::test::kShownPattern / 31.0);
+        if (mode == Audio::kPlaying)
+            p.object->setParameter(kSyncType, 1.0f / 3.0f);
+        EXPECT_TRUE(p.open());
+        if (mode != Audio::kNone) {
+            AEffect* effect = p.object->getAeffect();
+            effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+            effect->dispatcher(effect, effSetBlockSize, 0, 256, nullptr, 0.0f);
+            effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+        }
+        if (mode == Audio::kPlaying)
+            p.window->click(centre(EditorParts(p.view()).playButton()));
+        settle();
+        EXPECT_EQ(p.engine().internalClockPlaying(), mode == Audio::kPlaying);
+    }
+    ~ProgramFront()
+    {
+        if (mode != brakmor::test::Audio::kNone) {
+            AEffect* effect = p.object->getAeffect();
+            effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+        }
+    }
+    brakmor::test::GridRig rig()
+    {
+        return {p.view(), *p.window, p.engine(), folder, [this] { settle(); }};
+    }
+
+private:
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (mode != brakmor::test::Audio::kNone) {
+                std::vector<float> left(256), right(256);
+                float* outs[2] = {left.data(), right.data()};
+                AEffect* effect = p.object->getAeffect();
+                effect->processReplacing(effect, nullptr, outs, 256);
+            }
+            p.idle();
+        }
+    }
+
+    brakmor::test::Audio mode;
+    std::string folder;
+    ProgramEditor p;
+};
+
+TEST(StandaloneEditor, TheGridShowsWhatPlaysAfterEveryPatternCommand)
+{
+    TempFolder folder;
+    brakmor::test::runPatternCommandCases<ProgramFront>(folder.path());
 }
 
 } // namespace
