@@ -262,7 +262,8 @@ public:
     // advance in two parts, for a caller that walks the block in the table's sub-blocks: the
     // table's sub-block starting at sample j, then the rest of the sample's advance.
     inline void subBlockStart(int32_t j, double frequency);
-    inline void advanceInSubBlock(const uint8_t& accented, const uint8_t& off, const double& frequency);
+    // Out of line: the samples that take it are few beside the runs, which inline their step.
+    void advanceInSubBlock(bool accented, bool off, double frequency);
     // The block's waveform choice (square, table) as one number, for a caller that renders
     // a stretch of samples with it fixed: output<form()> leaves out the tests of the others.
     static constexpr int kSquareForm = 1;
@@ -429,13 +430,7 @@ __attribute__((always_inline)) inline void BassVoice::advance(int32_t j, const u
                                                               const double& frequency)
 {
     subBlockStart(j, frequency);
-    advanceInSubBlock(accented, off, frequency);
-}
-
-__attribute__((always_inline)) inline void BassVoice::advanceInSubBlock(const uint8_t& accented, const uint8_t& off,
-                                                                        const double& frequency)
-{
-    advanceBy<false>(sound, block, block.rateFactor, accented != 0, off != 0, frequency);
+    advanceInSubBlock(accented != 0, off != 0, frequency);
 }
 
 __attribute__((always_inline)) inline void BassVoice::advanceDirect(const double& hz)
