@@ -343,7 +343,7 @@ private:
     struct ClockDrive;
     void updateStepPositions();
     template <bool lowRate>
-    bool startVoiceBlock(float* left, float* right, int32_t n, ClockBlock& b);
+    ClockBlock startVoiceBlock(float* left, float* right, int32_t n);
     void renderVoice(float* left, float* right, int32_t n);
     void renderVoiceAt44k(float* work, int32_t m);
     int32_t midiOutVelocity(bool accented) const;
