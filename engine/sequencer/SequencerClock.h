@@ -93,7 +93,6 @@ public:
     bool restartPending() const { return restartRequest != 0; }
     int32_t nextStepIndex() const { return stepIndex; }
     int32_t playingStepIndex() const { return playingStep; }
-    int32_t lastMidiOutNoteSent() const { return lastMidiOutNote; }
 
     // Commands. requestRestart and stopInternalClock may come from the user-interface
     // thread; the rest run where the engine runs.
