@@ -286,7 +286,6 @@ private:
     std::unique_ptr<ControllerLink> controllerLink;
     std::array<VSTGUI::CControl*, kNumControls> controls{};
     VSTGUI::CFrame* frame = nullptr;
-    std::vector<VSTGUI::CBitmap*> loadedBitmaps;
     std::vector<std::pair<std::string, VSTGUI::CBitmap*>> bitmapCache;
     std::unique_ptr<ButtonGroup> pageGroup;
     std::unique_ptr<HiddenParamListener> hiddenListener;

@@ -76,10 +76,8 @@ public:
     void refreshEditorFromEngine();
 
     void setEditorPort(BrakmorEditorPort* port) { editorPort = port; }
-    BrakmorEditorPort* getEditorPort() const { return editorPort; }
     BrakmorSynth& getEngine() { return *engine; }
     EngineOwner& getOwner() { return owner; }
-    const ParamTable& getParamTable() const { return paramTable; }
     int32_t getInstanceIndex() const { return instanceIndex; }
     bool isNksHost() const { return nksHost.load(std::memory_order_relaxed); }
     // The value from which an NKS host's switches count as on (0.5 elsewhere).
