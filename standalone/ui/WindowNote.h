@@ -14,6 +14,7 @@ public:
 
     void draw(VSTGUI::CDrawContext* context) override;
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+    const std::vector<std::string>& getLines() const { return lines; }
 
 private:
     std::vector<std::string> lines;
