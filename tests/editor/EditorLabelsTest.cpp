@@ -133,9 +133,9 @@ protected:
 };
 
 // Below 100 % a word space is two or three pixels and the boxes' edges fall between pixels:
-// there every text keeps its spaces and its box cuts nothing of it. Above, the spaces only
-// grow; STEPS, a third of a pixel wider than its box at 100 %, loses only the faint edge of
-// its last letter there, as it always has.
+// there every text keeps its spaces and its box cuts nothing of it. From 100 % on the spaces
+// only grow; STEPS, a third of a pixel wider than its box, loses the faint outer edges of its
+// two S there, as it always has.
 TEST_P(TextsAtEveryViewSize, WordsStayApartAndBoxesCutNothingBelowFullSize)
 {
     const double zoom = editor->getFrame()->getZoom();
