@@ -150,6 +150,10 @@ TEST_P(TextsAtEveryViewSize, WordsStayApartAndBoxesCutNothingBelowFullSize)
     for (const char* text : {"SET AS DEFAULT SETTINGS", "NO ACCENT VELOCITY", "STEPS", "STEPS 17 - 32", "Clip Inferno",
                              "1 BAR", "ALWAYS IMPORT WITH PARAM", "DLY PING PONG", "FINE TUNE"})
         EXPECT_NE(std::find(seen.begin(), seen.end(), text), seen.end()) << text;
+    if (zoom < 1.0) {
+        window->render();
+        EXPECT_TRUE(window->writePNG(BRAKMOR_TEST_OUTPUT "/settings-" + std::string(GetParam().name) + ".png"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, TextsAtEveryViewSize,

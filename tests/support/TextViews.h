@@ -2,7 +2,7 @@
 // Every text a window can show, view by view: the labels and check boxes of the GUI layer and
 // the program's own displays, row labels, boxes and lists, each with its font and a way to
 // change its text colour. A list is visited with each of its entries shown, a display that
-// picks from stored strings with each of them; both are put back as they were.
+// picks from stored strings with each of them; both, and the colours, are put back as they were.
 #include "CCheckBox.h"
 #include "CTextLabel.h"
 #include "CViewContainer.h"
@@ -29,33 +29,37 @@ struct TextView {
 
 namespace detail {
 
+// The view's text visited, its own colour put back after.
 template <class View>
-TextColourSetter colourOf(View* view)
+void visitText(View* view, const std::string& text, VSTGUI::CFontRef font,
+               const std::function<void(const TextView&)>& visit)
 {
-    return [view](const VSTGUI::CColor& c) { view->setFontColor(c); };
+    const VSTGUI::CColor own = view->getFontColor();
+    visit({view, text, font, [view](const VSTGUI::CColor& c) { view->setFontColor(c); }});
+    view->setFontColor(own);
 }
 
 inline void visitTexts(VSTGUI::CView* v, const std::function<void(const TextView&)>& visit)
 {
     using namespace VSTGUI;
     if (auto* l = dynamic_cast<CTextLabel*>(v)) {
-        visit({v, l->getText(), l->getFont(), colourOf(l)});
+        visitText(l, l->getText(), l->getFont(), visit);
     } else if (auto* b = dynamic_cast<CCheckBox*>(v)) {
-        visit({v, b->getTitle(), b->getFont(), colourOf(b)});
+        visitText(b, b->getTitle(), b->getFont(), visit);
     } else if (auto* d = dynamic_cast<SimpleDisplay*>(v)) {
-        visit({v, d->getText(), d->getFont(), colourOf(d)});
+        visitText(d, d->getText(), d->getFont(), visit);
     } else if (auto* l = dynamic_cast<LeftLabel*>(v)) {
-        visit({v, l->getText(), l->getFont(), colourOf(l)});
+        visitText(l, l->getText(), l->getFont(), visit);
     } else if (auto* s = dynamic_cast<SpinBox*>(v)) {
-        visit({v, s->getText(), s->getFont(), colourOf(s)});
+        visitText(s, s->getText(), s->getFont(), visit);
     } else if (auto* b = dynamic_cast<StepBox*>(v)) {
-        visit({v, b->getText(), b->getFont(), colourOf(b)});
+        visitText(b, b->getText(), b->getFont(), visit);
     } else if (auto* d = dynamic_cast<TouchDisplay*>(v)) {
         const std::string shown = d->getText();
-        visit({v, shown, d->getFont(), colourOf(d)});
+        visitText(d, shown, d->getFont(), visit);
         for (size_t i = 0; i < d->getStrings().size(); ++i) {
             d->selectString(int(i));
-            visit({v, d->getText(), d->getFont(), colourOf(d)});
+            visitText(d, d->getText(), d->getFont(), visit);
         }
         d->setText(shown);
     } else if (auto* list = dynamic_cast<DropDown*>(v)) {
@@ -65,7 +69,7 @@ inline void visitTexts(VSTGUI::CView* v, const std::function<void(const TextView
             list->setValue(i < last ? (float(i) + 0.5f) / float(last) : 1.f); // the row, whatever the rounding
             if (list->getSelected() != i)
                 ADD_FAILURE() << "row " << i << " of a list not shown";
-            visit({v, list->getEntries()[size_t(i)], list->getFont(), colourOf(list)});
+            visitText(list, list->getEntries()[size_t(i)], list->getFont(), visit);
         }
         list->setValue(value);
     }
