@@ -1,8 +1,11 @@
 // A host of our own for the editor view: loads the built module with dlopen, gives the view a
 // parent X11 window on a private X server, an IPlugFrame and an IRunLoop that polls the
 // plug-in's descriptors and ticks its timers, and drives the view only through vtable slots.
+#include "ControllerState.h"
+#include "IBStreamer.h"
 #include "MemoryStream.h"
 #include "ProcessorStateStream.h"
+#include "PutImageRecorder.h"
 #include "RawHostObjects.h"
 #include "RawModule.h"
 #include "ScopedEnv.h"
@@ -206,6 +209,7 @@ struct PlugFrame {
     Display* display = nullptr;
     unsigned long parent = 0;
     std::vector<ViewRect> requests;
+    bool growsLater = false; // a host that sizes its window only after the view has painted
 
     static tresult qi(void* self, const void* iid, void** obj)
     {
@@ -227,8 +231,10 @@ struct PlugFrame {
     {
         auto* me = static_cast<PlugFrame*>(self);
         me->requests.push_back(*r);
-        XResizeWindow(me->display, me->parent, unsigned(r->right - r->left), unsigned(r->bottom - r->top));
-        XFlush(me->display);
+        if (!me->growsLater) {
+            XResizeWindow(me->display, me->parent, unsigned(r->right - r->left), unsigned(r->bottom - r->top));
+            XFlush(me->display);
+        }
         return call<tresult, ViewRect*>(view, kOnSize, r);
     }
     void* table[4] = {(void*)&qi, (void*)&addRef, (void*)&rel, (void*)&resizeView};
@@ -482,6 +488,68 @@ TEST_F(EditorHost, ViewAttachesRunsOnTheHostLoopResizesAndUnregistersEverything)
     EXPECT_TRUE(loop.watches.empty()) << "event handler left registered";
     EXPECT_TRUE(loop.timers.empty()) << "timer left registered";
     EXPECT_TRUE(children().empty());
+}
+
+// Counted at the X server, every picture the plug-in puts into its window: an open and a
+// reopen at each view size paint the whole view once, whether the host sizes its window
+// before the view paints or after (then the strips it uncovers are exposed later); none of
+// the view is left unpainted, its far corners included.
+TEST_F(EditorHost, EveryViewSizeOpensAndReopensWithOneWholePaint)
+{
+    brakmor::test::PutImageRecorder pictures(server->display());
+    ASSERT_TRUE(pictures.isRecording()) << "no RECORD extension on the test's X server";
+    frame.loop = &loop;
+    struct Size {
+        double setting;
+        int width, height;
+    };
+    for (const Size& size :
+         {Size{0.0, 910, 610}, Size{1.0 / 3.0, 1365, 915}, Size{2.0 / 3.0, 1820, 1220}, Size{1.0, 728, 488}}) {
+        for (bool growsLater : {false, true}) {
+            for (const char* when : {"open", "reopen"}) {
+                SCOPED_TRACE(std::to_string(size.width) + (growsLater ? " grown later, " : ", ") + when);
+                // The view size, as the host restores it with the controller's own state.
+                const double hidden[3] = {size.setting, 0.0, 0.0};
+                auto stream = Steinberg::owned(new Steinberg::MemoryStream);
+                Steinberg::IBStreamer out(stream.get(), Steinberg::kLittleEndian);
+                ASSERT_TRUE(writeControllerState(out, hidden, 3));
+                stream->seek(0, Steinberg::IBStream::kIBSeekSet);
+                ASSERT_EQ((call<tresult, void*>(controller, 6, static_cast<Steinberg::IBStream*>(stream.get()))), kOk);
+                XResizeWindow(display, parent, 1000, 700);
+                XSync(display, False);
+                frame.growsLater = growsLater;
+                pictures.clear();
+
+                void* view = openView();
+                ASSERT_NE(view, nullptr);
+                int w = 0, h = 0;
+                ASSERT_TRUE(
+                    loop.runUntil([&] { return childSize(w, h) && w == size.width && h == size.height; }, 3000));
+                const double zoom = size.width / 910.0;
+                // What the window shows where nothing was painted: black, or the host's grey.
+                auto painted = [&](int x, int y) {
+                    const uint32_t p = pixel(x, y);
+                    return p != 0 && p != 0x303030;
+                };
+                // The pattern selector's first tab, inside the host's window whatever its size.
+                const int tabX = int(44 * zoom), tabY = int(124 * zoom);
+                ASSERT_TRUE(loop.runUntil([&] { return painted(tabX, tabY) && pixel(tabX, tabY) != 0xE3E3E3; }, 3000));
+                if (growsLater) {
+                    XResizeWindow(display, parent, unsigned(size.width), unsigned(size.height));
+                    XSync(display, False);
+                }
+                loop.runUntil([] { return false; }, 300); // any exposure still on its way
+                EXPECT_EQ(pictures.wholePictures(children()[0], size.width, size.height), 1);
+                // The view's far corners: in the strips that a host's window uncovers when it grows
+                // after the view has painted.
+                const int right = size.width - 3, bottom = size.height - 3;
+                for (const auto& [x, y] : {std::pair{right, 3}, std::pair{3, bottom}, std::pair{right, bottom}})
+                    EXPECT_TRUE(loop.runUntil([&] { return painted(x, y); }, 1000)) << x << "," << y << " unpainted";
+                closeView(view);
+                ASSERT_TRUE(loop.runUntil([&] { return children().empty(); }, 3000));
+            }
+        }
+    }
 }
 
 TEST_F(EditorHost, WithoutARunLoopTheViewDoesNotAttach)

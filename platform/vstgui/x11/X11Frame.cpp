@@ -259,11 +259,22 @@ bool Frame::invalidRect(const CRect& rect)
 void Frame::paintNow()
 {
     // Until the server first exposes the window, what we paint is lost: its Expose asks for all.
-    if (!exposed || invalidArea.isEmpty() || !backSurface)
+    if (!exposed || !backSurface)
         return;
-    CRect area(invalidArea);
-    invalidArea = CRect();
-    paint(area);
+    CRect painted;
+    if (!invalidArea.isEmpty()) {
+        painted = invalidArea;
+        invalidArea = CRect();
+        paint(painted);
+    }
+    std::vector<CRect> lost;
+    lost.swap(exposedAreas);
+    for (CRect area : lost) {
+        area.bound(CRect(0, 0, width, height));
+        // What the views just painted went to the window with it.
+        if (!area.isEmpty() && CRect(area).bound(painted) != area)
+            present(area);
+    }
 }
 
 void Frame::paint(const CRect& area)
@@ -272,6 +283,11 @@ void Frame::paint(const CRect& area)
     frame->platformDrawRect(cr, area);
     cairo_destroy(cr);
     cairo_surface_flush(backSurface);
+    present(area);
+}
+
+void Frame::present(const CRect& area)
+{
     if (directCopy) {
         // The image's pixels are the window's own format: hand them over as they are.
         XImage* image = XCreateImage(display, static_cast<Visual*>(visual), unsigned(depth), ZPixmap, 0,
@@ -295,6 +311,24 @@ void Frame::paint(const CRect& area)
         cairo_surface_flush(windowSurface);
     }
     XFlush(display);
+}
+
+void Frame::addExposedArea(const CRect& area)
+{
+    // A few rectangles at a time (an uncovered corner is two strips); more become one.
+    constexpr size_t kMostAreas = 8;
+    for (const CRect& a : exposedAreas) {
+        if (CRect(area).bound(a) == area)
+            return;
+    }
+    if (exposedAreas.size() < kMostAreas) {
+        exposedAreas.push_back(area);
+        return;
+    }
+    CRect all(area);
+    for (const CRect& a : exposedAreas)
+        all.unite(a);
+    exposedAreas.assign(1, all);
 }
 
 CButtonState Frame::buttonState(unsigned int state, unsigned int button) const
@@ -379,9 +413,11 @@ void Frame::handleEvent(XEvent& e)
         return;
     switch (e.type) {
     case Expose:
+        // The back buffer holds the picture wherever nothing is invalid: what the server lost
+        // is copied again, and the views paint only what has changed. The two strips that
+        // growing the window uncovers would otherwise merge into all of it, painted twice.
         exposed = true;
-        invalidArea.unite(CRect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height)
-                              .bound(CRect(0, 0, width, height)));
+        addExposedArea(CRect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height));
         break;
     case ConfigureNotify:
         // A window manager that sizes the top-level window: follow it. An embedded window's

@@ -24,6 +24,7 @@
 #include "StandaloneHost.h"
 #include "StepBoxes.h"
 #include "TempFolder.h"
+#include "TextViews.h"
 #include "WindowNote.h"
 
 #include <filesystem>
@@ -294,6 +295,27 @@ TEST(StandaloneEditor, ViewSizesResizeTheWindowOrAreRefused)
     ASSERT_TRUE(p.open());
     EXPECT_EQ(p.editor->getERect().right, 728);
     EXPECT_EQ(p.parentSizes.back(), std::make_pair(728, 488));
+}
+
+// The program's window at 75 %, its settings page shown: every text keeps the spaces between
+// its words and no box cuts it, its own sync caption included.
+TEST(StandaloneEditor, At75PercentEveryTextReadsWhole)
+{
+    ProgramEditor p;
+    p.object->setHiddenParam(kViewSize, 1.0);
+    ASSERT_TRUE(p.open());
+    const double zoom = p.view().getFrame()->getZoom();
+    ASSERT_DOUBLE_EQ(zoom, 728.0 / 910.0);
+    p.view().showSettings();
+    std::vector<std::string> seen;
+    brakmor::test::forEachText(p.view().getFrame(), [&](const brakmor::test::TextView& t) {
+        seen.push_back(t.text);
+        for (int gap : brakmor::test::wordGaps(t.view, t.text, t.font, zoom, t.setColour))
+            EXPECT_GE(gap, 2) << '"' << t.text << '"';
+        EXPECT_LT(brakmor::test::cutText(t.view, zoom, t.setColour), 0.5) << '"' << t.text << '"';
+    });
+    for (const char* text : {"MIDI SYNC", "SET AS DEFAULT SETTINGS", "NO ACCENT VELOCITY", "STEPS"})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), text), seen.end()) << text;
 }
 
 TEST(StandaloneEditor, ARefusedViewSizeLeavesTheListAndTheSettingAtTheSizeInUse)
