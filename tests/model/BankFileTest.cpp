@@ -1,11 +1,9 @@
 // The "b303" export and "ImportBank": files through the file stream.
 #include "FileStream.h"
+#include "FullDisk.h"
 #include "ProcessorStateStream.h"
 #include "StateTestSupport.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -94,15 +92,10 @@ TEST(BankFile, AFailedExportLeavesNoFileAndReportsIt)
     // no temporary stays beside it.
     const std::string path = dir.file("keep.b303");
     writeFile(path, Bytes{1, 2, 3});
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    struct rlimit small = old;
-    small.rlim_cur = 16;
-    auto* const previous = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool written = saveBankFile(path, s.savedState());
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    const bool written = [&] {
+        FullDisk full;
+        return saveBankFile(path, s.savedState());
+    }();
     EXPECT_FALSE(written);
     EXPECT_EQ(std::filesystem::file_size(path), 3u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
