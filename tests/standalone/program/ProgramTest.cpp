@@ -1040,7 +1040,9 @@ TEST_F(StandaloneProgram, AFifoForItsPatternNeitherHoldsItsWindowBackNorItsEnd)
 {
     const std::string fifo = config.path() + "/waits.303";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    ASSERT_NO_FATAL_FAILURE(start({fifo}));
+    // No sound server: a server stalled by a busy machine held up a start here once, and the
+    // sound is not what is looked at.
+    ASSERT_NO_FATAL_FAILURE(startWithoutSound({fifo}));
     // The quit signal comes once the program is up: its start-up is not what is timed here.
     EXPECT_TRUE(waitForEditor()) << "the window never showed the editor";
     EXPECT_EQ(stop(), 0) << log();
