@@ -6,8 +6,9 @@
 # engine, and the wall time of the chain's median and worst block. Then the table: each of
 # the voice, the distortion models and the whole chain, once settled ("steady") and over
 # the 2 s after a parameter change ("change"), on the factory pattern and on a fixed
-# sixteen-step one, at 130 BPM, 44.1 and 96 kHz, blocks 32, 256 and 1024 (--full: 32, 64,
-# 128, 256, 512 and 1024). --table-only prints the table alone; -j runs N counters at once
+# sixteen-step one, at 130 BPM, 44.1, 48, 96 and 192 kHz, blocks 32, 256 and 1024 (--full:
+# 32, 64, 128, 256, 512 and 1024), each row also against the same row at 44.1 kHz.
+# --table-only prints the table alone; -j runs N counters at once
 # (the counts do not depend on the machine's load). Beside the counts of the voice and the
 # chain, the same stretches timed without a counter, one run after another on core C (the
 # last one by default): each block's median over 9 fresh engines, summed (brakmor_cost ...
@@ -217,6 +218,8 @@ fi
 
 blocks="32 256 1024"
 [ $full = 0 ] || blocks="32 64 128 256 512 1024"
+# 44.1 kHz first: every other rate's row is set against it.
+tableRates="44100 48000 96000 192000"
 
 started=$(date +%s)
 jobList=()
@@ -224,7 +227,7 @@ for entry in $tableCases; do
     c=${entry%%:*}
     [[ " $cases " == *" $c "* ]] || continue
     for pattern in factory sixteen; do
-        for rate in 44100 96000; do
+        for rate in $tableRates; do
             for block in $blocks; do
                 jobList+=("$c $pattern $rate $block")
             done
@@ -247,20 +250,21 @@ echo "everything has settled, change = the 2 s after the parameter named (the fi
 echo "knob 0.6 -> 0.9; the voice's resonance 0.92 -> 0.6); 130 BPM, internal clock."
 echo "voice = the saw with no effect, from its table or the plain oscillator; a distortion"
 echo "model plays that voice (table) through it alone; chain = Hot Valve (4x) and the delay."
-echo "'over voice' = steady minus voice/table steady, same pattern, rate and block."
+echo "'over voice' = steady minus voice/table steady, same pattern, rate and block;"
+echo "'vs 44.1 kHz' = steady and change against the same case, pattern and block at 44.1 kHz."
 if [ -n "$timed" ]; then
     echo "ns = the same stretches' wall time per output sample, without a counter: each block's median"
     echo "over 9 runs on fresh engines, summed ('brakmor_cost ... timed'), $(pinned)."
-    printf '%-13s %-8s %6s %5s %8s %8s %8s %10s  %-11s %9s %9s\n' case pattern rate block steady change +change \
-        "over voice" "changed" "ns steady" "ns change"
+    printf '%-13s %-8s %6s %5s %8s %8s %8s %10s %13s  %-11s %9s %9s\n' case pattern rate block steady change \
+        +change "over voice" "vs 44.1 kHz" "changed" "ns steady" "ns change"
 else
-    printf '%-13s %-8s %6s %5s %8s %8s %8s %10s  %s\n' case pattern rate block steady change +change "over voice" \
-        "changed"
+    printf '%-13s %-8s %6s %5s %8s %8s %8s %10s %13s  %s\n' case pattern rate block steady change +change \
+        "over voice" "vs 44.1 kHz" "changed"
 fi
 for entry in $tableCases; do
     IFS=: read -r c label param <<<"$entry"
     for pattern in factory sixteen; do
-        for rate in 44100 96000; do
+        for rate in $tableRates; do
             for block in $blocks; do
                 line=$(grep "^$c $pattern $rate $block " <<<"$results" || true)
                 [ -n "$line" ] || continue
@@ -270,8 +274,14 @@ for entry in $tableCases; do
                 if [ -n "$v" ] && [ "$c" != saw ] && [ "$c" != saw-analytic ]; then
                     over=$(printf '%.1f' "$(bc -l <<<"$s - $v")")
                 fi
-                printf '%-13s %-8s %6s %5s %8.1f %8.1f %+8.1f %10s  %s' "$label" "$pattern" "$rate" "$block" "$s" "$ch" \
-                    "$(bc -l <<<"$ch - $s")" "$over" "$param"
+                against=""
+                read -r _ _ _ _ baseSteady baseChange <<<"$(grep "^$c $pattern 44100 $block " <<<"$results" || true)"
+                if [ "$rate" != 44100 ] && [ -n "${baseChange:-}" ]; then
+                    against=$(printf '%+.1f%% %+.1f%%' "$(bc -l <<<"100 * ($s / $baseSteady - 1)")" \
+                        "$(bc -l <<<"100 * ($ch / $baseChange - 1)")")
+                fi
+                printf '%-13s %-8s %6s %5s %8.1f %8.1f %+8.1f %10s %13s  %s' "$label" "$pattern" "$rate" "$block" "$s" \
+                    "$ch" "$(bc -l <<<"$ch - $s")" "$over" "$against" "$param"
                 read -r _ _ _ _ ts tc <<<"$(grep "^$c $pattern $rate $block " <<<"$timed" || true)"
                 [ -z "${tc:-}" ] || printf '%*s %9s %9s' $((11 - ${#param})) "" "$ts" "$tc"
                 echo

@@ -50,7 +50,6 @@ public:
     int32_t getCount() const { return count; }
     int32_t getHoverRow() const { return hoverRow; }
     bool isHoverValid() const { return hoverValid; }
-    int32_t getRowHeight() const { return rowHeight; }
     bool isHideTimerRunning() const;
 
     VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, VSTGUI::IdStringPtr message) override;

@@ -26,7 +26,6 @@ public:
     bool isDisabled() const { return disabled; }
     bool isDimmed() const { return dimmed; }
     bool isBlank() const { return blank; }
-    int32_t getIndex() const { return index; }
     const std::string& getText() const { return text; }
     VSTGUI::CFontRef getFont() const { return font; }
     const VSTGUI::CColor& getFontColor() const { return fontColour; }

@@ -237,6 +237,8 @@ void BrakmorEditor::close()
 {
     if (!opened)
         return;
+    // A dialog left on the screen would answer an editor that is gone.
+    cancelFileDialogs();
     opened = false;
     // Whoever else still holds the frame, the editor lets go of it and of its observer.
     if (frame) {

@@ -94,7 +94,7 @@ public:
     void onMouseExited(VSTGUI::CView*, VSTGUI::CFrame*) override {}
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CFrame* frame, const VSTGUI::CPoint& where,
                                           const VSTGUI::CButtonState& buttons) override;
-    // IDropTarget: files dropped on the main view.
+    // IDropTarget: files dropped on the main view. A drop is taken when a file of it loaded.
     VSTGUI::DragOperation onDragEnter(VSTGUI::DragEventData) override { return VSTGUI::DragOperation::Copy; }
     VSTGUI::DragOperation onDragMove(VSTGUI::DragEventData) override { return VSTGUI::DragOperation::Move; }
     void onDragLeave(VSTGUI::DragEventData) override {}
@@ -173,8 +173,9 @@ public:
     virtual void openExportDialog(int32_t exportType);
     // The result of a file dialog; handled for every end of a dialog.
     VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, VSTGUI::IdStringPtr message);
-    void importBank(const std::string& path);
-    void importDroppedFile(const std::string& path);
+    // Each true when the file was loaded; nothing changed otherwise.
+    bool importBank(const std::string& path);
+    bool importDroppedFile(const std::string& path);
     // The next pattern import replaces this bank index (-1: the current pattern) and, when
     // it imports with parameters, also sets the sound parameters the file carries.
     int32_t getImportTarget() const { return importTarget; }
@@ -276,6 +277,7 @@ private:
     void sendStepValue(const char* command, int32_t lane, int32_t step, float value);
     void randomEdit(int32_t id, double value);
     int32_t syncType();
+    // True when the file was loaded.
     bool importFileByExtension(const std::string& path, bool allowBank);
     void onPatternBrowserChoice();
     void cancelFileDialogs();
@@ -284,7 +286,6 @@ private:
     std::unique_ptr<ControllerLink> controllerLink;
     std::array<VSTGUI::CControl*, kNumControls> controls{};
     VSTGUI::CFrame* frame = nullptr;
-    std::vector<VSTGUI::CBitmap*> loadedBitmaps;
     std::vector<std::pair<std::string, VSTGUI::CBitmap*>> bitmapCache;
     std::unique_ptr<ButtonGroup> pageGroup;
     std::unique_ptr<HiddenParamListener> hiddenListener;

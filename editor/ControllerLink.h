@@ -26,8 +26,9 @@ public:
     virtual void sendBinaryMessage(const char* command, const void* data, uint32_t size) = 0;
     virtual void sendIntMessage(const char* command, int64_t value) = 0;
     virtual void sendFloatMessage(const char* command, float value) = 0;
-    // UTF-8 text.
-    virtual void sendStringMessage(const char* command, const std::string& text) = 0;
+    // UTF-8 text. True when the receiver carried the command out: a file it names was read
+    // and loaded.
+    virtual bool sendStringMessage(const char* command, const std::string& text) = 0;
 
     // 0 outside the list.
     virtual double getHiddenParam(int32_t index) = 0;
@@ -35,13 +36,17 @@ public:
     // matching refresh flag.
     virtual bool setHiddenParam(int32_t index, double value) = 0;
 
-    // A bank file the user chose. The plug-in tells its processor ("ImportBank") and answers
-    // true: the editor then brings the controller's side up to date. The standalone
-    // program's object reads the whole bank itself.
-    virtual bool sendImportBank(const std::string& path)
+    // What became of a bank file handed on.
+    enum class BankImport {
+        kRefused,        // not loaded: nothing changed
+        kLoaded,         // loaded whole, the parameters the editor shows included
+        kParamsToFollow, // the processor loaded it; the editor brings the controller's side up to date
+    };
+    // A bank file the user chose. The plug-in tells its processor ("ImportBank"); the
+    // standalone program's object reads the whole bank itself.
+    virtual BankImport sendImportBank(const std::string& path)
     {
-        sendStringMessage("importbank", path);
-        return false;
+        return sendStringMessage("importbank", path) ? BankImport::kLoaded : BankImport::kRefused;
     }
     // A WAV file for the oscillator's user wavetable (the plug-in's processor reads it).
     virtual void sendImportWavetable(const std::string& path) {}

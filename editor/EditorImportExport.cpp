@@ -206,10 +206,8 @@ bool BrakmorEditor::importFileByExtension(const std::string& path, bool allowBan
         imported = ImportABL2Pattern(path, importTarget);
     else if (ext == "phptr")
         imported = importPhoscyonPattern(path, importTarget);
-    else if (ext == "b303" && allowBank) {
-        importBank(path);
-        return true;
-    }
+    else if (ext == "b303" && allowBank)
+        return importBank(path);
     if (!imported)
         return false;
     sendPatternImport(imported->message);
@@ -220,23 +218,26 @@ bool BrakmorEditor::importFileByExtension(const std::string& path, bool allowBan
     return true;
 }
 
-void BrakmorEditor::importBank(const std::string& path)
+bool BrakmorEditor::importBank(const std::string& path)
 {
-    if (!controllerLink || !controllerLink->sendImportBank(path))
-        return;
+    if (!controllerLink)
+        return false;
+    const ControllerLink::BankImport taken = controllerLink->sendImportBank(path);
+    if (taken != ControllerLink::BankImport::kParamsToFollow)
+        return taken == ControllerLink::BankImport::kLoaded;
     std::FILE* file = win::openRegularFileStream(path);
     if (!file)
-        return;
+        return true;
     const int first = std::fgetc(file);
     if (first == EOF) {
         std::fclose(file);
-        return;
+        return true;
     }
     if (static_cast<signed char>(first) >= 3) {
         // A current bank is the processor's state: the controller reads it as such.
         std::fclose(file);
         controllerLink->readComponentState(path);
-        return;
+        return true;
     }
     // An older bank: version, a spare byte from version 2 on, a count, then the values.
     std::rewind(file);
@@ -262,12 +263,15 @@ void BrakmorEditor::importBank(const std::string& path)
         controllerLink->setParam(id, std::clamp(v, 0.0, 1.0));
     }
     std::fclose(file);
+    return true;
 }
 
 bool BrakmorEditor::onDrop(DragEventData data)
 {
     if (!data.drag)
-        return true;
+        return false;
+    // Every dropped file goes into the current pattern and sound, so of several only one can
+    // stay: the first that loads. The rest are not tried.
     for (uint32_t i = 0; i < data.drag->getCount(); ++i) {
         const void* buffer = nullptr;
         IDataPackage::Type type = IDataPackage::kError;
@@ -275,23 +279,21 @@ bool BrakmorEditor::onDrop(DragEventData data)
         if (type != IDataPackage::kFilePath || !buffer || size == 0)
             continue;
         const char* text = static_cast<const char*>(buffer);
-        importDroppedFile(std::string(text, ::strnlen(text, size)));
+        if (importDroppedFile(std::string(text, ::strnlen(text, size))))
+            return true;
     }
-    return true;
+    // The drag source hears the truth: a file manager must not report a copy that never was.
+    return false;
 }
 
-void BrakmorEditor::importDroppedFile(const std::string& path)
+bool BrakmorEditor::importDroppedFile(const std::string& path)
 {
     // A dropped file goes into the current pattern with its sound, whatever the buttons say.
     ImportChoiceScope scope(*this, -1, true);
     const std::string ext = extensionOf(path);
-    if (ext == "nksf") {
-        if (controllerLink)
-            controllerLink->sendStringMessage("importnksf", path);
-    } else if (ext == "fxb") {
-        if (controllerLink)
-            controllerLink->sendStringMessage("importfxb", path);
-    } else {
-        importFileByExtension(path, true);
-    }
+    if (ext == "nksf")
+        return controllerLink && controllerLink->sendStringMessage("importnksf", path);
+    if (ext == "fxb")
+        return controllerLink && controllerLink->sendStringMessage("importfxb", path);
+    return importFileByExtension(path, true);
 }

@@ -321,7 +321,6 @@ void BrakmorSynth::setParameter(uint32_t id, double x)
         break;
     }
     case kDistoSelect: {
-        prevDistoType = distoType;
         param[id] = f;
         int32_t t = std::isnan(f) ? 0 : int32_t(std::clamp(f * 4.0f, 0.0f, 5.0f));
         t = std::min(t, int32_t(kBitReducer));

@@ -70,7 +70,6 @@ public:
     bool restartPending() const { return clock.restartPending(); }
     // The step the clock starts next; the display lights the one before it.
     int32_t nextStepIndex() const { return clock.nextStepIndex(); }
-    int32_t lastMidiOutNote() const { return clock.lastMidiOutNoteSent(); }
 
     // The set-up prepare took (the host side sizes its blocks by it).
     double preparedRate() const { return sampleRate; }
@@ -122,12 +121,16 @@ public:
     Wavetables* oscillatorTables() { return voice.tables(); }
 
     // The pattern bank, for state, chunks and the display; after patterns were written in
-    // place, patternsRewritten makes the clock read their steps afresh.
+    // place, patternsRewritten makes the clock read their steps afresh and the editor show them.
     PatternBank& patterns() { return *bank; }
     const PatternBank& patterns() const { return *bank; }
     int32_t currentPatternIndex() const { return currentIndex; }
     const Pattern* playingPattern() const { return currentPattern; }
-    void patternsRewritten() { stepPositionsDirty = 1; }
+    void patternsRewritten()
+    {
+        stepPositionsDirty = 1;
+        patternChanged = 1;
+    }
 
     // Host notes of the coming block and the pitch-bend wheel (0..1), before processBlock.
     void noteOn(int32_t note, int32_t velocity, int32_t offset);
@@ -188,8 +191,6 @@ public:
     static constexpr int kNumNotes = 61;
     static const double noteFrequency[kNumNotes];
     static float fineTuneTable[201];
-    // The exponential and resonance tables are the voice's.
-    static double expLookup(double x) { return BassVoice::expLookup(x); }
     // The tempi the clock follows; a host's tempo outside is taken as the nearest.
     static constexpr double kLowestTempo = 1.0;
     static constexpr double kHighestTempo = 1000.0;
@@ -222,7 +223,6 @@ private:
     Relaxed<double> internalTempo{120.0};
     Relaxed<double> lastHostTempo{120.0};
     Relaxed<int32_t> distoType{kOverdrive};
-    int32_t prevDistoType = kOverdrive;
     Relaxed<int32_t> randomFlags{kFactoryRandomFlags};
     double pitchBendFactor = 1.0;
     // Lowered in an NKS host by the window thread while the audio thread may read it.
@@ -256,7 +256,6 @@ private:
     // The note the clock plays, which the MIDI In voice shares (the rest belongs to the voice).
     uint8_t voiceOff = 1;
     double frequency = 0.0;
-    int32_t gliding = 0;
     int32_t tieToNext = 0;
     uint8_t voiceAccent = 0;
 
@@ -343,7 +342,7 @@ private:
     struct ClockDrive;
     void updateStepPositions();
     template <bool lowRate>
-    bool startVoiceBlock(float* left, float* right, int32_t n, ClockBlock& b);
+    ClockBlock startVoiceBlock(float* left, float* right, int32_t n);
     void renderVoice(float* left, float* right, int32_t n);
     void renderVoiceAt44k(float* work, int32_t m);
     int32_t midiOutVelocity(bool accented) const;
@@ -352,7 +351,6 @@ private:
     void voiceReset()
     {
         voiceOff = 1;
-        gliding = 0;
         tieToNext = 0;
         voiceAccent = 0;
         frequency = 0.0;
@@ -367,8 +365,6 @@ private:
                 param[kDecay],         param[kResonance], param[kWaveform] != 0.0f, param[kLegacy] != 0.0f,
                 wavetableFlag != 0.0f, pitchBendFactor};
     }
-    float tuningFactorFor(float tuning) { return voice.tuningFactorFor(tuning); }
-    double cutoffCurveFor(float cutOff) { return voice.cutoffCurveFor(cutOff); }
     void voiceBindWaveform(int32_t square) { voice.bindWaveform(square != 0); }
     void renderWavetableBlock(int32_t count) { voice.renderWavetableBlock(count, pitchBendFactor * frequency); }
     bool panApplies(const float* left, const float* right, int32_t n) const;

@@ -72,6 +72,9 @@ void BrakmorSynth::clearAllPatterns()
         p->setName(bankName(i));
     }
     bank->changed = true;
+    // The pattern shown is among them. Said at once: the bank's news waits for a block, and
+    // without audio none comes.
+    patternChanged = 1;
 }
 
 void BrakmorSynth::copyPattern(int32_t index)
@@ -91,8 +94,10 @@ void BrakmorSynth::pastePattern(int32_t index)
     if (!dst)
         return;
     copySteps(*dst, *clipboard);
-    if (index == -1 || index == currentIndex)
+    if (index == -1 || index == currentIndex) {
         clearPlayingStepRequest = 1;
+        patternChanged = 1; // the editor shows what plays now
+    }
 }
 
 void BrakmorSynth::randomizePattern(int32_t index)
@@ -155,6 +160,7 @@ void BrakmorSynth::randomizeAllPatterns()
         p->randomizeOctaves();
     }
     bank->changed = true;
+    patternChanged = 1;
 }
 
 void BrakmorSynth::shiftPatternLeft()
@@ -221,6 +227,9 @@ void BrakmorSynth::installPatternData(const PatternMessage& message)
         return;
     replacePattern(slot, std::move(p));
     stepPositionsDirty = 1;
+    // As for a cleared bank: the editor learns at once that the pattern shown is new.
+    if (slot == currentIndex)
+        patternChanged = 1;
 }
 
 bool BrakmorSynth::swapInPattern(int32_t index, std::unique_ptr<Pattern>& p) noexcept

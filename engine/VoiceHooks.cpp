@@ -29,7 +29,6 @@ void BrakmorSynth::ClockDrive::beginBlock(int32_t n, double sr)
 
 void BrakmorSynth::ClockDrive::retrigger(const PatternStep& step)
 {
-    s.gliding = 0;
     const int32_t note = step.note == 0 ? 0 : std::clamp(step.note + int32_t(s.arpTranspose), 1, 60);
     s.frequency = noteFrequency[note] * double(fineTuneTable[fineTuneIndex(step.fineTune)]);
     s.voiceOff = s.frequency == 0.0 ? 1 : 0;
@@ -38,7 +37,6 @@ void BrakmorSynth::ClockDrive::retrigger(const PatternStep& step)
 
 void BrakmorSynth::ClockDrive::glide(const PatternStep& step)
 {
-    s.gliding = 1;
     const int32_t note = std::clamp(step.note + int32_t(s.arpTranspose), 1, 60);
     const double target = double(fineTuneTable[fineTuneIndex(step.fineTune)]) * noteFrequency[note];
     s.voice.glide(s.frequency, target, s.param[kTuning], int32_t(s.samplesPerStep));

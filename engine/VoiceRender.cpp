@@ -64,10 +64,11 @@ int32_t BrakmorSynth::midiOutVelocity(bool accented) const
 }
 
 // The block start of both renders, up to the clock's: the pattern to play and the requests
-// served; then, unless the block ends here (silent, or rendered by the MIDI In voice), what
-// the clock reads for the block. Out of line, so that the clock's loop has the registers.
+// served; then what the clock reads for the block, or a block without a transport when the
+// block ends here (silent, or rendered by the MIDI In voice). Out of line, so that the
+// clock's loop has the registers; the block is made in its caller's frame.
 template <bool lowRate>
-__attribute__((noinline)) bool BrakmorSynth::startVoiceBlock(float* left, float* right, int32_t n, ClockBlock& b)
+__attribute__((noinline)) ClockBlock BrakmorSynth::startVoiceBlock(float* left, float* right, int32_t n)
 {
     using Path = ClockPath<lowRate>;
     const TransportInfo& t = transport;
@@ -105,7 +106,7 @@ __attribute__((noinline)) bool BrakmorSynth::startVoiceBlock(float* left, float*
         std::fill(left, left + n, 0.0f);
         if (right != left)
             std::fill(right, right + n, 0.0f);
-        return false;
+        return ClockBlock{};
     }
 
     double spbClock = spb;
@@ -125,38 +126,39 @@ __attribute__((noinline)) bool BrakmorSynth::startVoiceBlock(float* left, float*
             renderMidiVoiceAt44k(left, n);
         else
             renderMidiVoice(left, right, n);
-        return false;
+        return ClockBlock{};
     }
 
     std::fill(left, left + n, 0.0f);
     if (right != left)
         std::fill(right, right + n, 0.0f);
 
-    b.transport = &transport;
-    b.midiOut = &midiOut;
-    b.sync = ClockSync(mode);
-    b.rate = sr;
-    b.hostRate = sampleRate;
-    b.hostSamples = hostSamples;
-    b.spb = spb;
-    b.spbClock = spbClock;
-    b.lastHostTempo = lastHostTempo;
-    b.quantumIsLength = patternSync == kSyncAuto;
-    b.switchesFreely = patternSync == kSyncFree;
-    b.quantumBeats = quantum;
-    b.gate = param[kGate];
-    b.velocity = midiOutVelocity(false);
-    b.accentedVelocity = midiOutVelocity(true);
-    b.recordsSteps = param[kRecordPattern] != 0.0f;
-    b.presonus = presonus != 0;
-    b.noBypassDetect = nobypassdetect != 0;
-    return true;
+    return ClockBlock{
+        .transport = &transport,
+        .midiOut = &midiOut,
+        .sync = ClockSync(mode),
+        .rate = sr,
+        .hostRate = sampleRate,
+        .hostSamples = hostSamples,
+        .spb = spb,
+        .spbClock = spbClock,
+        .lastHostTempo = lastHostTempo,
+        .quantumIsLength = patternSync == kSyncAuto,
+        .switchesFreely = patternSync == kSyncFree,
+        .quantumBeats = quantum,
+        .gate = param[kGate],
+        .velocity = midiOutVelocity(false),
+        .accentedVelocity = midiOutVelocity(true),
+        .recordsSteps = param[kRecordPattern] != 0.0f,
+        .presonus = presonus != 0,
+        .noBypassDetect = nobypassdetect != 0,
+    };
 }
 
 BRAKMOR_HOT_LOOP void BrakmorSynth::renderVoice(float* left, float* right, int32_t n)
 {
-    ClockBlock b;
-    if (startVoiceBlock<false>(left, right, n, b))
+    const ClockBlock b = startVoiceBlock<false>(left, right, n);
+    if (b.transport)
         clock.render<false>(ClockDrive{*this}, b, left, n);
 }
 
@@ -164,8 +166,8 @@ BRAKMOR_HOT_LOOP void BrakmorSynth::renderVoice(float* left, float* right, int32
 void BrakmorSynth::renderVoiceAt44k(float* work, int32_t m)
 {
     renderingAt44k = true;
-    ClockBlock b;
-    if (startVoiceBlock<true>(work, work, m, b))
+    const ClockBlock b = startVoiceBlock<true>(work, work, m);
+    if (b.transport)
         clock.render<true>(ClockDrive{*this}, b, work, m);
     renderingAt44k = false;
 }

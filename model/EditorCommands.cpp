@@ -4,9 +4,7 @@
 #include "EngineFiles.h"
 #include "EngineOwner.h"
 
-#include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -110,31 +108,34 @@ bool runStepCommand(EngineOwner& owner, const char* name, const void* data, uint
     for (const auto& e : kStepEdits) {
         if (!is(name, e.name))
             continue;
-        const auto edit = decodeStepEditMessage(data, size);
-        if (!edit)
+        if (!data || size != Payload::kStepEditSize)
             return false;
+        const auto edit = decodeStepEditMessage(data, size, e.flag ? StepEditValue::kSwitch : StepEditValue::kNote);
+        if (!edit)
+            return true;
         owner.change([flag = e.flag, edit = *edit](BrakmorSynth& synth) {
             PatternStep* s = editStep(synth, edit.step);
-            if (s && flag) {
-                s->*flag = (edit.value & 0xFF) != 0;
-                synth.markPatternChanged();
-            } else if (s && edit.value >= 0 && edit.value <= 60) {
+            if (!s)
+                return;
+            if (flag)
+                s->*flag = edit.value != 0;
+            else
                 s->writeNote(edit.value);
-                synth.markPatternChanged();
-            }
+            synth.markPatternChanged();
         });
         return true;
     }
     for (const auto& e : kStepValues) {
         if (!is(name, e.name))
             continue;
+        if (!data || size != Payload::kStepValueSize)
+            return false;
         const auto edit = decodeStepValueMessage(data, size);
         if (!edit)
-            return false;
+            return true;
         owner.change([value = e.value, edit = *edit](BrakmorSynth& synth) {
-            PatternStep* s = editStep(synth, edit.step);
-            if (s && !std::isnan(edit.value))
-                s->*value = std::clamp(edit.value, 0.0f, 1.0f);
+            if (PatternStep* s = editStep(synth, edit.step))
+                s->*value = edit.value;
         });
         return true;
     }
@@ -246,10 +247,13 @@ bool runIntCommand(EngineOwner& owner, const char* name, int64_t value)
             return true;
         if (is(name, "clear")) {
             owner.change([index = *index](BrakmorSynth& synth) {
-                if (index == -1)
+                if (index == -1) {
                     synth.clearPattern();
-                else
+                } else {
                     synth.patterns().getPattern(index)->clear();
+                    if (index == synth.currentPatternIndex())
+                        synth.markPatternChanged(); // the pattern shown
+                }
             });
         } else if (is(name, "copy")) {
             owner.change([index = *index](BrakmorSynth& synth) { synth.copyPattern(index); });

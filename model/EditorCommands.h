@@ -20,8 +20,8 @@ namespace EditorCommands {
 // The byte-record step edits, in the order a message is searched for them.
 constexpr size_t kStepCommandCount = 7;
 const char* stepCommandName(size_t i);
-// True when the name is a step edit whose record decoded; the edit may still change
-// nothing (no current pattern, a step past its end).
+// True when the name is a step edit and its record has the edit's size; the edit may still
+// change nothing (a record out of bounds, no current pattern, a step past its end).
 bool runStepCommand(EngineOwner& owner, const char* name, const void* data, uint32_t size);
 
 // The on-screen keyboard plays the MIDI In voice through the engine's own note ring.

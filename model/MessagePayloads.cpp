@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -79,6 +80,32 @@ double unitValue(double v)
     return boundedFine(v);
 }
 
+double stepPosition(double v)
+{
+    return std::isfinite(v) ? std::clamp(v, 0.0, Payload::kLastPosition) : 0.0;
+}
+
+bool isStep(int32_t step)
+{
+    return step >= 0 && step < PatternMessage::kNumSteps;
+}
+
+int32_t velocity(int32_t v)
+{
+    return std::clamp(v, 0, 127);
+}
+
+bool isKey(int32_t note)
+{
+    return note >= 0 && note <= 127;
+}
+
+// A normalised value, or NaN for one that means nothing.
+double normalised(double v)
+{
+    return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : std::numeric_limits<double>::quiet_NaN();
+}
+
 // The remembered note rides in the step's first padding byte, 0 when there is none to give.
 uint8_t rememberedNoteByte(int32_t note)
 {
@@ -131,10 +158,10 @@ std::optional<PatternMessage> decodePatternMessage(const void* data, uint32_t si
     PatternMessage m;
     m.index = r.i32();
     m.length = r.i32();
-    m.reserved = r.u8();
-    r.skip(3);
-    m.playingStep = r.i32();
-    if (m.index < -1 || m.index >= PatternMessage::kNumSteps || m.length < 0 || m.length > PatternMessage::kNumSteps)
+    r.skip(4); // the reserved byte and padding
+    // The engine's next step runs from 0 to the length; the editor counts from 1.
+    m.playingStep = std::clamp(r.i32(), 0, PatternMessage::kNumSteps);
+    if (m.index < -1 || m.index >= Payload::kNumPatterns || m.length < 0 || m.length > PatternMessage::kNumSteps)
         return std::nullopt;
     for (auto& s : m.steps) {
         const int32_t note = r.i32();
@@ -143,8 +170,7 @@ std::optional<PatternMessage> decodePatternMessage(const void* data, uint32_t si
         s.accent = r.u8() != 0;
         s.lastNote = rememberedNote(r.u8());
         r.skip(1);
-        const double position = r.f64();
-        s.position = std::isfinite(position) ? position : 0.0;
+        s.position = stepPosition(r.f64());
         s.fineTime = unitValue(r.f64());
         s.fineTune = unitValue(r.f64());
         s.pan = unitValue(r.f64());
@@ -165,7 +191,7 @@ std::array<uint8_t, Payload::kStepEditSize> encodeStepEditMessage(const StepEdit
     return out;
 }
 
-std::optional<StepEditMessage> decodeStepEditMessage(const void* data, uint32_t size)
+std::optional<StepEditMessage> decodeStepEditMessage(const void* data, uint32_t size, StepEditValue kind)
 {
     if (data == nullptr || size != Payload::kStepEditSize)
         return std::nullopt;
@@ -173,6 +199,12 @@ std::optional<StepEditMessage> decodeStepEditMessage(const void* data, uint32_t 
     StepEditMessage m;
     m.step = r.i32();
     m.value = r.i32();
+    if (!isStep(m.step))
+        return std::nullopt;
+    if (kind == StepEditValue::kSwitch)
+        m.value = (m.value & 0xFF) != 0 ? 1 : 0;
+    else if (m.value < 0 || m.value > 60)
+        return std::nullopt;
     return m;
 }
 
@@ -192,9 +224,12 @@ std::optional<StepValueMessage> decodeStepValueMessage(const void* data, uint32_
         return std::nullopt;
     Reader r(data);
     StepValueMessage m;
-    m.lane = r.i32();
+    r.skip(4); // the lane
     m.step = r.i32();
     m.value = r.f32();
+    if (!isStep(m.step) || std::isnan(m.value))
+        return std::nullopt;
+    m.value = std::clamp(m.value, 0.0f, 1.0f);
     return m;
 }
 
@@ -217,8 +252,9 @@ std::optional<KeyboardNoteMessage> decodeKeyboardNoteMessage(const void* data, u
     KeyboardNoteMessage m;
     m.status = r.i32();
     m.note = r.i32();
-    m.velocity = r.i32();
-    m.spare = r.i32();
+    m.velocity = velocity(r.i32());
+    if ((m.status != 0x90 && m.status != 0x80) || !isKey(m.note))
+        return std::nullopt;
     return m;
 }
 
@@ -245,9 +281,7 @@ std::optional<PatternExportMessage> decodePatternExportMessage(const void* data,
         return std::nullopt;
     Reader r(data);
     PatternExportMessage m;
-    m.target = r.i32();
-    m.flag = r.u8() != 0;
-    r.skip(3);
+    r.skip(8); // the target, the flag and padding
     const uint32_t pathLength = r.u32();
     const uint32_t extensionLength = r.u32();
     if (pathLength > Payload::kMaxExportPathBytes || extensionLength > Payload::kMaxExportExtensionBytes ||
@@ -279,9 +313,11 @@ std::optional<ControllerParamsMessage> decodeControllerParamsMessage(const void*
     Reader r(data);
     ControllerParamsMessage m;
     for (double& v : m.parameters)
-        v = r.f64();
-    for (double& v : m.hidden)
-        v = r.f64();
+        v = normalised(r.f64());
+    for (double& v : m.hidden) {
+        const double x = r.f64();
+        v = x >= 0.0 && x <= 1.0 ? x : std::numeric_limits<double>::quiet_NaN();
+    }
     return m;
 }
 
@@ -306,11 +342,15 @@ int decodeMidiNotes(const void* data, uint32_t size, MidiNoteRecord* out, int ma
         return 0;
     const int n = static_cast<int>(std::min<uint32_t>(size / Payload::kMidiNoteSize, static_cast<uint32_t>(maxCount)));
     Reader r(data);
+    int written = 0;
     for (int i = 0; i < n; ++i) {
-        out[i].type = r.i32();
-        out[i].note = r.i32();
-        out[i].sampleOffset = r.i32();
-        out[i].velocity = r.i32();
+        MidiNoteRecord note;
+        note.type = r.i32();
+        note.note = r.i32();
+        note.sampleOffset = std::max(r.i32(), 0);
+        note.velocity = velocity(r.i32());
+        if ((note.type == 1 || note.type == 2) && isKey(note.note))
+            out[written++] = note;
     }
-    return n;
+    return written;
 }

@@ -4,26 +4,23 @@
 
 #include <cstdio>
 #include <filesystem>
-
-namespace {
-
-std::string temporaryFor(const std::string& path)
-{
-    return path + ".part";
-}
-
-} // namespace
+#include <unistd.h>
 
 bool replaceFileWith(const std::string& path, const void* data, size_t size)
 {
     const std::string target = win::writeTarget(path);
     if (target.empty())
         return false;
-    const std::string temp = temporaryFor(target);
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
+    std::string temp;
+    const int fd = win::makeTemporaryBeside(target, temp);
+    if (fd < 0)
         return false;
-    win::lockAsTemporary(fileno(f));
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        std::remove(temp.c_str());
+        return false;
+    }
     bool ok = std::fwrite(data, 1, size, f) == size;
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
@@ -35,10 +32,4 @@ bool replaceFileWith(const std::string& path, const void* data, size_t size)
     if (!ok)
         std::filesystem::remove(temp, ec);
     return ok;
-}
-
-void removeAbandonedReplacement(const std::string& path)
-{
-    if (!path.empty())
-        win::removeAbandonedTemporary(temporaryFor(path));
 }

@@ -59,8 +59,9 @@ public:
 
     // Bank files, older chunks and NKS presets (ProcessorStateIO.cpp).
     tresult loadLegacyChunk(IBStream* stream);
-    void readNksfFile(const std::string& path);
-    void setChunkData(const void* data, int32 size);
+    // False when the file or chunk was refused; nothing changed then.
+    bool readNksfFile(const std::string& path);
+    bool setChunkData(const void* data, int32 size);
     // "b303": false when the file could not be written completely.
     bool exportBankFile(const std::string& path);
     // "ImportBank": false when the file did not open or was refused.

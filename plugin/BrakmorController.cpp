@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -304,7 +305,9 @@ tresult BrakmorController::notify(IMessage* message)
             sendSetPreSonus();
         if (attributes->getInt("DistoChanged", value) == kResultOk && editorOpen())
             editor->onDistoChanged(int32_t(std::clamp<int64>(value, 0, 4)));
-        if (attributes->getInt("RandomFlags", value) == kResultOk && editorOpen())
+        // The flags are a 32-bit word wherever they are kept.
+        if (attributes->getInt("RandomFlags", value) == kResultOk && editorOpen() && value >= INT32_MIN &&
+            value <= INT32_MAX)
             editor->onRandomFlags(int32_t(value));
     }
     return EditControllerEx1::notify(message);

@@ -166,11 +166,11 @@ tresult Brakmor::handleMessage(IMessage* message)
     if (isId(id, "BinaryMessage")) {
         if (const auto result = stepEdit(*this, attributes))
             return *result;
-        if (const auto b = binary(attributes, "midiFromUI")) {
-            if (const auto key = decodeKeyboardNoteMessage(b->data, b->size)) {
+        if (const auto b = binary(attributes, "midiFromUI"); b && b->size == Payload::kKeyboardNoteSize) {
+            // A key no keyboard has is refused, and answered as any key.
+            if (const auto key = decodeKeyboardNoteMessage(b->data, b->size))
                 EditorCommands::playKeyboardNote(owner, *key);
-                return kResultOk;
-            }
+            return kResultOk;
         }
         if (const auto b = binary(attributes, "PatternImport"); b && b->size > 0) {
             const auto pattern = decodePatternMessage(b->data, b->size);
@@ -199,14 +199,13 @@ tresult Brakmor::handleMessage(IMessage* message)
             importWavetable(*engine, *path);
         return kResultOk;
     } else if (isId(id, "ImportBank")) {
-        if (const auto path = readPath(attributes, "ImportBank"))
-            importBankFile(*path);
-        return kResultOk;
+        // The answer says whether the bank loaded: the editor then brings the controller's
+        // side up to date, and a dropped file is reported as taken.
+        const auto path = readPath(attributes, "ImportBank");
+        return path && importBankFile(*path) ? kResultOk : kResultFalse;
     } else if (isId(id, "StringMessage")) {
-        if (const auto path = readPath(attributes, "importnksf")) {
-            readNksfFile(*path);
-            return kResultOk;
-        }
+        if (const auto path = readPath(attributes, "importnksf"))
+            return readNksfFile(*path) ? kResultOk : kResultFalse;
     } else if (isId(id, "FloatMessage")) {
         return floatCommand(*this, attributes);
     } else if (isId(id, "IntMessage")) {

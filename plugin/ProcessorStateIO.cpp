@@ -26,11 +26,10 @@ tresult Brakmor::loadLegacyChunk(IBStream* stream)
     return kResultOk;
 }
 
-void Brakmor::readNksfFile(const std::string& path)
+bool Brakmor::readNksfFile(const std::string& path)
 {
     const auto bytes = readNksProgramChunk(path);
-    if (bytes)
-        setChunkData(bytes->data(), static_cast<int32>(bytes->size()));
+    return bytes && setChunkData(bytes->data(), static_cast<int32>(bytes->size()));
 }
 
 namespace {
@@ -60,12 +59,13 @@ private:
 
 } // namespace
 
-void Brakmor::setChunkData(const void* data, int32 size)
+bool Brakmor::setChunkData(const void* data, int32 size)
 {
     auto chunk = parseProgramChunk(data, size);
     if (!chunk)
-        return;
+        return false;
     change(std::unique_ptr<EngineCommand>(new ProgramChunkCommand(*this, std::move(*chunk))));
+    return true;
 }
 
 bool Brakmor::exportBankFile(const std::string& path)

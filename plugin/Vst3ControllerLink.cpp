@@ -72,20 +72,22 @@ std::string Vst3ControllerLink::getHostName()
 }
 
 template <typename Fill>
-void Vst3ControllerLink::send(const char* messageId, Fill&& fill)
+bool Vst3ControllerLink::send(const char* messageId, Fill&& fill)
 {
     if (!controller)
-        return;
+        return false;
     IMessage* message = controller->allocateMessage();
     if (!message)
-        return;
+        return false;
     message->setMessageID(messageId);
+    bool done = false;
     if (IAttributeList* attributes = message->getAttributes()) {
         fill(attributes);
         if (IConnectionPoint* peer = controller->getPeer())
-            peer->notify(message);
+            done = peer->notify(message) == kResultOk;
     }
     message->release();
+    return done;
 }
 
 void Vst3ControllerLink::sendBinaryMessage(const char* command, const void* data, uint32_t size)
@@ -103,25 +105,26 @@ void Vst3ControllerLink::sendFloatMessage(const char* command, float value)
     send("FloatMessage", [&](IAttributeList* a) { a->setFloat(command, double(value)); });
 }
 
-void Vst3ControllerLink::sendStringMessage(const char* command, const std::string& text)
+bool Vst3ControllerLink::sendStringMessage(const char* command, const std::string& text)
 {
     // Paths and names are UTF-8 throughout the program.
     const std::u16string wide = StringConvert::toUtf16(text);
-    send("StringMessage",
-         [&](IAttributeList* a) { a->setString(command, reinterpret_cast<const TChar*>(wide.c_str())); });
+    return send("StringMessage",
+                [&](IAttributeList* a) { a->setString(command, reinterpret_cast<const TChar*>(wide.c_str())); });
 }
 
-void Vst3ControllerLink::sendPath(const char* messageId, const std::string& path)
+bool Vst3ControllerLink::sendPath(const char* messageId, const std::string& path)
 {
     // A message of its own, whose one attribute, of the same name, carries the path.
     const std::u16string wide = StringConvert::toUtf16(path);
-    send(messageId, [&](IAttributeList* a) { a->setString(messageId, reinterpret_cast<const TChar*>(wide.c_str())); });
+    return send(messageId,
+                [&](IAttributeList* a) { a->setString(messageId, reinterpret_cast<const TChar*>(wide.c_str())); });
 }
 
-bool Vst3ControllerLink::sendImportBank(const std::string& path)
+ControllerLink::BankImport Vst3ControllerLink::sendImportBank(const std::string& path)
 {
-    sendPath("ImportBank", path);
-    return controller != nullptr;
+    // A bank the processor refused must not reach the controller's parameters either.
+    return sendPath("ImportBank", path) ? BankImport::kParamsToFollow : BankImport::kRefused;
 }
 
 void Vst3ControllerLink::sendImportWavetable(const std::string& path)

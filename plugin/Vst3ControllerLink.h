@@ -33,20 +33,21 @@ public:
     void sendBinaryMessage(const char* command, const void* data, uint32_t size) override;
     void sendIntMessage(const char* command, int64_t value) override;
     void sendFloatMessage(const char* command, float value) override;
-    void sendStringMessage(const char* command, const std::string& text) override;
+    bool sendStringMessage(const char* command, const std::string& text) override;
     double getHiddenParam(int32_t index) override;
     bool setHiddenParam(int32_t index, double value) override;
-    bool sendImportBank(const std::string& path) override;
+    BankImport sendImportBank(const std::string& path) override;
     bool readComponentState(const std::string& path) override;
     void sendImportWavetable(const std::string& path) override;
     void attachEditor(BrakmorEditor* editor) override;
     void detachEditor() override;
 
 private:
+    // True when the processor answered that it carried the message out.
     template <typename Fill>
-    void send(const char* messageId, Fill&& fill);
+    bool send(const char* messageId, Fill&& fill);
     void listen(bool on);
-    void sendPath(const char* messageId, const std::string& path);
+    bool sendPath(const char* messageId, const std::string& path);
 
     BrakmorController* controller;
     ParameterListener* listener;

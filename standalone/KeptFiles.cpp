@@ -2,7 +2,6 @@
 
 #include "BrakmorStateFile.h"
 #include "FileAccess.h"
-#include "FileReplace.h"
 #include "HostSettingsKey.h"
 #include "UserPatternFolder.h"
 #include "UserSettingsKey.h"
@@ -52,7 +51,7 @@ void removeAbandonedTemporaries()
     win::removeAbandonedTemporaries(programstate::path());
     for (const KeyFile& k : kKeys)
         win::removeAbandonedTemporaries(win::registryKeyFile(k.key));
-    removeAbandonedReplacement(userDefaultPatternPath());
+    win::removeAbandonedTemporaries(userDefaultPatternPath());
 }
 
 std::string moveAside(const std::string& path)

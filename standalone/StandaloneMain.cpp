@@ -12,12 +12,10 @@
 #include "SettingsView.h"
 #include "StandaloneEditor.h"
 #include "StandaloneHost.h"
-#include "StartNotice.h"
+#include "WindowNote.h"
 #include "X11Frame.h"
 #include "X11KeyboardHook.h"
 #include "X11Platform.h"
-
-#include <X11/Xlib.h>
 
 #include <atomic>
 #include <cerrno>
@@ -281,6 +279,8 @@ int main(int argc, char** argv)
 
     X11::PollRunLoop loop;
     X11::Platform platform(&loop);
+    // Desktops match the window to the program's launcher by its class.
+    platform.setTopLevelNames({"Brakmor", "brakmor", "Brakmor"});
     setPlatformFactory(&platform);
 
     int width = kDefaultWidth;
@@ -302,8 +302,6 @@ int main(int argc, char** argv)
         endHost(host);
         return 1;
     }
-    XStoreName(platform.getDisplay(), window->getWindow(), "Brakmor");
-    XFlush(platform.getDisplay());
     StandaloneHost::setMainWindow(window->getWindow());
     // A new view size resizes the window around the editor.
     editor->setParentResizer([frame](int32_t w, int32_t h) { frame->setViewSize(CRect(0, 0, w, h)); });
@@ -323,7 +321,7 @@ int main(int argc, char** argv)
     EditorDropRelay dropRelay(*editor);
     frame->setDropTarget(&dropRelay);
     if (!notes.empty() && editor->getEditor().getFrame())
-        editor->getEditor().getFrame()->addView(new StartNotice(notes, BrakmorEditor::kWidth, BrakmorEditor::kHeight));
+        editor->getEditor().getFrame()->addView(new WindowNote(notes, BrakmorEditor::kWidth, BrakmorEditor::kHeight));
 
     X11KeyboardHook keyboard(*host, loop);
     host->setKeyboardHook(&keyboard);
@@ -344,6 +342,8 @@ int main(int argc, char** argv)
     loop.unregisterEventHandler(signals);
     signals->setLoop(nullptr);
     storeState(mayStoreState, *signals);
+    // Its file dialogs end with it, not outlive the program on the screen.
+    effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
     host->setKeyboardCapture(false);
     host->setKeyboardHook(nullptr);
     StandaloneHost::setMainWindow(0);

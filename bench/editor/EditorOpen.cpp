@@ -2,17 +2,26 @@
 // (nothing unpacked yet), then reopens in the same process; the idle part runs the editor's
 // timers on the fake clock and counts what gets painted.
 //   brakmor_editor_open [reopens] [idle seconds]
-// With "first 100|150|200" it opens once at that size and closes; under
-// callgrind that stretch alone is dumped, on every thread (bench/editor/first-open.sh).
+// With "first 75|100|150|200" it opens once at that size and closes; under
+// callgrind that stretch alone is dumped, on every thread (bench/editor/first-open.sh). With
+// "window" after the size it opens in a real window on $DISPLAY instead, in a host's window
+// that grows to the size after the first paint, painted as the server's exposures ask; it
+// prints how many paints covered the whole view.
 #include "BrakmorEditor.h"
 #include "CFrame.h"
+#include "CView.h"
 #include "ControllerLink.h"
 #include "EngineTypes.h"
 #include "HeadlessClock.h"
 #include "HeadlessFrame.h"
 #include "HiddenParams.h"
 #include "PatternMessage.h"
+#include "PlatformFactory.h"
+#include "PollRunLoop.h"
 #include "VSTGUIEditorInterface.h"
+#include "X11Platform.h"
+
+#include <X11/Xlib.h>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -53,7 +62,7 @@ public:
     void sendBinaryMessage(const char*, const void*, uint32_t) override {}
     void sendIntMessage(const char*, int64_t) override {}
     void sendFloatMessage(const char*, float) override {}
-    void sendStringMessage(const char*, const std::string&) override {}
+    bool sendStringMessage(const char*, const std::string&) override { return false; }
     double getHiddenParam(int32_t index) override { return index == kViewSize ? viewSize : 0.0; }
     bool setHiddenParam(int32_t, double) override { return true; }
     void attachEditor(BrakmorEditor*) override {}
@@ -119,6 +128,72 @@ void firstOpen(double viewSize)
     std::printf("first paint %.2f ms\n", cold.total);
 }
 
+// Over the whole view, drawing nothing: counts the paints that cover it all.
+class WholePaints : public VSTGUI::CView {
+public:
+    WholePaints() : CView(VSTGUI::CRect(0, 0, BrakmorEditor::kWidth, BrakmorEditor::kHeight))
+    {
+        setTransparency(true);
+        setMouseEnabled(false);
+    }
+    void drawRect(VSTGUI::CDrawContext*, const VSTGUI::CRect& updateRect) override
+    {
+        if (VSTGUI::CRect(updateRect).bound(getViewSize()) == getViewSize())
+            ++count;
+        setDirty(false);
+    }
+    int count = 0;
+};
+
+// The first open in a real window: embedded in a window of the bench's own, as a host's, that
+// grows to the view's size only once the view has painted (as hosts that size their window
+// after the view's request returns), until the server has nothing more to expose.
+int firstOpenInWindow(double viewSize)
+{
+    Display* host = XOpenDisplay(nullptr);
+    if (!host) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    const Window parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, BrakmorEditor::kWidth,
+                                              BrakmorEditor::kHeight, 0, 0, 0x303030);
+    XMapWindow(host, parent);
+    XSync(host, False);
+    VSTGUI::X11::PollRunLoop loop;
+    VSTGUI::X11::Platform platform(&loop);
+    VSTGUI::setPlatformFactory(&platform);
+    std::unique_ptr<BrakmorEditor> editor = makeEditor(viewSize);
+    int32_t width = BrakmorEditor::kWidth, height = BrakmorEditor::kHeight;
+    editor->setViewResizeRequest([&](int32_t w, int32_t h) {
+        width = w;
+        height = h;
+        editor->getFrame()->setZoom(double(w) / BrakmorEditor::kWidth);
+    });
+    NoGestures gestures;
+    CALLGRIND_ZERO_STATS;
+    int result = 1;
+    if (editor->open(reinterpret_cast<void*>(parent), VSTGUI::PlatformType::kX11EmbedWindowID, &gestures)) {
+        auto* paints = new WholePaints;
+        paints->remember();
+        editor->getFrame()->addView(paints);
+        loop.runUntil([&] { return paints->count > 0; }, 5000);
+        XResizeWindow(host, parent, unsigned(width), unsigned(height));
+        XSync(host, False);
+        loop.runUntil([] { return false; }, 500);
+        editor->close();
+        CALLGRIND_DUMP_STATS_AT("first open");
+        std::printf("whole-view paints %d\n", paints->count);
+        paints->forget();
+        result = 0;
+    } else {
+        std::fprintf(stderr, "no window on the display\n");
+    }
+    VSTGUI::setPlatformFactory(nullptr);
+    XDestroyWindow(host, parent);
+    XCloseDisplay(host);
+    return result;
+}
+
 void runSize(const char* label, double viewSize, int reopens, int idleSeconds)
 {
     std::unique_ptr<BrakmorEditor> owned = makeEditor(viewSize);
@@ -171,11 +246,15 @@ void runSize(const char* label, double viewSize, int reopens, int idleSeconds)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "first") == 0) {
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "first") == 0) {
         const int percent = std::atoi(argv[2]);
-        if (percent != 100 && percent != 150 && percent != 200)
+        // The size list's values: 100 %, 150 %, 200 %, 75 %.
+        const double setting = percent == 75 ? 1.0 : (percent - 100) / 150.0;
+        if (percent != 75 && percent != 100 && percent != 150 && percent != 200)
             return 2;
-        firstOpen((percent - 100) / 150.0);
+        if (argc == 4)
+            return std::strcmp(argv[3], "window") == 0 ? firstOpenInWindow(setting) : 2;
+        firstOpen(setting);
         return 0;
     }
     const int reopens = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;

@@ -92,6 +92,11 @@ void BassVoice::beginDirectBlock(const Knobs& k, int32_t n, double sr, double hz
     setBlockResonance(k.resonance);
 }
 
+void BassVoice::advanceInSubBlock(bool accented, bool off, double frequency)
+{
+    advanceBy<false>(sound, block, block.rateFactor, accented, off, frequency);
+}
+
 void BassVoice::restartDirect()
 {
     sound.oscPhase = 0.0;

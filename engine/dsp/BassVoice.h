@@ -262,7 +262,8 @@ public:
     // advance in two parts, for a caller that walks the block in the table's sub-blocks: the
     // table's sub-block starting at sample j, then the rest of the sample's advance.
     inline void subBlockStart(int32_t j, double frequency);
-    inline void advanceInSubBlock(const uint8_t& accented, const uint8_t& off, const double& frequency);
+    // Out of line: the samples that take it are few beside the runs, which inline their step.
+    void advanceInSubBlock(bool accented, bool off, double frequency);
     // The block's waveform choice (square, table) as one number, for a caller that renders
     // a stretch of samples with it fixed: output<form()> leaves out the tests of the others.
     static constexpr int kSquareForm = 1;
@@ -270,15 +271,16 @@ public:
     static constexpr int kBlockForm = -1; // read the block's choice each sample
     int form() const { return (block.square ? kSquareForm : 0) | (block.readsTable ? kTableForm : 0); }
     template <int fixedForm = kBlockForm>
-    inline float output(int32_t j, double sr, double& frequency, const double& gain);
+    __attribute__((always_inline)) inline float output(int32_t j, double sr, double& frequency, const double& gain);
 
     // Samples from..to-1, all inside the table sub-block subBlockStart began, with the note's
     // gate and accent held (off for the whole run when gateShut): per sample what
     // smoothResonance (with knob), advance, [gateOff] and output<fixedForm> do, then each().
     // The state the samples change stays in locals meanwhile.
     template <int fixedForm, bool gateShut, class EachSample>
-    inline void renderRun(float* out, int32_t from, int32_t to, float knob, bool accented, bool off, double& frequency,
-                          double gain, EachSample&& each);
+    __attribute__((always_inline)) inline void renderRun(float* out, int32_t from, int32_t to, float knob,
+                                                         bool accented, bool off, double& frequency, double gain,
+                                                         EachSample&& each);
 
     // Step starts: a new note from the start of its envelopes, or a glide of the frequency to
     // target over samples; then the step's accent.
@@ -363,21 +365,24 @@ private:
     // The smoother's step with the knob's share (FloatSmoother::share).
     static void smoothResonance(Sound& st, float share);
     template <int fixedForm, bool gateShut, class Rate, class EachSample>
-    inline void runAt(Rate c, float* out, int32_t from, int32_t to, float knob, bool accented, bool off,
-                      double& frequency, double gain, EachSample&& each);
+    __attribute__((always_inline)) inline void runAt(Rate c, float* out, int32_t from, int32_t to, float knob,
+                                                     bool accented, bool off, double& frequency, double gain,
+                                                     EachSample&& each);
     // The loop of a run. steady: the accent envelopes (but the sweep), their smoother, the
     // resonance and the pitch stay as they are for the whole run.
     template <int fixedForm, bool gateShut, bool steady, class Rate, class EachSample>
-    static void runLoop(Sound& st, const Block& b, Rate c, const float* table, float* out, int32_t from, int32_t to,
-                        float share, bool smooth, bool accented, bool off, double& hz, double glide, double gain,
-                        EachSample&& each);
+    __attribute__((always_inline)) static void
+    runLoop(Sound& st, const Block& b, Rate c, const float* table, float* out, int32_t from, int32_t to, float share,
+            bool smooth, bool accented, bool off, double& hz, double glide, double gain, EachSample&& each);
     // The per-sample step of both voices; direct marks where the direct voice differs. c is
     // the block's rate factor, UnitRate at 44.1 kHz.
     template <bool direct, bool steady = false, class Rate>
-    static void advanceBy(Sound& st, const Block& b, Rate c, bool accented, bool off, double frequency);
+    __attribute__((always_inline)) static void advanceBy(Sound& st, const Block& b, Rate c, bool accented, bool off,
+                                                         double frequency);
     // The sample before the output gain; frequency is the pitch it plays at.
     template <int fixedForm, bool direct, bool steady = false, class Rate>
-    static double shape(Sound& st, const Block& b, Rate c, const float* table, int32_t j, double sr, double frequency);
+    __attribute__((always_inline)) static double shape(Sound& st, const Block& b, Rate c, const float* table, int32_t j,
+                                                       double sr, double frequency);
 
     // The sound state.
     std::unique_ptr<Wavetables> wavetables;
@@ -425,13 +430,7 @@ __attribute__((always_inline)) inline void BassVoice::advance(int32_t j, const u
                                                               const double& frequency)
 {
     subBlockStart(j, frequency);
-    advanceInSubBlock(accented, off, frequency);
-}
-
-__attribute__((always_inline)) inline void BassVoice::advanceInSubBlock(const uint8_t& accented, const uint8_t& off,
-                                                                        const double& frequency)
-{
-    advanceBy<false>(sound, block, block.rateFactor, accented != 0, off != 0, frequency);
+    advanceInSubBlock(accented != 0, off != 0, frequency);
 }
 
 __attribute__((always_inline)) inline void BassVoice::advanceDirect(const double& hz)

@@ -32,7 +32,6 @@ public:
     void skip(int n);
 
     int currentLength() const { return current; }
-    int targetLength() const { return target; }
     double readSpeed() const { return speed; }
 
 private:

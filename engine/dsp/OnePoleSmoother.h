@@ -23,7 +23,6 @@ public:
         return z;
     }
     float value() const { return z; }
-    float coefficient() const { return a; }
 
 private:
     float a = 0.0f;

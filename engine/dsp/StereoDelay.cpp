@@ -96,7 +96,6 @@ void StereoDelay::setTempo(double newTempo, double rate)
 void StereoDelay::setTone(float x)
 {
     x = unitParam(x);
-    toneValue = x;
     if (x == 0.5f) {
         tone = kToneNone;
     } else if (x < 0.5f) {

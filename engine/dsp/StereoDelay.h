@@ -71,7 +71,6 @@ private:
     double tempo = 120.0;
     bool on = false;
     bool synced = false;
-    float toneValue = 0.5f;
     int tone = kToneNone;
     double beatSamples = 22050.0;
     float time = 0.5f;

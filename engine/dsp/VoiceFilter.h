@@ -21,7 +21,8 @@ public:
     }
     // With the rate's scale worked out once for a block: a double, or UnitRate at 44.1 kHz.
     template <class Scale>
-    double tick(double cutoff, double resonance, double input, double frequencyTerm, double sampleRate, Scale scale);
+    __attribute__((always_inline)) double tick(double cutoff, double resonance, double input, double frequencyTerm,
+                                               double sampleRate, Scale scale);
     void reset() { s0 = s1 = s2 = 0.0; }
 
     double s0 = 0.0;

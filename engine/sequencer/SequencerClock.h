@@ -42,27 +42,28 @@ struct ClockPath {
 };
 
 // What the engine hands the clock for one block besides the voice: fixed for the block.
-// Without initialisers, so that a hot caller's frame needs no aligned stores to make one.
+// Every field starts from a block of the engine's defaults (120 BPM at 44.1 kHz), so a field
+// that a maker leaves out is that value rather than whatever its stack held.
 struct ClockBlock {
-    const TransportInfo* transport;
-    MidiOutQueue* midiOut;
-    ClockSync sync;
-    double rate;        // the voice renders at
-    double hostRate;    // the set-up rate
-    double hostSamples; // voice samples per host sample
-    double spb;         // samples per beat at the transport's tempo
-    double spbClock;    // samples per beat of the clock (Internal and Arp: their own tempo)
-    double lastHostTempo;
+    const TransportInfo* transport = nullptr; // none: the block has nothing for the clock
+    MidiOutQueue* midiOut = nullptr;
+    ClockSync sync = ClockSync::host;
+    double rate = 44100.0;     // the voice renders at
+    double hostRate = 44100.0; // the set-up rate
+    double hostSamples = 1.0;  // voice samples per host sample
+    double spb = 22050.0;      // samples per beat at the transport's tempo
+    double spbClock = 22050.0; // samples per beat of the clock (Internal and Arp: their own tempo)
+    double lastHostTempo = 120.0;
     // The pattern-change quantum: the pattern's length, a number of beats, or none.
-    bool quantumIsLength;
-    bool switchesFreely;
-    double quantumBeats;
-    float gate;
-    int32_t velocity;         // of a MIDI-out note
-    int32_t accentedVelocity; // of an accented one
-    bool recordsSteps;
-    bool presonus;
-    bool noBypassDetect;
+    bool quantumIsLength = false;
+    bool switchesFreely = false;
+    double quantumBeats = 1.0;
+    float gate = 0.5f;
+    int32_t velocity = 64;          // of a MIDI-out note
+    int32_t accentedVelocity = 127; // of an accented one
+    bool recordsSteps = false;
+    bool presonus = false;
+    bool noBypassDetect = false;
 };
 
 // The pattern sequencer's clock: where the pattern stands, which step plays, whether the
@@ -92,7 +93,6 @@ public:
     bool restartPending() const { return restartRequest != 0; }
     int32_t nextStepIndex() const { return stepIndex; }
     int32_t playingStepIndex() const { return playingStep; }
-    int32_t lastMidiOutNoteSent() const { return lastMidiOutNote; }
 
     // Commands. requestRestart and stopInternalClock may come from the user-interface
     // thread; the rest run where the engine runs.

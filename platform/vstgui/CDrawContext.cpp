@@ -4,14 +4,32 @@
 
 #include <algorithm>
 #include <cairo.h>
+#include <cmath>
 #include <pango/pangocairo.h>
 #include <string>
 
 namespace VSTGUI {
 
+namespace {
+
+// A rectangle of the current coordinates in device pixels, fractions kept.
+CRect toDevice(cairo_t* cr, const CRect& r)
+{
+    double x1 = r.left, y1 = r.top, x2 = r.right, y2 = r.bottom;
+    cairo_user_to_device(cr, &x1, &y1);
+    cairo_user_to_device(cr, &x2, &y2);
+    return CRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+}
+
+} // namespace
+
 CDrawContext::CDrawContext(cairo_t* c, double scaleFactor) : cr(c), baseScale(scaleFactor)
 {
     state.font = kSystemFont;
+    // What the caller clipped to is whole pixels (a paint's area), which cairo keeps exactly.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    state.deviceClip = toDevice(cr, CRect(x1, y1, x2, y2));
     cairo_save(cr);
     applyAntialias();
 }
@@ -60,6 +78,39 @@ std::string displayable(const char* text)
     return out;
 }
 
+// Below 1:1 a word space shrinks with the zoom to two or three device pixels, and cairo, which
+// puts every glyph on a whole device pixel, may take one more: words then run together. A space
+// keeps at least the device pixels it has at 100 %, up to three.
+void keepSpacesOpen(PangoLayout* layout, cairo_t* cr, const std::string& text)
+{
+    constexpr double kOpenSpace = 3.0;
+    double scale = 1.0, unused = 0.0;
+    cairo_user_to_device_distance(cr, &scale, &unused);
+    if (!(scale < 1.0) || text.find(' ') == std::string::npos)
+        return;
+    PangoAttrList* spacing = nullptr;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != ' ')
+            continue;
+        PangoRectangle space;
+        pango_layout_index_to_pos(layout, int(i), &space);
+        const double width = space.width / double(PANGO_SCALE);
+        const double extra = std::min(kOpenSpace, width) / scale - width;
+        if (!(extra > 0))
+            continue;
+        if (!spacing)
+            spacing = pango_attr_list_new();
+        PangoAttribute* a = pango_attr_letter_spacing_new(int(std::ceil(extra * PANGO_SCALE)));
+        a->start_index = guint(i);
+        a->end_index = guint(i + 1);
+        pango_attr_list_insert(spacing, a);
+    }
+    if (spacing) {
+        pango_layout_set_attributes(layout, spacing);
+        pango_attr_list_unref(spacing);
+    }
+}
+
 PangoLayout* makeLayout(cairo_t* cr, const CFontDesc* font, CCoord size, int32_t style, const char* text,
                         bool antialias)
 {
@@ -82,8 +133,34 @@ PangoLayout* makeLayout(cairo_t* cr, const CFontDesc* font, CCoord size, int32_t
         adjusted.setStyle(style);
     pango_layout_set_font_description(layout, adjusted.getPangoDescription());
     pango_layout_set_single_paragraph_mode(layout, TRUE);
-    pango_layout_set_text(layout, displayable(text).c_str(), -1);
+    const std::string shown = displayable(text);
+    pango_layout_set_text(layout, shown.c_str(), -1);
+    keepSpacesOpen(layout, cr, shown);
     return layout;
+}
+
+// cairo clips glyphs to whole device pixels, rounding a clip that ends inside a pixel to the
+// nearest edge: a label that fills its box lost its edge column where the box's edges fall
+// between pixels (75 %, 150 %). Glyphs are given every device pixel the clip touches.
+void showLayoutAt(cairo_t* cr, PangoLayout* layout, double x, double y, const CRect& deviceClip)
+{
+    constexpr double kTolerance = 1e-6;
+    cairo_save(cr);
+    if (!deviceClip.isEmpty()) {
+        cairo_matrix_t user;
+        cairo_get_matrix(cr, &user);
+        cairo_identity_matrix(cr);
+        cairo_reset_clip(cr);
+        const double left = std::floor(deviceClip.left + kTolerance), top = std::floor(deviceClip.top + kTolerance);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, left, top, std::ceil(deviceClip.right - kTolerance) - left,
+                        std::ceil(deviceClip.bottom - kTolerance) - top);
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &user);
+    }
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
 }
 
 } // namespace
@@ -113,8 +190,7 @@ void CDrawContext::drawString(UTF8StringPtr string, const CRect& rect, const CHo
         y = baseline - pango_layout_get_baseline(layout) / double(PANGO_SCALE);
     }
     setSourceColor(state.fontColor);
-    cairo_move_to(cr, x - logical.x / double(PANGO_SCALE), y);
-    pango_cairo_show_layout(cr, layout);
+    showLayoutAt(cr, layout, x - logical.x / double(PANGO_SCALE), y, state.deviceClip);
     g_object_unref(layout);
 }
 
@@ -247,6 +323,7 @@ void CDrawContext::setGlobalAlpha(float newAlpha)
 
 void CDrawContext::setClipRect(const CRect& clip)
 {
+    state.deviceClip.bound(toDevice(cr, clip));
     cairo_new_path(cr);
     cairo_rectangle(cr, clip.left, clip.top, clip.getWidth(), clip.getHeight());
     cairo_clip(cr);

@@ -94,6 +94,7 @@ private:
         float globalAlpha = 1.f;
         float inheritedAlpha = 1.f;
         CGraphicsTransform transform; // current coordinates to those of the frame
+        CRect deviceClip;             // in device pixels, exact: cairo keeps a clip rounded
     };
 
     void setSourceColor(const CColor& color);

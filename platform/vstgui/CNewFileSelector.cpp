@@ -1,9 +1,9 @@
 #include "CNewFileSelector.h"
 
 #include "CVSTGUITimer.h"
+#include "ChildProcess.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,11 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace VSTGUI {
 
 namespace {
+
+constexpr uint32_t kPollMs = 50;
+// Polls a chooser may linger after closing its output: a second.
+constexpr int kLingerTicks = 20;
 
 std::string chooserPath;
 CNewFileSelector::Chooser chooserKind = CNewFileSelector::Chooser::Zenity;
@@ -63,10 +65,7 @@ CNewFileSelector::CNewFileSelector(Style s) : style(s) {}
 
 CNewFileSelector::~CNewFileSelector()
 {
-    if (child > 0) {
-        ::kill(child, SIGTERM);
-        ::waitpid(child, nullptr, 0);
-    }
+    win::endChild(child);
     if (output >= 0)
         ::close(output);
     if (timer) {
@@ -165,7 +164,7 @@ bool CNewFileSelector::run(CBaseObject* d)
     running = true;
     remember(); // until the delegate has the result
     if (!timer)
-        timer = new CVSTGUITimer(this, 50);
+        timer = new CVSTGUITimer(this, kPollMs);
 
     if (program.empty()) {
         std::fprintf(stderr, "Brakmor: no file dialog can be shown: install zenity or kdialog\n");
@@ -181,9 +180,10 @@ bool CNewFileSelector::run(CBaseObject* d)
             posix_spawn_file_actions_init(&actions);
             posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
             posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-            pid_t pid = -1;
-            if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+            const pid_t pid = win::startChild(program.c_str(), argv.data(), &actions);
+            if (pid > 0) {
                 child = pid;
+                outputEndedTicks = 0;
                 output = fds[0];
                 ::fcntl(output, F_SETFL, O_NONBLOCK);
             } else {
@@ -203,11 +203,8 @@ void CNewFileSelector::cancel()
 {
     if (!running)
         return;
-    if (child > 0) {
-        ::kill(child, SIGTERM);
-        ::waitpid(child, nullptr, 0);
-        child = -1;
-    }
+    win::endChild(child);
+    child = -1;
     if (output >= 0) {
         ::close(output);
         output = -1;
@@ -246,12 +243,17 @@ void CNewFileSelector::poll()
         ::close(output);
         output = -1;
     }
-    int status = 0;
     if (child > 0) {
-        if (::waitpid(child, &status, 0) < 0)
-            status = 1;
+        int status = 0;
+        const pid_t reaped = ::waitpid(child, &status, WNOHANG);
+        // Its answer is whole once it exits; one that lingers after closing its output is
+        // given a moment, then ended without an answer.
+        if (reaped == 0 && ++outputEndedTicks < kLingerTicks)
+            return;
+        if (reaped == 0)
+            win::endChild(child);
         child = -1;
-        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        if (reaped <= 0 || !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
             collected.clear();
     }
     finish();

@@ -75,6 +75,7 @@ private:
     CVSTGUITimer* timer = nullptr;
     pid_t child = -1;
     int output = -1;
+    int outputEndedTicks = 0; // polls since the chooser closed its output
     std::string collected;
     bool running = false;
 };

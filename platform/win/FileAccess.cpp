@@ -17,15 +17,39 @@ namespace {
 
 // As many links as the kernel follows in one path.
 constexpr int kMaxLinks = 40;
-// mkstemp's six characters after the prefix.
+// What marks a temporary file as one of our writes, after the dot and the kept file's name.
+// Older releases named theirs ".<name>." and six characters, or "<name>.part": names a person
+// may give a copy of their own (".settings.reg.backup"), so those are never swept; such a
+// leftover only takes a little room.
+constexpr char kTemporaryMark[] = ".brakmor-write-";
+// mkstemp's six characters after the mark.
 constexpr size_t kTemporaryTail = 6;
 // A writer that has not touched its temporary for this long is not writing it: between
 // making the file and taking its lock, a writer is busy for a moment only.
 constexpr std::time_t kQuietSeconds = 3;
 
+// The name of a temporary beside file, up to its random tail.
 std::string temporaryPrefix(const std::filesystem::path& file)
 {
-    return (file.parent_path() / ("." + file.filename().string() + ".")).string();
+    return (file.parent_path() / ("." + file.filename().string() + kTemporaryMark)).string();
+}
+
+// Removes path when it is a temporary file whose writer is gone: a regular file of this user,
+// no link, that no process holds locked and that has not changed for a few seconds.
+bool removeAbandonedTemporary(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool abandoned = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                     std::time(nullptr) - st.st_mtime >= kQuietSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // Still the same file under that name, held locked until it is gone.
+    struct stat now {};
+    abandoned = abandoned && ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino &&
+                ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return abandoned;
 }
 
 } // namespace
@@ -77,14 +101,10 @@ bool replaceFileAtomically(const std::string& path, const void* data, size_t siz
     // Folders are made for the program's own files only, never at the far end of a link.
     if (target == path && file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
-    // mkstemp makes a new file of its own: nothing already at the name can be written into.
-    const std::string tmp = temporaryPrefix(file) + "XXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    std::string name;
+    const int fd = makeTemporaryBeside(target, name);
     if (fd < 0)
         return false;
-    lockAsTemporary(fd);
     const auto* bytes = static_cast<const char*>(data);
     size_t done = 0;
     while (done < size) {
@@ -97,9 +117,9 @@ bool replaceFileAtomically(const std::string& path, const void* data, size_t siz
     }
     bool ok = done == size && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(name.data(), target.c_str()) == 0)
+    if (ok && std::rename(name.c_str(), target.c_str()) == 0)
         return true;
-    std::remove(name.data());
+    std::remove(name.c_str());
     return false;
 }
 
@@ -138,25 +158,19 @@ std::string writeTarget(const std::string& path)
     return {};
 }
 
-bool lockAsTemporary(int fd)
+int makeTemporaryBeside(const std::string& target, std::string& name)
 {
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-}
-
-bool removeAbandonedTemporary(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // mkstemp makes a new file of its own: nothing already at the name can be written into.
+    const std::string pattern = temporaryPrefix(target) + std::string(kTemporaryTail, 'X');
+    std::vector<char> made(pattern.begin(), pattern.end());
+    made.push_back('\0');
+    const int fd = ::mkostemp(made.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
-    struct stat st {};
-    bool abandoned = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                     std::time(nullptr) - st.st_mtime >= kQuietSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    // Still the same file under that name, held locked until it is gone.
-    struct stat now {};
-    abandoned = abandoned && ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino &&
-                ::unlink(path.c_str()) == 0;
-    ::close(fd);
-    return abandoned;
+        return -1;
+    // Held while it is written: the sweep of another process leaves it alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    name = made.data();
+    return fd;
 }
 
 } // namespace win

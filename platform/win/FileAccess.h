@@ -20,18 +20,20 @@ std::FILE* openRegularFileStream(const std::string& path);
 // own is written through: the file at its end is replaced and the link stays. False when
 // anything failed; no temporary file is left behind, unless the process ends mid-write.
 bool replaceFileAtomically(const std::string& path, const void* data, size_t size);
-// Removes the temporary files that replaceFileAtomically left beside path in a process that
-// ended mid-write; those of writes still going on stay.
+// Removes the temporary files that a write of path left beside it in a process that ended
+// mid-write: only files by the name makeTemporaryBeside gives, regular files, no links, that
+// have not changed for a few seconds and whose writer no longer holds them. Every other file
+// stays, whatever its name.
 void removeAbandonedTemporaries(const std::string& path);
 
 // Where a write to path should go: path itself, or the end of its chain of symbolic links
 // when each link in it belongs to this user (one made by someone else, say in a shared
 // folder, is not followed). Empty when the links loop or run too deep.
 std::string writeTarget(const std::string& path);
-// A writer's temporary file takes this lock while it is being written.
-bool lockAsTemporary(int fd);
-// Removes path when it is a temporary file whose writer is gone: a regular file, no link,
-// that no process holds with lockAsTemporary and that has not changed for a few seconds.
-bool removeAbandonedTemporary(const std::string& path);
+// Makes a new file beside target for a write that will be renamed over it, held locked while
+// it is written, under a name no person would give a file: ".<target's name>.brakmor-write-"
+// and six random letters or digits. Nothing already there is opened. Its descriptor (not
+// inherited by programs the process starts) and its path in name; -1 when it could not be made.
+int makeTemporaryBeside(const std::string& target, std::string& name);
 
 } // namespace win

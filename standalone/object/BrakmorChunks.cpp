@@ -109,18 +109,18 @@ int32_t Brakmor::setProgramChunk(const void* data, int32_t size)
     return 1;
 }
 
-void Brakmor::readBankFile(const std::string& path)
+bool Brakmor::readBankFile(const std::string& path)
 {
     const auto bytes = readWholeFile(path);
     if (!bytes)
-        return;
+        return false;
     Steinberg::IPtr<MemoryStream> stream = Steinberg::owned(
         new MemoryStream(bytes->data(), Steinberg::TSize(bytes->size())));
     IBStreamer in(stream, Steinberg::kLittleEndian);
     if ((*bytes)[0] > 2) {
         auto state = readProcessorState(in);
         if (!state)
-            return;
+            return false;
         owner.change([patterns = std::move(state->patterns), flags = state->randomFlags](BrakmorSynth& synth) {
             synth.setRandomFlags(flags);
             applyStoredPatterns(synth, patterns, true);
@@ -129,34 +129,35 @@ void Brakmor::readBankFile(const std::string& path)
         for (const ParameterValue& p : state->parameters)
             if (p.id != kNbStep)
                 setParameter(int32_t(p.id), float(p.value));
-        return;
+        return true;
     }
     auto legacy = readLegacyChunk(in, true);
     if (!legacy)
-        return;
+        return false;
     const auto values = legacyParameters(*legacy, false);
     owner.change(
         [patterns = std::move(legacy->patterns)](BrakmorSynth& synth) { applyStoredPatterns(synth, patterns, false); });
     for (const ParameterValue& p : values)
         setParameter(int32_t(p.id), float(p.value));
+    return true;
 }
 
-void Brakmor::readNksfFile(const std::string& path)
+bool Brakmor::readNksfFile(const std::string& path)
 {
     if (path.empty())
-        return;
+        return false;
     auto bytes = readNksProgramChunk(path);
-    if (!bytes || bytes->empty())
-        return;
-    if (setChunk(bytes->data(), static_cast<int32_t>(bytes->size())) != 0)
-        updateDisplay();
+    if (!bytes || bytes->empty() || setChunk(bytes->data(), static_cast<int32_t>(bytes->size())) == 0)
+        return false;
+    updateDisplay();
+    return true;
 }
 
-void Brakmor::readFxbFile(const std::string& path)
+bool Brakmor::readFxbFile(const std::string& path)
 {
     auto bytes = readFxbChunk(path, BrakmorIdentity::kVst2UniqueId);
-    if (!bytes || bytes->empty())
-        return;
-    if (setChunk(bytes->data(), static_cast<int32_t>(bytes->size())) != 0)
-        updateDisplay();
+    if (!bytes || bytes->empty() || setChunk(bytes->data(), static_cast<int32_t>(bytes->size())) == 0)
+        return false;
+    updateDisplay();
+    return true;
 }

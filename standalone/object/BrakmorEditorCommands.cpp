@@ -17,17 +17,17 @@ bool is(const char* command, const char* name)
 
 } // namespace
 
-void Brakmor::handleEditorMessage(int32_t kind, const char* command, float, int64_t intValue, const void* data)
+bool Brakmor::handleEditorMessage(int32_t kind, const char* command, float, int64_t intValue, const void* data)
 {
     if (!command)
-        return;
+        return false;
     switch (kind) {
     case kByteCommand: {
         if (intValue < 0 || intValue > UINT32_MAX || (!data && intValue > 0))
-            return;
+            return false;
         const auto size = static_cast<uint32_t>(intValue);
         if (EditorCommands::runStepCommand(owner, command, data, size))
-            return;
+            return true;
         if (is(command, "midiFromUI")) {
             if (const auto key = decodeKeyboardNoteMessage(data, size))
                 EditorCommands::playKeyboardNote(owner, *key);
@@ -46,7 +46,7 @@ void Brakmor::handleEditorMessage(int32_t kind, const char* command, float, int6
         } else if (is(command, "needUpdateDisplay")) {
             patternData.request(owner);
         }
-        return;
+        return true;
     }
     case kFloatCommand: {
         using EditorCommands::FloatAction;
@@ -57,7 +57,7 @@ void Brakmor::handleEditorMessage(int32_t kind, const char* command, float, int6
                                    : is(command, "stop") ? FloatAction::kStop
                                                          : FloatAction::kNone;
         EditorCommands::runFloatCommand(owner, lane, action);
-        return;
+        return true;
     }
     case kIntCommand:
         if (is(command, "GetRandomFlags")) {
@@ -65,24 +65,24 @@ void Brakmor::handleEditorMessage(int32_t kind, const char* command, float, int6
             owner.settle();
             if (editorPort)
                 editorPort->setRandomFlags(engine->getRandomFlags());
-            return;
+            return true;
         }
         EditorCommands::runIntCommand(owner, command, intValue);
-        return;
+        return true;
     case kStringCommand: {
         if (intValue < 0 || (!data && intValue > 0))
-            return;
+            return false;
         const std::string text(static_cast<const char*>(data), static_cast<size_t>(intValue));
         if (is(command, "importbank"))
-            readBankFile(text);
-        else if (is(command, "importnksf"))
-            readNksfFile(text);
-        else if (is(command, "importfxb"))
-            readFxbFile(text);
-        return;
+            return readBankFile(text);
+        if (is(command, "importnksf"))
+            return readNksfFile(text);
+        if (is(command, "importfxb"))
+            return readFxbFile(text);
+        return false;
     }
     default:
-        return;
+        return false;
     }
 }
 

@@ -63,21 +63,21 @@ public:
     double getHiddenParam(int32_t index) const;
     void openCommandLinePattern(const std::string& path);
 
-    // Preset files (8-bit paths).
-    void readBankFile(const std::string& path);
-    void readNksfFile(const std::string& path);
-    void readFxbFile(const std::string& path);
+    // Preset files (8-bit paths). False when the file was not loaded; nothing changed then.
+    bool readBankFile(const std::string& path);
+    bool readNksfFile(const std::string& path);
+    bool readFxbFile(const std::string& path);
 
     // The editor's commands and the engine's news for the editor.
     enum CommandKind : int32_t { kFloatCommand = 0, kIntCommand = 1, kByteCommand = 2, kStringCommand = 3 };
-    void handleEditorMessage(int32_t kind, const char* command, float floatValue, int64_t intValue, const void* data);
+    // False for a command refused before it ran (a bad size, an unknown text command) and a
+    // file a text command could not load.
+    bool handleEditorMessage(int32_t kind, const char* command, float floatValue, int64_t intValue, const void* data);
     void refreshEditorFromEngine();
 
     void setEditorPort(BrakmorEditorPort* port) { editorPort = port; }
-    BrakmorEditorPort* getEditorPort() const { return editorPort; }
     BrakmorSynth& getEngine() { return *engine; }
     EngineOwner& getOwner() { return owner; }
-    const ParamTable& getParamTable() const { return paramTable; }
     int32_t getInstanceIndex() const { return instanceIndex; }
     bool isNksHost() const { return nksHost.load(std::memory_order_relaxed); }
     // The value from which an NKS host's switches count as on (0.5 elsewhere).

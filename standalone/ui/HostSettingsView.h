@@ -42,7 +42,6 @@ public:
     // The label font of every host page, made once.
     static VSTGUI::CFontDesc* labelFont();
 
-    StandaloneHost* getHost() const { return host; }
     DropDown2* getDeviceTypeList() const { return deviceTypeList; }
     DropDown2* getOutputDeviceList() const { return outputDeviceList; }
     DropDown2* getSampleRateList() const { return sampleRateList; }

@@ -68,10 +68,10 @@ void StandaloneControllerLink::sendFloatMessage(const char* command, float value
         object->handleEditorMessage(Brakmor::kFloatCommand, command, value, 0, nullptr);
 }
 
-void StandaloneControllerLink::sendStringMessage(const char* command, const std::string& text)
+bool StandaloneControllerLink::sendStringMessage(const char* command, const std::string& text)
 {
-    if (object)
-        object->handleEditorMessage(Brakmor::kStringCommand, command, 0.0f, int64_t(text.size()), text.data());
+    return object &&
+           object->handleEditorMessage(Brakmor::kStringCommand, command, 0.0f, int64_t(text.size()), text.data());
 }
 
 double StandaloneControllerLink::getHiddenParam(int32_t index)

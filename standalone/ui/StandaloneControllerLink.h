@@ -17,7 +17,7 @@ public:
     void sendBinaryMessage(const char* command, const void* data, uint32_t size) override;
     void sendIntMessage(const char* command, int64_t value) override;
     void sendFloatMessage(const char* command, float value) override;
-    void sendStringMessage(const char* command, const std::string& text) override;
+    bool sendStringMessage(const char* command, const std::string& text) override;
     double getHiddenParam(int32_t index) override;
     bool setHiddenParam(int32_t index, double value) override;
     // The object already holds its editor and pushes changes into it.

@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,15 +51,21 @@ public:
         } else if (std::string(command) == "PatternImport") {
             if (auto p = decodePatternMessage(data, size))
                 entry += " " + std::to_string(p->index) + " " + p->name;
-        } else if (auto e = decodeStepEditMessage(data, size))
-            entry += " " + std::to_string(e->step) + " " + std::to_string(e->value);
-        else if (auto v = decodeStepValueMessage(data, size))
-            entry += " " + std::to_string(v->lane) + " " + std::to_string(v->step) + " " + fixed(v->value);
-        else if (auto k = decodeKeyboardNoteMessage(data, size))
-            entry += " " + std::to_string(k->status) + " " + std::to_string(k->note) + " " +
-                     std::to_string(k->velocity);
-        else
+        } else if (data && (size == Payload::kStepEditSize || size == Payload::kStepValueSize ||
+                            size == Payload::kKeyboardNoteSize)) {
+            // The fixed records as sent, every field, not as a receiver bounds them.
+            int32_t w[4] = {};
+            std::memcpy(w, data, size);
+            if (size == Payload::kStepEditSize)
+                entry += " " + std::to_string(w[0]) + " " + std::to_string(w[1]);
+            else if (size == Payload::kStepValueSize)
+                entry += " " + std::to_string(w[0]) + " " + std::to_string(w[1]) + " " +
+                         fixed(std::bit_cast<float>(w[2]));
+            else
+                entry += " " + std::to_string(w[0]) + " " + std::to_string(w[1]) + " " + std::to_string(w[2]);
+        } else {
             entry += " (" + std::to_string(size) + " bytes)";
+        }
         log.push_back(entry);
     }
     void sendIntMessage(const char* command, int64_t value) override
@@ -67,9 +76,10 @@ public:
     {
         log.push_back(std::string("float ") + command + " " + fixed(value));
     }
-    void sendStringMessage(const char* command, const std::string& text) override
+    bool sendStringMessage(const char* command, const std::string& text) override
     {
         log.push_back(std::string("string ") + command + " " + text);
+        return refused.count(text) == 0;
     }
     double getHiddenParam(int32_t index) override { return index >= 0 && index < 3 ? hidden[size_t(index)] : 0.0; }
     bool setHiddenParam(int32_t index, double value) override
@@ -79,10 +89,10 @@ public:
         hidden[size_t(index)] = value;
         return true;
     }
-    bool sendImportBank(const std::string& path) override
+    BankImport sendImportBank(const std::string& path) override
     {
         log.push_back("ImportBank " + path);
-        return true;
+        return refused.count(path) ? BankImport::kRefused : BankImport::kParamsToFollow;
     }
     bool readComponentState(const std::string& path) override
     {
@@ -103,6 +113,8 @@ public:
     std::array<double, 42> params{};
     std::array<double, 3> hidden{};
     std::vector<std::string> log;
+    // Files the receiver could not load: a bank, a preset.
+    std::set<std::string> refused;
     BrakmorEditor* editor = nullptr;
     bool writeExports = false;
 };

@@ -5,6 +5,8 @@
 #include "CViewContainer.h"
 #include "Displays.h"
 #include "EditorFixture.h"
+#include "HiddenParams.h"
+#include "TextViews.h"
 
 #include <cairo.h>
 
@@ -102,6 +104,63 @@ TEST_F(EditorTest, ThePatternNameStandsClearOfItsBorder)
     ASSERT_GE(firstInk, 0) << "no name drawn";
     EXPECT_GE(firstInk, 117);
 }
+
+struct TextLook {
+    const char* name;
+    bool dark;
+    double sizeSetting;
+};
+
+void PrintTo(const TextLook& l, std::ostream* os)
+{
+    *os << l.name;
+}
+
+class TextsAtEveryViewSize : public EditorTest, public ::testing::WithParamInterface<TextLook> {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        editor->close();
+        editor->setViewResizeRequest(
+            [this](int32_t w, int32_t) { editor->getFrame()->setZoom(double(w) / BrakmorEditor::kWidth); });
+        link->hidden[kViewSize] = GetParam().sizeSetting;
+        link->hidden[kDarkMode] = GetParam().dark ? 1.0 : 0.0;
+        openEditor();
+        editor->updatePatternDisplay(pattern(20, 3));
+        editor->showSettings();
+    }
+};
+
+// Below 100 % a word space is two or three pixels and the boxes' edges fall between pixels:
+// there every text keeps its spaces and its box cuts nothing of it. From 100 % on the spaces
+// only grow; STEPS, a third of a pixel wider than its box, loses the faint outer edges of its
+// two S there, as it always has.
+TEST_P(TextsAtEveryViewSize, WordsStayApartAndBoxesCutNothingBelowFullSize)
+{
+    const double zoom = editor->getFrame()->getZoom();
+    std::vector<std::string> seen;
+    forEachText(editor->getFrame(), [&](const TextView& t) {
+        seen.push_back(t.text);
+        for (int gap : wordGaps(t.view, t.text, t.font, zoom, t.setColour))
+            EXPECT_GE(gap, 2) << '"' << t.text << '"';
+        if (zoom < 1.0)
+            EXPECT_LT(cutText(t.view, zoom, t.setColour), 0.5) << '"' << t.text << '"';
+    });
+    for (const char* text : {"SET AS DEFAULT SETTINGS", "NO ACCENT VELOCITY", "STEPS", "STEPS 17 - 32", "Clip Inferno",
+                             "1 BAR", "ALWAYS IMPORT WITH PARAM", "DLY PING PONG", "FINE TUNE"})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), text), seen.end()) << text;
+    if (zoom < 1.0) {
+        window->render();
+        EXPECT_TRUE(window->writePNG(BRAKMOR_TEST_OUTPUT "/settings-" + std::string(GetParam().name) + ".png"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, TextsAtEveryViewSize,
+                         ::testing::Values(TextLook{"light_75", false, 1.0}, TextLook{"dark_75", true, 1.0},
+                                           TextLook{"light_100", false, 0.0}, TextLook{"light_150", false, 1.0 / 3.0},
+                                           TextLook{"light_200", false, 2.0 / 3.0}),
+                         [](const ::testing::TestParamInfo<TextLook>& look) { return std::string(look.param.name); });
 
 } // namespace
 } // namespace brakmor::test

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
 
@@ -336,8 +337,6 @@ TEST_F(ImportExportTest, OlderBanksGiveThePatternTheyChose)
 TEST_F(ImportExportTest, DroppedFilesImportIntoTheCurrentPatternWithTheirSound)
 {
     writeOwnPattern(path("drops/Bass.303"));
-    writeFile(path("drops/x.PAT"), kAbl2);
-    writeFile(path("drops/line.pat"), kAbl2);
     // Dropped while a menu's choice for pattern 4 is held.
     ImportChoiceScope menuChoice(*editor, 3, false);
 
@@ -347,23 +346,97 @@ TEST_F(ImportExportTest, DroppedFilesImportIntoTheCurrentPatternWithTheirSound)
     EXPECT_NE(logText().find("param 0 0.50"), std::string::npos) << "always with its parameters";
     EXPECT_EQ(editor->getImportTarget(), 3);
     EXPECT_FALSE(editor->importsWithParams());
+}
 
-    // Several items at once: text is no file, upper case is no known extension.
-    link->log.clear();
-    VSTGUI::CDropSource package;
+// A drop is taken only when a file of it loads, so that a file manager reports no copy that
+// never was. Every file goes into the current pattern and sound: of several, the first that
+// loads is the one kept and the rest are not tried. A file that loads nothing sends nothing
+// but the request its receiver refused.
+TEST_F(ImportExportTest, ADropIsTakenOnlyWhenOneOfItsFilesLoads)
+{
+    writeOwnPattern(path("Bass.303"));
+    writeFile(path("line.pat"), kAbl2);
+    writeFile(path("x.PAT"), kAbl2);
+    writeFile(path("notes.txt"), "Notes for the bass line.\n");
+    std::mt19937 random(569);
+    std::string noise(569, '\0');
+    for (char& c : noise)
+        c = char(random());
+    writeFile(path("broken.303"), noise);
+    writeFile(path("Bass.wav"), ownPattern("Acid"));
+    writeFile(path("broken.b303"), noise);
+    writeFile(path("all.b303"), "\x03");
+    // What the receiver could not load.
+    link->refused = {path("broken.b303"), "/presets/broken.nksf", "/banks/other.fxb"};
     const std::string text = "just text.303";
-    package.add(text.c_str(), uint32_t(text.size() + 1), VSTGUI::IDataPackage::kText);
-    for (const std::string& p : {path("drops/x.PAT"), path("drops/line.pat"), std::string("/presets/ü.nksf"),
-                                 std::string("/banks/old.fxb"), path("drops/all.b303")})
-        package.add(p.c_str(), uint32_t(p.size() + 1), VSTGUI::IDataPackage::kFilePath);
-    VSTGUI::DragEventData data;
-    data.drag = &package;
-    EXPECT_TRUE(editor->onDrop(data));
-    EXPECT_EQ(link->log,
-              (std::vector<std::string>{"binary PatternImport -1 line", "string importnksf /presets/ü.nksf",
-                                        "string importfxb /banks/old.fxb", "ImportBank " + path("drops/all.b303")}));
-    EXPECT_EQ(editor->getImportTarget(), 3);
-    EXPECT_FALSE(editor->importsWithParams());
+    const std::string refusedBank = "ImportBank " + path("broken.b303");
+    const std::string refusedPreset = "string importnksf /presets/broken.nksf";
+    const std::string refusedFxb = "string importfxb /banks/other.fxb";
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        bool taken;
+        std::vector<std::string> sent; // besides the parameters
+        bool withParams;
+    };
+    const Case cases[] = {
+        {"text only", {}, false, {}, false},
+        {"a text file", {path("notes.txt")}, false, {}, false},
+        {"569 random bytes named .303", {path("broken.303")}, false, {}, false},
+        {"a pattern renamed .wav", {path("Bass.wav")}, false, {}, false},
+        {"an extension in upper case", {path("x.PAT")}, false, {}, false},
+        {"a bank the processor refuses", {path("broken.b303")}, false, {refusedBank}, false},
+        {"a preset the processor refuses", {"/presets/broken.nksf"}, false, {refusedPreset}, false},
+        {"a bank without a reader", {"/banks/other.fxb"}, false, {refusedFxb}, false},
+        {"all of those at once",
+         {path("notes.txt"), path("broken.303"), path("Bass.wav"), path("x.PAT"), path("broken.b303"),
+          "/presets/broken.nksf", "/banks/other.fxb"},
+         false,
+         {refusedBank, refusedPreset, refusedFxb},
+         false},
+        {"a text file, then a pattern",
+         {path("notes.txt"), path("line.pat")},
+         true,
+         {"binary PatternImport -1 line"},
+         false},
+        {"two patterns", {path("Bass.303"), path("line.pat")}, true, {"binary PatternImport -1 Acid"}, true},
+        {"a refused bank, then a bank",
+         {path("broken.b303"), path("all.b303")},
+         true,
+         {refusedBank, "ImportBank " + path("all.b303"), "component state " + path("all.b303")},
+         false},
+        {"a preset, then a pattern",
+         {"/presets/\xC3\xBC.nksf", path("line.pat")},
+         true,
+         {"string importnksf /presets/\xC3\xBC.nksf"},
+         false},
+    };
+    // Dropped while a menu's choice for pattern 4 is held.
+    ImportChoiceScope menuChoice(*editor, 3, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link->log.clear();
+        VSTGUI::CDropSource package;
+        package.add(text.c_str(), uint32_t(text.size() + 1), VSTGUI::IDataPackage::kText);
+        for (const std::string& p : c.files)
+            package.add(p.c_str(), uint32_t(p.size() + 1), VSTGUI::IDataPackage::kFilePath);
+        VSTGUI::DragEventData data;
+        data.drag = &package;
+        EXPECT_EQ(editor->onDrop(data), c.taken);
+        std::vector<std::string> sent;
+        bool params = false;
+        for (const std::string& entry : link->log)
+            if (entry.compare(0, 6, "param ") == 0)
+                params = true;
+            else
+                sent.push_back(entry);
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(params, c.withParams);
+        EXPECT_EQ(editor->getImportTarget(), 3);
+        EXPECT_FALSE(editor->importsWithParams());
+    }
+    VSTGUI::DragEventData nothing;
+    EXPECT_FALSE(editor->onDrop(nothing));
 }
 
 TEST_F(ImportExportTest, ADialogAskedForWhileOneIsOpenChangesNothing)

@@ -63,7 +63,6 @@ TEST(BrakmorSynthDefaults, EveryParameterStartsAtItsDocumentedValue)
         EXPECT_FLOAT_EQ(s.getParameter(d.id), d.value) << "id " << d.id;
     EXPECT_EQ(s.getRandomFlags(), 7);
     EXPECT_TRUE(s.voiceStopped());
-    EXPECT_EQ(s.lastMidiOutNote(), -1);
 
     // HostSync: no clock of its own to start, no keyboard voice.
     s.restartTransport();

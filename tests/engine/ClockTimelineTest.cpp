@@ -162,24 +162,26 @@ struct ClockRig {
             const int32_t h = int32_t(std::min<int64_t>(block, n - done));
             const int32_t m = lowRate ? int32_t(std::ceil(h * hostSamples)) : h;
             midiOut.sendDeferredOffs(int32_t(m / hostSamples) / 2);
-            ClockBlock b;
-            b.transport = &transport;
-            b.midiOut = &midiOut;
-            b.sync = sync;
-            b.rate = rate;
-            b.hostRate = hostRate;
-            b.hostSamples = hostSamples;
-            b.spb = b.spbClock = spb();
-            b.lastHostTempo = transport.tempo;
-            b.quantumIsLength = true;
-            b.switchesFreely = false;
-            b.quantumBeats = 1.0;
-            b.gate = gate;
-            b.velocity = 100;
-            b.accentedVelocity = 127;
-            b.recordsSteps = false;
-            b.presonus = false;
-            b.noBypassDetect = false;
+            const ClockBlock b{
+                .transport = &transport,
+                .midiOut = &midiOut,
+                .sync = sync,
+                .rate = rate,
+                .hostRate = hostRate,
+                .hostSamples = hostSamples,
+                .spb = spb(),
+                .spbClock = spb(),
+                .lastHostTempo = transport.tempo,
+                .quantumIsLength = true,
+                .switchesFreely = false,
+                .quantumBeats = 1.0,
+                .gate = gate,
+                .velocity = 100,
+                .accentedVelocity = 127,
+                .recordsSteps = false,
+                .presonus = false,
+                .noBypassDetect = false,
+            };
             std::vector<float> out(size_t(m), 0.0f);
             rec.blockStart = int64_t(rec.out.size());
             if (lowRate)

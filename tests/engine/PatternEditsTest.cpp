@@ -272,8 +272,10 @@ TEST(EngineEdits, CopyAndPasteCarryLengthAndStepsBelowIt)
 
     s.copyPattern(3);
     ASSERT_FALSE(clock.rightSounds());
+    s.takePatternChanged();
     s.pastePattern(4);
     EXPECT_FALSE(clock.rightSounds()) << "the playing step stays";
+    EXPECT_FALSE(s.takePatternChanged()) << "the pattern shown stays";
     EXPECT_EQ(dst->name, "four") << "the copy carries no name";
     EXPECT_EQ(dst->length, 12);
     for (int i = 0; i < 12; ++i) {
@@ -288,6 +290,7 @@ TEST(EngineEdits, CopyAndPasteCarryLengthAndStepsBelowIt)
 
     s.pastePattern(-1);
     EXPECT_TRUE(clock.rightSounds()) << "pasting into the playing pattern forgets its playing step";
+    EXPECT_TRUE(s.takePatternChanged()) << "and the editor shows it";
     s.copyPattern(99);
     s.pastePattern(5);
     EXPECT_EQ(s.patterns().getPattern(5)->length, 12);

@@ -85,6 +85,35 @@ TEST(StereoDelay, LengthsForSyncedAndFreeTimes)
     EXPECT_EQ(d.length(), d.leftLine().maxLength());
 }
 
+// Synced, "Delay Time" picks one of eight beat divisions by trunc(x * 7); each entry of the
+// table at 22050 samples per beat, from the middle of its band, with the time value it quantises to.
+TEST(StereoDelay, SyncedTimeTakesEveryDivisionOfTheBeat)
+{
+    struct Case {
+        float time;
+        int division;
+        int length;
+    };
+    const Case cases[] = {
+        {0.07f, 0, 2756},  // 1/8 beat
+        {0.2f, 1, 5512},   // 1/4
+        {0.35f, 2, 7350},  // 1/3
+        {0.5f, 3, 11025},  // 1/2
+        {0.65f, 4, 14700}, // 2/3
+        {0.8f, 5, 22050},  // 1
+        {0.93f, 6, 29400}, // 4/3
+        {1.0f, 7, 44100},  // 2
+    };
+    for (const Case& c : cases) {
+        StereoDelay d;
+        d.setSynced(true);
+        d.setTime(c.time);
+        d.prepare(44100, 120);
+        EXPECT_EQ(d.length(), c.length) << c.time;
+        EXPECT_EQ(d.timeValue(), float(c.division) / 7.0f) << c.time;
+    }
+}
+
 TEST(StereoDelay, EchoesLandAtTheSetTimeAndDecayByTheFeedback)
 {
     struct Case {

@@ -1,5 +1,6 @@
 // The "b303" export and "ImportBank": files through the file stream.
 #include "FileStream.h"
+#include "FullDisk.h"
 #include "ProcessorStateStream.h"
 #include "StateTestSupport.h"
 
@@ -35,8 +36,11 @@ TEST(BankFile, ExportReadBackByImportRestoresTheBank)
     BrakmorSynth a;
     changeEngine(a);
     const std::string path = dir.file("bank.b303");
+    // A file of the user's by a name a writer could have picked is not written into.
+    writeFile(path + ".part", Bytes{7});
     ASSERT_TRUE(saveBankFile(path, a.savedState()));
-    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2) << "no temporary stays";
+    EXPECT_EQ(std::filesystem::file_size(path + ".part"), 1u);
 
     MemoryStream stream;
     ASSERT_TRUE(saveComponentState(a.savedState(), &stream));
@@ -84,12 +88,17 @@ TEST(BankFile, AFailedExportLeavesNoFileAndReportsIt)
     EXPECT_FALSE(saveBankFile(dir.file("no/such/folder/bank.b303"), s.savedState()));
     EXPECT_FALSE(saveBankFile("", s.savedState()));
 
-    // An old bank stays as it was when the new one cannot be written.
+    // An old bank stays as it was when the new one cannot be written, as on a full disk, and
+    // no temporary stays beside it.
     const std::string path = dir.file("keep.b303");
     writeFile(path, Bytes{1, 2, 3});
-    std::filesystem::create_directory(path + ".part"); // the temporary cannot be created
-    EXPECT_FALSE(saveBankFile(path, s.savedState()));
+    const bool written = [&] {
+        FullDisk full;
+        return saveBankFile(path, s.savedState());
+    }();
+    EXPECT_FALSE(written);
     EXPECT_EQ(std::filesystem::file_size(path), 3u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
 
 TEST(FileStream, ReadsWritesSeeksAndReportsAFullDisk)

@@ -2,6 +2,7 @@
 
 #include "MessagePayloads.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -179,11 +180,38 @@ TEST(PatternMessagePayload, StepValuesFromOutsideAreSanitised)
     EXPECT_EQ(out->steps[12].lastNote, 25);
 }
 
+// A relaying host may alter any field: what the editor and the engine read is bounded.
+TEST(PatternMessagePayload, EveryNumberOfTheRecordIsBoundedOnReceipt)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        int32_t playing;
+        int32_t playingOut;
+        double position;
+        double positionOut;
+    } cases[] = {
+        {INT_MIN, 0, -kInf, 0.0}, {-1, 0, -0.25, 0.0},  {0, 0, 0.0, 0.0},           {1, 1, 3.75, 3.75},
+        {64, 64, 15.75, 15.75},   {65, 64, 16.5, 16.0}, {INT_MAX, 64, 1e300, 16.0}, {7, 7, std::nan(""), 0.0},
+    };
+    for (const auto& c : cases) {
+        PatternMessage m;
+        m.playingStep = c.playing;
+        m.steps[5].position = c.position;
+        m.reserved = 0xA5;
+        const auto bytes = encodePatternMessage(m);
+        const auto out = decodePatternMessage(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        ASSERT_TRUE(out) << c.playing;
+        EXPECT_EQ(out->playingStep, c.playingOut) << c.playing;
+        EXPECT_EQ(out->steps[5].position, c.positionOut) << c.position;
+        EXPECT_EQ(out->reserved, 0) << "not read, not taken";
+    }
+}
+
 TEST(FixedPayloads, RoundTripAndLayout)
 {
     const auto edit = encodeStepEditMessage({17, 42});
     EXPECT_EQ(edit, (std::array<uint8_t, 8>{17, 0, 0, 0, 42, 0, 0, 0}));
-    auto e = decodeStepEditMessage(edit.data(), 8);
+    auto e = decodeStepEditMessage(edit.data(), 8, StepEditValue::kNote);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->step, 17);
     EXPECT_EQ(e->value, 42);
@@ -192,19 +220,21 @@ TEST(FixedPayloads, RoundTripAndLayout)
     float f;
     std::memcpy(&f, value.data() + 8, 4);
     EXPECT_EQ(f, 0.75f);
+    EXPECT_EQ(readI32(std::vector<uint8_t>(value.begin(), value.end()), 0), 1);
     auto v = decodeStepValueMessage(value.data(), 12);
     ASSERT_TRUE(v);
-    EXPECT_EQ(v->lane, 1);
+    EXPECT_EQ(v->lane, 0) << "the attribute's name decides the lane";
     EXPECT_EQ(v->step, 63);
     EXPECT_EQ(v->value, 0.75f);
 
     const auto key = encodeKeyboardNoteMessage({0x90, 60, 100, -7});
+    EXPECT_EQ(readI32(std::vector<uint8_t>(key.begin(), key.end()), 12), -7);
     auto k = decodeKeyboardNoteMessage(key.data(), 16);
     ASSERT_TRUE(k);
     EXPECT_EQ(k->status, 0x90);
     EXPECT_EQ(k->note, 60);
     EXPECT_EQ(k->velocity, 100);
-    EXPECT_EQ(k->spare, -7);
+    EXPECT_EQ(k->spare, 0) << "not read, not taken";
 
     ControllerParamsMessage params;
     for (int i = 0; i < 42; ++i)
@@ -221,12 +251,108 @@ TEST(FixedPayloads, RoundTripAndLayout)
 TEST(FixedPayloads, WrongSizesAreRefused)
 {
     const uint8_t buffer[512] = {};
+    uint8_t key[512] = {};
+    key[0] = 0x90;
     for (uint32_t size : {0u, 7u, 8u, 9u, 11u, 12u, 13u, 15u, 16u, 17u, 359u, 360u, 361u}) {
-        EXPECT_EQ(decodeStepEditMessage(buffer, size).has_value(), size == 8) << size;
+        EXPECT_EQ(decodeStepEditMessage(buffer, size, StepEditValue::kNote).has_value(), size == 8) << size;
         EXPECT_EQ(decodeStepValueMessage(buffer, size).has_value(), size == 12) << size;
-        EXPECT_EQ(decodeKeyboardNoteMessage(buffer, size).has_value(), size == 16) << size;
+        EXPECT_EQ(decodeKeyboardNoteMessage(key, size).has_value(), size == 16) << size;
         EXPECT_EQ(decodeControllerParamsMessage(buffer, size).has_value(), size == 360) << size;
     }
+}
+
+TEST(FixedPayloads, StepEditsOutOfBoundsAreRefusedAndSwitchesReadTheLowByte)
+{
+    using V = StepEditValue;
+    const struct {
+        int32_t step;
+        int32_t value;
+        V kind;
+        bool accepted;
+        int32_t valueOut;
+    } cases[] = {
+        {0, 0, V::kNote, true, 0},       {63, 60, V::kNote, true, 60},        {5, 61, V::kNote, false, 0},
+        {5, -1, V::kNote, false, 0},     {5, INT_MIN, V::kNote, false, 0},    {64, 20, V::kNote, false, 0},
+        {-1, 20, V::kNote, false, 0},    {INT_MIN, 20, V::kSwitch, false, 0}, {3, 0x101, V::kSwitch, true, 1},
+        {3, 0x100, V::kSwitch, true, 0}, {3, INT_MIN, V::kSwitch, true, 0},   {3, -1, V::kSwitch, true, 1},
+    };
+    for (const auto& c : cases) {
+        const auto bytes = encodeStepEditMessage({c.step, c.value});
+        const auto out = decodeStepEditMessage(bytes.data(), 8, c.kind);
+        ASSERT_EQ(out.has_value(), c.accepted) << c.step << " " << c.value;
+        if (out) {
+            EXPECT_EQ(out->step, c.step);
+            EXPECT_EQ(out->value, c.valueOut) << c.value;
+        }
+    }
+}
+
+TEST(FixedPayloads, StepValuesAndKeysOutOfBoundsAreRefusedOrBrought)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const struct {
+        int32_t step;
+        float value;
+        bool accepted;
+        float valueOut;
+    } values[] = {
+        {0, 0.25f, true, 0.25f},   {63, 2.0f, true, 1.0f}, {1, -kInf, true, 0.0f}, {1, kInf, true, 1.0f},
+        {1, std::nanf(""), false}, {64, 0.5f, false},      {-1, 0.5f, false},      {INT_MAX, 0.5f, false},
+    };
+    for (const auto& c : values) {
+        const auto bytes = encodeStepValueMessage({2, c.step, c.value});
+        const auto out = decodeStepValueMessage(bytes.data(), 12);
+        ASSERT_EQ(out.has_value(), c.accepted) << c.step << " " << c.value;
+        if (out)
+            EXPECT_EQ(out->value, c.valueOut) << c.value;
+    }
+
+    const struct {
+        KeyboardNoteMessage key;
+        bool accepted;
+        int32_t velocityOut;
+    } keys[] = {
+        {{0x90, 0, 100, 0}, true, 100},    {{0x80, 127, 0, 0}, true, 0}, {{0x90, 60, 200, 0}, true, 127},
+        {{0x90, 60, INT_MIN, 0}, true, 0}, {{0x90, 128, 100, 0}, false}, {{0x80, -1, 0, 0}, false},
+        {{0xB0, 60, 100, 0}, false},       {{0x91, 60, 100, 0}, false},  {{INT_MIN, 60, 100, 0}, false},
+    };
+    for (const auto& c : keys) {
+        const auto bytes = encodeKeyboardNoteMessage(c.key);
+        const auto out = decodeKeyboardNoteMessage(bytes.data(), 16);
+        ASSERT_EQ(out.has_value(), c.accepted) << c.key.status << " " << c.key.note;
+        if (out) {
+            EXPECT_EQ(out->status, c.key.status);
+            EXPECT_EQ(out->note, c.key.note);
+            EXPECT_EQ(out->velocity, c.velocityOut);
+        }
+    }
+}
+
+TEST(FixedPayloads, ParameterValuesAreNormalisedOrNotGiven)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    ControllerParamsMessage in;
+    in.parameters.fill(0.5);
+    in.parameters[0] = std::nan(""); // a value the sender does not give
+    in.parameters[1] = kInf;
+    in.parameters[2] = -kInf;
+    in.parameters[3] = 1.5;
+    in.parameters[4] = -0.5;
+    in.parameters[41] = 1.0;
+    in.hidden = {1.5, -0.001, 0.25};
+    const auto bytes = encodeControllerParamsMessage(in);
+    const auto out = decodeControllerParamsMessage(bytes.data(), 360);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(std::isnan(out->parameters[0]));
+    EXPECT_TRUE(std::isnan(out->parameters[1]));
+    EXPECT_TRUE(std::isnan(out->parameters[2]));
+    EXPECT_EQ(out->parameters[3], 1.0);
+    EXPECT_EQ(out->parameters[4], 0.0);
+    EXPECT_EQ(out->parameters[5], 0.5);
+    EXPECT_EQ(out->parameters[41], 1.0);
+    EXPECT_TRUE(std::isnan(out->hidden[0])) << "a hidden setting out of range is not given";
+    EXPECT_TRUE(std::isnan(out->hidden[1]));
+    EXPECT_EQ(out->hidden[2], 0.25);
 }
 
 TEST(PatternExportPayload, Utf8PathRoundTrips)
@@ -243,6 +369,17 @@ TEST(PatternExportPayload, Utf8PathRoundTrips)
     EXPECT_EQ(out->target, -1);
     EXPECT_EQ(out->path, m.path);
     EXPECT_EQ(out->extension, "pat");
+
+    // The target and the flag are not read: whatever they say, the current pattern goes.
+    auto altered = *bytes;
+    const int32_t target = INT_MIN;
+    std::memcpy(altered.data(), &target, 4);
+    altered[4] = 0xFF;
+    const auto other = decodePatternExportMessage(altered.data(), static_cast<uint32_t>(altered.size()));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->target, -1);
+    EXPECT_FALSE(other->flag);
+    EXPECT_EQ(other->path, m.path);
 }
 
 TEST(PatternExportPayload, PathsThatDoNotFitAreRefusedNotCut)
@@ -306,4 +443,23 @@ TEST(MidiNotePayload, CountIsSizeOverSixteen)
     EXPECT_EQ(decodeMidiNotes(bytes.data(), 15, out, 64), 0);
     EXPECT_EQ(decodeMidiNotes(bytes.data(), 47, out, 64), 2);
     EXPECT_EQ(decodeMidiNotes(bytes.data(), 48, out, 1), 1);
+}
+
+TEST(MidiNotePayload, RecordsThatAreNoNotesAreLeftOutAndTheRestBounded)
+{
+    const MidiNoteRecord notes[] = {
+        {1, 128, 0, 100},           {2, -1, 0, 0},         {3, 60, 0, 100},      {0, 60, 0, 100}, {1, 0, -5, 200},
+        {2, 127, INT_MAX, INT_MIN}, {INT_MIN, 60, 0, 100}, {1, INT_MIN, 0, 100},
+    };
+    const auto bytes = encodeMidiNotes(notes, 8);
+    MidiNoteRecord out[64];
+    ASSERT_EQ(decodeMidiNotes(bytes.data(), static_cast<uint32_t>(bytes.size()), out, 64), 2);
+    EXPECT_EQ(out[0].type, 1);
+    EXPECT_EQ(out[0].note, 0);
+    EXPECT_EQ(out[0].sampleOffset, 0);
+    EXPECT_EQ(out[0].velocity, 127);
+    EXPECT_EQ(out[1].type, 2);
+    EXPECT_EQ(out[1].note, 127);
+    EXPECT_EQ(out[1].sampleOffset, INT_MAX);
+    EXPECT_EQ(out[1].velocity, 0);
 }

@@ -1,9 +1,7 @@
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
-#include <sys/resource.h>
 #include <tinyxml2.h>
 
 #include "AblPatternReader.h"
@@ -11,6 +9,7 @@
 #include "BrakmorSynth.h"
 #include "DefaultPattern.h"
 #include "EngineFiles.h"
+#include "FullDisk.h"
 #include "GoldenFiles.h"
 #include "PatternFile.h"
 #include "PhoscyonPatternReader.h"
@@ -424,20 +423,15 @@ TEST_F(EngineFiles, AFailedExportLeavesTheOldFileAndName)
         const std::string path = tmp.path(x.file);
         writeText(path, before);
         const std::string name = s.editPattern()->name;
-        // Writes past 16 bytes fail, as on a full disk.
-        struct rlimit old {};
-        getrlimit(RLIMIT_FSIZE, &old);
-        struct rlimit small = old;
-        small.rlim_cur = 16;
-        auto* const previous = std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &small);
-        const bool written = x.write(s, path);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previous);
+        const bool written = [&] {
+            FullDisk full;
+            return x.write(s, path);
+        }();
         EXPECT_FALSE(written);
         EXPECT_EQ(readText(path), before);
         EXPECT_EQ(s.editPattern()->name, name);
-        EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+        // Nothing beside the files of this test: no temporary stays.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.root()), {}), &x - exports + 1);
         // And with room, it is replaced whole.
         EXPECT_TRUE(x.write(s, path));
         EXPECT_NE(readText(path), before);

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "FileAccess.h"
 #include "FileStream.h"
@@ -155,6 +158,40 @@ TEST(FileAccess, AReplacedFileIsWrittenThroughTheUsersLinks)
         std::ifstream theirs(dir + "/theirs.txt");
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(theirs)), {}), "theirs");
     }
+}
+
+// A write killed before its rename leaves its temporary; the sweep at the next start removes
+// that one and no file of the user's, whatever its name, nor a leftover of an older writer
+// that a user's file could not be told from.
+TEST(FileAccess, TheSweepRemovesAKilledWritesTemporaryAndNoFileOfTheUsers)
+{
+    TempFolder folder;
+    const std::string path = folder.path() + "/state.bin";
+    ASSERT_TRUE(win::replaceFileAtomically(path, "kept", 4));
+    std::string temporary;
+    const int fd = win::makeTemporaryBeside(path, temporary);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(std::filesystem::path(temporary).parent_path(), std::filesystem::path(folder.path()));
+    EXPECT_EQ(::write(fd, "ha", 2), 2);
+    ::close(fd); // the writer is gone, its lock with it
+    const std::vector<std::string> users = {".state.bin.backup", ".state.bin.before", ".state.bin.Ab12Cd",
+                                            "state.bin.part",    "state.bin~",        ".state.bin.brakmor-write-Ab12C"};
+    for (const std::string& name : users)
+        std::ofstream(folder.path() + "/" + name) << "mine";
+    const auto longAgo = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - std::chrono::hours(1));
+    for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
+        const timespec when[2] = {{longAgo, 0}, {longAgo, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, e.path().c_str(), when, 0), 0);
+    }
+
+    win::removeAbandonedTemporaries(path);
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    for (const std::string& name : users) {
+        std::ifstream in(folder.path() + "/" + name);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "mine") << name;
+    }
+    std::ifstream in(path);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "kept");
 }
 
 } // namespace

@@ -1,10 +1,16 @@
 // A host of our own for the editor view: loads the built module with dlopen, gives the view a
 // parent X11 window on a private X server, an IPlugFrame and an IRunLoop that polls the
 // plug-in's descriptors and ticks its timers, and drives the view only through vtable slots.
+#include "ControllerState.h"
+#include "IBStreamer.h"
 #include "MemoryStream.h"
 #include "ProcessorStateStream.h"
+#include "PutImageRecorder.h"
 #include "RawHostObjects.h"
 #include "RawModule.h"
+#include "ScopedEnv.h"
+#include "StandInDialog.h"
+#include "TempFolder.h"
 #include "Vst2TestHost.h"
 #include "X11TestClient.h"
 #include "XvfbServer.h"
@@ -18,7 +24,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -201,6 +209,7 @@ struct PlugFrame {
     Display* display = nullptr;
     unsigned long parent = 0;
     std::vector<ViewRect> requests;
+    bool growsLater = false; // a host that sizes its window only after the view has painted
 
     static tresult qi(void* self, const void* iid, void** obj)
     {
@@ -222,8 +231,10 @@ struct PlugFrame {
     {
         auto* me = static_cast<PlugFrame*>(self);
         me->requests.push_back(*r);
-        XResizeWindow(me->display, me->parent, unsigned(r->right - r->left), unsigned(r->bottom - r->top));
-        XFlush(me->display);
+        if (!me->growsLater) {
+            XResizeWindow(me->display, me->parent, unsigned(r->right - r->left), unsigned(r->bottom - r->top));
+            XFlush(me->display);
+        }
         return call<tresult, ViewRect*>(view, kOnSize, r);
     }
     void* table[4] = {(void*)&qi, (void*)&addRef, (void*)&rel, (void*)&resizeView};
@@ -328,6 +339,33 @@ protected:
         call<tresult, void*>(view, kSetFrame, nullptr);
         EXPECT_EQ(call<tresult>(view, kRemoved), kOk);
         EXPECT_EQ(call<uint32_t>(view, 2), 0u) << "the host's reference was the last";
+    }
+
+    // A click of the left button at a point of the editor's window, as the X server sends it.
+    void click(int x, int y)
+    {
+        auto c = children();
+        ASSERT_EQ(c.size(), 1u);
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent e{};
+            e.xbutton.type = type;
+            e.xbutton.display = display;
+            e.xbutton.window = c[0];
+            e.xbutton.root = DefaultRootWindow(display);
+            e.xbutton.x = x;
+            e.xbutton.y = y;
+            e.xbutton.button = Button1;
+            e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            e.xbutton.same_screen = True;
+            XSendEvent(display, c[0], False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+        }
+        XFlush(display);
+    }
+    // The editor has drawn its main view: a step button's face where the grid starts.
+    bool mainViewDrawn()
+    {
+        const uint32_t p = pixel(92, 488);
+        return p != 0 && p != 0xE3E3E3;
     }
 
     // The processor's whole state, read back through its own reader; empty when refused.
@@ -450,6 +488,68 @@ TEST_F(EditorHost, ViewAttachesRunsOnTheHostLoopResizesAndUnregistersEverything)
     EXPECT_TRUE(loop.watches.empty()) << "event handler left registered";
     EXPECT_TRUE(loop.timers.empty()) << "timer left registered";
     EXPECT_TRUE(children().empty());
+}
+
+// Counted at the X server, every picture the plug-in puts into its window: an open and a
+// reopen at each view size paint the whole view once, whether the host sizes its window
+// before the view paints or after (then the strips it uncovers are exposed later); none of
+// the view is left unpainted, its far corners included.
+TEST_F(EditorHost, EveryViewSizeOpensAndReopensWithOneWholePaint)
+{
+    brakmor::test::PutImageRecorder pictures(server->display());
+    ASSERT_TRUE(pictures.isRecording()) << "no RECORD extension on the test's X server";
+    frame.loop = &loop;
+    struct Size {
+        double setting;
+        int width, height;
+    };
+    for (const Size& size :
+         {Size{0.0, 910, 610}, Size{1.0 / 3.0, 1365, 915}, Size{2.0 / 3.0, 1820, 1220}, Size{1.0, 728, 488}}) {
+        for (bool growsLater : {false, true}) {
+            for (const char* when : {"open", "reopen"}) {
+                SCOPED_TRACE(std::to_string(size.width) + (growsLater ? " grown later, " : ", ") + when);
+                // The view size, as the host restores it with the controller's own state.
+                const double hidden[3] = {size.setting, 0.0, 0.0};
+                auto stream = Steinberg::owned(new Steinberg::MemoryStream);
+                Steinberg::IBStreamer out(stream.get(), Steinberg::kLittleEndian);
+                ASSERT_TRUE(writeControllerState(out, hidden, 3));
+                stream->seek(0, Steinberg::IBStream::kIBSeekSet);
+                ASSERT_EQ((call<tresult, void*>(controller, 6, static_cast<Steinberg::IBStream*>(stream.get()))), kOk);
+                XResizeWindow(display, parent, 1000, 700);
+                XSync(display, False);
+                frame.growsLater = growsLater;
+                pictures.clear();
+
+                void* view = openView();
+                ASSERT_NE(view, nullptr);
+                int w = 0, h = 0;
+                ASSERT_TRUE(
+                    loop.runUntil([&] { return childSize(w, h) && w == size.width && h == size.height; }, 3000));
+                const double zoom = size.width / 910.0;
+                // What the window shows where nothing was painted: black, or the host's grey.
+                auto painted = [&](int x, int y) {
+                    const uint32_t p = pixel(x, y);
+                    return p != 0 && p != 0x303030;
+                };
+                // The pattern selector's first tab, inside the host's window whatever its size.
+                const int tabX = int(44 * zoom), tabY = int(124 * zoom);
+                ASSERT_TRUE(loop.runUntil([&] { return painted(tabX, tabY) && pixel(tabX, tabY) != 0xE3E3E3; }, 3000));
+                if (growsLater) {
+                    XResizeWindow(display, parent, unsigned(size.width), unsigned(size.height));
+                    XSync(display, False);
+                }
+                loop.runUntil([] { return false; }, 300); // any exposure still on its way
+                EXPECT_EQ(pictures.wholePictures(children()[0], size.width, size.height), 1);
+                // The view's far corners: in the strips that a host's window uncovers when it grows
+                // after the view has painted.
+                const int right = size.width - 3, bottom = size.height - 3;
+                for (const auto& [x, y] : {std::pair{right, 3}, std::pair{3, bottom}, std::pair{right, bottom}})
+                    EXPECT_TRUE(loop.runUntil([&] { return painted(x, y); }, 1000)) << x << "," << y << " unpainted";
+                closeView(view);
+                ASSERT_TRUE(loop.runUntil([&] { return children().empty(); }, 3000));
+            }
+        }
+    }
 }
 
 TEST_F(EditorHost, WithoutARunLoopTheViewDoesNotAttach)
@@ -1004,35 +1104,12 @@ TEST_F(EditorHost, SettingsButtonOpensThePageInTheHostsWindowAndQuitClosesIt)
     frame.loop = &loop;
     void* view = openView();
     ASSERT_NE(view, nullptr);
-    auto click = [&](int x, int y) {
-        auto c = children();
-        ASSERT_EQ(c.size(), 1u);
-        for (int type : {ButtonPress, ButtonRelease}) {
-            XEvent e{};
-            e.xbutton.type = type;
-            e.xbutton.display = display;
-            e.xbutton.window = c[0];
-            e.xbutton.root = DefaultRootWindow(display);
-            e.xbutton.x = x;
-            e.xbutton.y = y;
-            e.xbutton.button = Button1;
-            e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-            e.xbutton.same_screen = True;
-            XSendEvent(display, c[0], False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-        }
-        XFlush(display);
-    };
     auto panelShown = [&] {
         // The dark panel over the main view's light background, and its title bar.
         const uint32_t p = pixel(300, 300);
         return p != 0 && ((p >> 16) & 0xFF) < 40 && ((pixel(455, 42) >> 16) & 0xFF) > 60;
     };
-    ASSERT_TRUE(loop.runUntil(
-        [&] {
-            const uint32_t p = pixel(92, 488);
-            return p != 0 && p != 0xE3E3E3;
-        },
-        3000));
+    ASSERT_TRUE(loop.runUntil([&] { return mainViewDrawn(); }, 3000));
     EXPECT_FALSE(panelShown());
 
     click(880, 28); // the settings button
@@ -1040,4 +1117,45 @@ TEST_F(EditorHost, SettingsButtonOpensThePageInTheHostsWindowAndQuitClosesIt)
     click(885, 25); // its quit button
     EXPECT_TRUE(loop.runUntil([&] { return !panelShown(); }, 3000)) << "the main view again";
     closeView(view);
+}
+
+// A file dialog open when the host closes the editor ends with it, and the close returns at
+// once, though the dialog ignores SIGTERM. It started with no signal blocked, whatever the
+// host's thread blocks.
+TEST_F(EditorHost, ClosingTheEditorEndsItsOpenFileDialogAtOnce)
+{
+    using brakmor::test::StandInDialog;
+    TempFolder bin;
+    const StandInDialog stand(bin.path(), true);
+    const char* path = std::getenv("PATH");
+    ScopedEnv searched("PATH", (bin.path() + ":" + (path ? path : "/usr/bin:/bin")).c_str());
+    // The dialog starts in the user's pattern folder, which the editor makes.
+    ScopedEnv dataHome("XDG_DATA_HOME", bin.path().c_str());
+
+    frame.loop = &loop;
+    void* view = openView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(loop.runUntil([&] { return mainViewDrawn(); }, 3000));
+    sigset_t quit, before;
+    sigemptyset(&quit);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&quit, signal);
+    pthread_sigmask(SIG_BLOCK, &quit, &before);
+    click(512, 575); // EXPORT
+    pid_t dialog = 0;
+    loop.runUntil([&] { return (dialog = stand.running()) != 0; }, 5000);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ASSERT_GT(dialog, 0) << "no dialog was started";
+    EXPECT_EQ(StandInDialog::status(dialog, "SigBlk"), "0000000000000000");
+
+    // Closed, the view still held by the host.
+    const auto start = std::chrono::steady_clock::now();
+    call<tresult, void*>(view, kSetFrame, nullptr);
+    EXPECT_EQ(call<tresult>(view, kRemoved), kOk);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    const bool gone = StandInDialog::status(dialog, "State").empty();
+    EXPECT_TRUE(gone) << "the dialog outlived the editor";
+    if (!gone)
+        ::kill(dialog, SIGKILL);
+    EXPECT_EQ(call<uint32_t>(view, 2), 0u);
 }

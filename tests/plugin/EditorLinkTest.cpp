@@ -18,6 +18,9 @@
 #include "PushButton.h"
 #include "IPlugView.h"
 
+#include <climits>
+#include <cstdint>
+
 using brakmor::test::EditorParts;
 
 namespace {
@@ -230,6 +233,39 @@ TEST_F(EditorLinkTest, TheControllerPassesTheProcessorsNewsToTheOpenEditorOnly)
     EXPECT_TRUE(EditorParts(*editor).stepButton(8)->isDisabled());
     EXPECT_EQ(EditorParts(*editor).distoParam2Label()->getText(), "THRSLD");
     EXPECT_EQ(editor->getRandomFlags(), 448);
+}
+
+// A host that relays or alters messages may hand the controller any bytes: the editor reads
+// only bounded numbers. The playing step counts from 1 (below 1: none); the page follows it.
+TEST_F(EditorLinkTest, APatternRecordFromOutsideIsBoundedBeforeTheEditorReadsIt)
+{
+    open();
+    const struct {
+        int32_t playing;
+        int page;
+        int light;
+    } cases[] = {
+        {40, 2, 7}, {INT_MIN, 0, 0}, {INT_MAX, 3, 15}, {-7, 0, 0}, {64, 3, 15}, {17, 1, 0}, {65, 3, 15},
+    };
+    for (const auto& c : cases) {
+        PatternMessage pattern;
+        pattern.length = 64;
+        pattern.playingStep = c.playing;
+        const auto bytes = encodePatternMessage(pattern);
+        send("BinaryMessage",
+             [&](IAttributeList* a) { a->setBinary("PatternData", bytes.data(), uint32(bytes.size())); });
+        EXPECT_EQ(EditorParts(*editor).pageDisplay()->getText(),
+                  "STEPS " + std::to_string(c.page * 16 + 1) + " - " + std::to_string(c.page * 16 + 16))
+            << c.playing;
+        EXPECT_TRUE(EditorParts(*editor).pageButton(c.page)->getIsOn()) << c.playing;
+        EXPECT_EQ(EditorParts(*editor).ledChaser()->getPosition(), c.light) << c.playing;
+    }
+
+    // Random flags that no 32-bit word holds are not taken.
+    send("IntMessage", [](IAttributeList* a) { a->setInt("RandomFlags", 7); });
+    send("IntMessage", [](IAttributeList* a) { a->setInt("RandomFlags", int64(1) << 40); });
+    send("IntMessage", [](IAttributeList* a) { a->setInt("RandomFlags", INT64_MIN); });
+    EXPECT_EQ(editor->getRandomFlags(), 7);
 }
 
 TEST_F(EditorLinkTest, TheControllerAnswersOnlyTheEditorView)

@@ -446,10 +446,17 @@ TEST_F(ProcessorTest, BankImportAndExportGoThroughFiles)
     std::filesystem::create_directories(dir);
     const auto legacy = (dir / "old.b303").string();
     std::ofstream(legacy, std::ios::binary) << '\x02' << "rest";
-    EXPECT_EQ(send(stringMessage("ImportBank", "ImportBank", (dir / "missing.b303").string())), kResultOk);
-    EXPECT_EQ(send(stringMessage("ImportBank", "ImportBank", legacy)), kResultOk);
+    // The answer says whether the bank loaded: the editor goes on to the controller's side,
+    // and reports a dropped file as taken, only then.
+    EXPECT_EQ(send(stringMessage("ImportBank", "ImportBank", (dir / "missing.b303").string())), kResultFalse);
+    EXPECT_EQ(send(stringMessage("ImportBank", "ImportBank", legacy)), kResultFalse);
     // A path longer than can be read whole is refused, not cut.
-    EXPECT_EQ(send(stringMessage("ImportBank", "ImportBank", "/" + std::string(5000, 'x'))), kResultOk);
+    EXPECT_EQ(send(stringMessage("ImportBank", "ImportBank", "/" + std::string(5000, 'x'))), kResultFalse);
+    PatternExportMessage request;
+    request.path = (dir / "whole.b303").string();
+    request.extension = "b303";
+    EXPECT_EQ(send(binaryMessage("PatternExport", *encodePatternExportMessage(request))), kResultOk);
+    EXPECT_EQ(send(stringMessage("ImportBank", "ImportBank", request.path)), kResultOk);
     std::filesystem::remove_all(dir);
 }
 
@@ -519,9 +526,34 @@ TEST_F(ProcessorTest, KeyboardNotesQueueForTheMidiInVoice)
     EXPECT_EQ(played, play(direct));
 }
 
+// The editor reports a dropped preset as taken only when the processor answers that it loaded.
+TEST_F(ProcessorTest, AnNksPresetAnswersWhetherItLoaded)
+{
+    std::ifstream in(std::string(BRAKMOR_TEST_DATA) + "/formats/program-chunk.bin", std::ios::binary);
+    const std::string chunk{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(chunk.empty());
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const std::string preset = "RIFF" + le32(0) + "NIKS" + "PCHK" + le32(uint32_t(chunk.size()) + 4) + le32(1) + chunk;
+    TempFolder dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        tresult answer;
+    } cases[] = {
+        {"whole.nksf", preset, kResultOk},
+        {"cut.nksf", preset.substr(0, preset.size() - 9), kResultFalse},
+        {"chunkless.nksf", preset.substr(0, 12), kResultFalse},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.path() + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        EXPECT_EQ(send(stringMessage("StringMessage", "importnksf", path)), c.answer) << c.name;
+    }
+}
+
 TEST_F(ProcessorTest, CommandsWithoutAReaderInThisModuleAreRefusedNotFaked)
 {
     EXPECT_EQ(send(stringMessage("ImportWavtable", "ImportWavtable", "/nonexistent/x.wav")), kResultOk);
-    EXPECT_EQ(send(stringMessage("StringMessage", "importnksf", "/nonexistent/x.nksf")), kResultOk);
+    EXPECT_EQ(send(stringMessage("StringMessage", "importnksf", "/nonexistent/x.nksf")), kResultFalse);
     EXPECT_EQ(send(stringMessage("StringMessage", "importfxb", "/tmp/x.fxb")), kResultFalse);
 }

@@ -108,7 +108,7 @@ struct Bytes {
     std::vector<uint8_t> b;
     Bytes& u8(int v)
     {
-        b.push_back(uint8_t(v));
+        b.insert(b.end(), uint8_t(v));
         return *this;
     }
     template <class T>

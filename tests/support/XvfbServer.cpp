@@ -74,10 +74,13 @@ std::unique_ptr<XvfbServer> XvfbStarter::start()
         reason = "no pipe for Xvfb";
         return nullptr;
     }
-    // Xvfb picks a free display itself and writes its number to the descriptor.
+    // Xvfb picks a free display itself and writes its number to the descriptor. The screen
+    // holds the editor's window whole at 200 % (1820 x 1220): the server exposes, and lets us
+    // read, only what lies on it. The pointer starts in its middle, right of the dialogs that
+    // open at its top left, where it would light what it rests on.
     std::string fdText = std::to_string(fds[1]);
     const char* argv[] = {program.c_str(), "-displayfd", fdText.c_str(), "-screen",  "0",
-                          "1280x1024x24",  "-nolisten",  "tcp",          "-noreset", nullptr};
+                          "2304x1536x24",  "-nolisten",  "tcp",          "-noreset", nullptr};
     const pid_t parentPid = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {

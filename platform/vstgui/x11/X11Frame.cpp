@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace VSTGUI::X11 {
 
@@ -74,6 +75,34 @@ uint8_t virtualKeyOf(KeySym sym)
     // clang-format on
 }
 
+// Window managers read these when the window is mapped. _NET_WM_PID lets a desktop end a
+// program that hangs, and counts only beside the machine it names.
+void nameTopLevel(Display* display, Window window, const TopLevelNames& names)
+{
+    XStoreName(display, window, names.title.c_str());
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(names.title.data()), int(names.title.size()));
+    if (!names.resName.empty() || !names.resClass.empty()) {
+        std::string resName = names.resName;
+        std::string resClass = names.resClass;
+        XClassHint hint{resName.data(), resClass.data()};
+        XSetClassHint(display, window, &hint);
+    }
+    char host[256] = {};
+    if (gethostname(host, sizeof(host) - 1) == 0 && host[0]) {
+        char* list[] = {host};
+        XTextProperty machine{};
+        if (XStringListToTextProperty(list, 1, &machine)) {
+            XSetWMClientMachine(display, window, &machine);
+            XFree(machine.value);
+            const long pid = long(getpid());
+            XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+        }
+    }
+}
+
 } // namespace
 
 Frame::Frame(Platform& p, IPlatformFrameCallback* f, const CRect& size, XID parent)
@@ -123,6 +152,8 @@ Frame::Frame(Platform& p, IPlatformFrameCallback* f, const CRect& size, XID pare
         hints->min_height = hints->max_height = height;
         XSetWMNormalHints(display, window, hints);
         XFree(hints);
+        if (!platform.getTopLevelNames().title.empty())
+            nameTopLevel(display, window, platform.getTopLevelNames());
     }
     makeBackBuffer();
     invalidArea = CRect(0, 0, width, height);
@@ -228,11 +259,22 @@ bool Frame::invalidRect(const CRect& rect)
 void Frame::paintNow()
 {
     // Until the server first exposes the window, what we paint is lost: its Expose asks for all.
-    if (!exposed || invalidArea.isEmpty() || !backSurface)
+    if (!exposed || !backSurface)
         return;
-    CRect area(invalidArea);
-    invalidArea = CRect();
-    paint(area);
+    CRect painted;
+    if (!invalidArea.isEmpty()) {
+        painted = invalidArea;
+        invalidArea = CRect();
+        paint(painted);
+    }
+    std::vector<CRect> lost;
+    lost.swap(exposedAreas);
+    for (CRect area : lost) {
+        area.bound(CRect(0, 0, width, height));
+        // What the views just painted went to the window with it.
+        if (!area.isEmpty() && CRect(area).bound(painted) != area)
+            present(area);
+    }
 }
 
 void Frame::paint(const CRect& area)
@@ -241,6 +283,11 @@ void Frame::paint(const CRect& area)
     frame->platformDrawRect(cr, area);
     cairo_destroy(cr);
     cairo_surface_flush(backSurface);
+    present(area);
+}
+
+void Frame::present(const CRect& area)
+{
     if (directCopy) {
         // The image's pixels are the window's own format: hand them over as they are.
         XImage* image = XCreateImage(display, static_cast<Visual*>(visual), unsigned(depth), ZPixmap, 0,
@@ -264,6 +311,24 @@ void Frame::paint(const CRect& area)
         cairo_surface_flush(windowSurface);
     }
     XFlush(display);
+}
+
+void Frame::addExposedArea(const CRect& area)
+{
+    // A few rectangles at a time (an uncovered corner is two strips); more become one.
+    constexpr size_t kMostAreas = 8;
+    for (const CRect& a : exposedAreas) {
+        if (CRect(area).bound(a) == area)
+            return;
+    }
+    if (exposedAreas.size() < kMostAreas) {
+        exposedAreas.push_back(area);
+        return;
+    }
+    CRect all(area);
+    for (const CRect& a : exposedAreas)
+        all.unite(a);
+    exposedAreas.assign(1, all);
 }
 
 CButtonState Frame::buttonState(unsigned int state, unsigned int button) const
@@ -348,9 +413,11 @@ void Frame::handleEvent(XEvent& e)
         return;
     switch (e.type) {
     case Expose:
+        // The back buffer holds the picture wherever nothing is invalid: what the server lost
+        // is copied again, and the views paint only what has changed. The two strips that
+        // growing the window uncovers would otherwise merge into all of it, painted twice.
         exposed = true;
-        invalidArea.unite(CRect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height)
-                              .bound(CRect(0, 0, width, height)));
+        addExposedArea(CRect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height));
         break;
     case ConfigureNotify:
         // A window manager that sizes the top-level window: follow it. An embedded window's

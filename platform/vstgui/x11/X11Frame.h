@@ -46,7 +46,11 @@ public:
 private:
     void makeBackBuffer();
     void freeBackBuffer();
+    // The views paint the area into the back buffer, which then goes to the window.
     void paint(const CRect& area);
+    // Copies the area of the back buffer to the window.
+    void present(const CRect& area);
+    void addExposedArea(const CRect& area);
     CButtonState buttonState(unsigned int state, unsigned int button = 0) const;
     void keyEvent(XEvent& event, bool down);
 
@@ -66,7 +70,8 @@ private:
     bool mapped = false;
     bool exposed = false; // the server has shown the window once
     bool closeRequested = false;
-    CRect invalidArea;
+    CRect invalidArea;               // for the views to paint again
+    std::vector<CRect> exposedAreas; // for the back buffer to show again
     // Double clicks: the last press's button, time and place.
     unsigned int lastPressButton = 0;
     unsigned long lastPressTime = 0;

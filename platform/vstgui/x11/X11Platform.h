@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 typedef struct _XDisplay Display;
 typedef unsigned long XID;
@@ -15,6 +16,14 @@ typedef struct _cairo_device cairo_device_t;
 namespace VSTGUI::X11 {
 
 class Frame;
+
+// What a desktop knows a program's top-level window by: its title, and the name and class
+// that match it to the program's launcher.
+struct TopLevelNames {
+    std::string title;
+    std::string resName;
+    std::string resClass;
+};
 
 class Platform : public IPlatformFactory, private IEventHandler {
 public:
@@ -28,6 +37,11 @@ public:
     std::unique_ptr<IPlatformFrame> createFrame(IPlatformFrameCallback* frame, const CRect& size, void* parent,
                                                 PlatformType type) override;
     std::unique_ptr<IPlatformTimer> createTimer(IPlatformTimerCallback* callback) override;
+
+    // Given to every top-level frame opened from here on, before it is mapped; a frame
+    // inside another window (a plug-in's in its host) takes none of it.
+    void setTopLevelNames(TopLevelNames names) { topLevelNames = std::move(names); }
+    const TopLevelNames& getTopLevelNames() const { return topLevelNames; }
 
     IRunLoop* getRunLoop() const { return runLoop; }
     Display* getDisplay() const { return display; }
@@ -67,6 +81,7 @@ private:
     int wakeFd = -1;
     bool wakePending = false; // written to wakeFd and not read back yet
     std::string displayName;
+    TopLevelNames topLevelNames;
     Display* display = nullptr;
     cairo_device_t* cairoDevice = nullptr;
     std::map<XID, Frame*> frames;

@@ -5,6 +5,7 @@
 #include "CTextLabel.h"
 #include "HeadlessFixture.h"
 #include "TestImages.h"
+#include "TextInk.h"
 
 #include <cairo.h>
 #include <cmath>
@@ -375,6 +376,80 @@ TEST_F(Drawing, TextThatIsNotUtf8IsDrawnAsLatin1)
     }
     EXPECT_GT(ink, 50);
     EXPECT_EQ(differences, 0);
+}
+
+// Texts as small as the 75 % view draws them, where a word space is two or three device pixels
+// and a label may fill its box to the pixel: words stay apart by at least two clear columns,
+// and the box takes nothing of the text. Where the edges of these boxes fall between pixels
+// matters, so each case sits where the editor puts it.
+struct SmallTextCase {
+    const char* text;
+    CFontRef font;
+    CRect box;
+    CHoriTxtAlign align;
+    CCoord inset; // of a left-aligned text
+};
+
+TEST(SmallText, WordsStayApartAndBoxesKeepEveryColumnBelowOneToOne)
+{
+    static CFontDesc tahoma12("Tahoma", 12), tahoma10("Tahoma", 10);
+    const SmallTextCase cases[] = {
+        {"SET AS DEFAULT SETTINGS", kNormalFont, CRect(584, 100, 770, 130), kLeftText, 2},
+        {"NO ACCENT VELOCITY", kNormalFont, CRect(24, 562, 170, 586), kLeftText, 2},
+        {"STEPS", &tahoma12, CRect(186, 586, 218, 606), kCenterText, 0},
+        {"CUT OFF", &tahoma12, CRect(227, 300, 273, 320), kCenterText, 0},
+        {"GROOVE", &tahoma12, CRect(725, 300, 771, 320), kCenterText, 0},
+        {"FINE TUNE", &tahoma10, CRect(0, 515, 66, 526), kLeftText, 4},
+    };
+    for (double zoom : {0.75, 0.8}) {
+        for (const SmallTextCase& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(zoom));
+            auto* label = new CTextLabel(c.box, c.text);
+            label->setFont(c.font);
+            label->setTransparency(true);
+            label->setHoriAlign(c.align);
+            label->setTextInset(CPoint(c.inset, 0));
+            const auto colour = [label](const CColor& x) { label->setFontColor(x); };
+            EXPECT_LT(brakmor::test::cutText(label, zoom, colour), 0.5);
+            for (int gap : brakmor::test::wordGaps(label, c.text, c.font, zoom, colour))
+                EXPECT_GE(gap, 2);
+            label->forget();
+        }
+    }
+}
+
+// What the layout gives a space below 1:1: never less than three device pixels (or its own
+// width at 100 %, where that is less); at 1:1 and above the font's own.
+TEST(SmallText, ASpaceKeepsItsDevicePixelsWhenTheViewShrinks)
+{
+    static CFontDesc tahoma10("Tahoma", 10);
+    auto spaceInDevicePixels = [](CFontRef font, double zoom) {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* cr = cairo_create(s);
+        cairo_scale(cr, zoom, zoom);
+        double space = 0;
+        {
+            CDrawContext context(cr, zoom);
+            context.setFont(font);
+            space = (context.getStringWidth("N N") - context.getStringWidth("NN")) * zoom;
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
+        return space;
+    };
+    const double arialAt100 = spaceInDevicePixels(kNormalFont, 1.0);
+    const double tahomaAt100 = spaceInDevicePixels(&tahoma10, 1.0);
+    ASSERT_GT(arialAt100, 3.0);
+    ASSERT_LT(tahomaAt100, 3.0);
+    for (double zoom : {0.5, 0.75, 0.8}) {
+        SCOPED_TRACE(zoom);
+        EXPECT_NEAR(spaceInDevicePixels(kNormalFont, zoom), 3.0, 0.01);
+        EXPECT_NEAR(spaceInDevicePixels(&tahoma10, zoom), tahomaAt100, 0.01);
+    }
+    for (double zoom : {1.5, 2.0}) {
+        EXPECT_NEAR(spaceInDevicePixels(kNormalFont, zoom), arialAt100 * zoom, 0.01);
+        EXPECT_NEAR(spaceInDevicePixels(&tahoma10, zoom), tahomaAt100 * zoom, 0.01);
+    }
 }
 
 } // namespace

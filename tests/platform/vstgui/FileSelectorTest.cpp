@@ -203,4 +203,51 @@ TEST_F(FileSelectorTest, CancelEndsARunningChooser)
     selector->forget();
 }
 
+// A chooser that ignores SIGTERM, or closes its output and stays, never holds the caller more
+// than a moment: it is killed and reaped, and the dialog ends without a file.
+TEST_F(FileSelectorTest, AChooserThatWillNotEndIsKilledWithoutHoldingTheCaller)
+{
+    const std::string pidFile = (folder / "pid").string();
+    const struct {
+        const char* name;
+        const char* before; // what the chooser does before it waits
+        bool cancelled;     // ended by cancel(), else by its own closed output
+    } cases[] = {
+        {"ignores SIGTERM, cancelled", "", true},
+        {"answers, closes its output and stays", "printf '/tmp/x.303'\nexec >&-\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(pidFile);
+        const std::string path = (folder / "stubborn").string();
+        {
+            std::ofstream script(path);
+            script << "#!/bin/sh\ntrap '' TERM\n" << c.before << "echo $$ > '" << pidFile << "'\nexec sleep 30\n";
+        }
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        CNewFileSelector::setChooser(path, CNewFileSelector::Chooser::Zenity);
+        Delegate delegate;
+        CNewFileSelector* selector = CNewFileSelector::create();
+        ASSERT_TRUE(selector->run(&delegate));
+        selector->forget();
+        pid_t chooser = 0;
+        for (int i = 0; i < 500 && chooser <= 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::ifstream in(pidFile);
+            in >> chooser;
+        }
+        ASSERT_GT(chooser, 0) << "the chooser never started";
+
+        const auto start = std::chrono::steady_clock::now();
+        if (c.cancelled)
+            selector->cancel();
+        else
+            ASSERT_TRUE(waitForEnd(delegate));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(delegate.ends, 1);
+        EXPECT_TRUE(delegate.files.empty());
+        EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(chooser))) << "killed and reaped";
+    }
+}
+
 } // namespace brakmor::test

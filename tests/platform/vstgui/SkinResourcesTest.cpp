@@ -202,8 +202,8 @@ struct OwnCopy {
         const brakmor::EmbeddedResource* r = brakmor::findEmbeddedResource(builtIn);
         if (r)
             bytes.assign(r->data(), r->data() + r->size());
-        setResourceLookup([this](const std::string& name, ResourceBytes& out) {
-            if (name != this->name || bytes.empty())
+        setResourceLookup([this](const std::string& asked, ResourceBytes& out) {
+            if (asked != name || bytes.empty())
                 return false;
             out.data = bytes.data();
             out.size = bytes.size();

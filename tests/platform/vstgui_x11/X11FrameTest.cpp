@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <unistd.h>
 
 using namespace VSTGUI;
 
@@ -247,37 +248,105 @@ public:
 
 // Whatever is painted before the window shows is lost on a real server; the paint that counts
 // is the one the first exposure asks for, and it is the only one: at an open, at a reopen, and
-// in a host that shows its window only after the view is attached.
+// in a host that shows its window only after the view is attached, at every zoom a view opens
+// at (made at 100 % and resized at once, as the editor does). Two orders of events that a
+// resize may meet also paint once: the window's first exposure read before the server has
+// seen the resize, so that the strips the resize uncovers are exposed after the first paint
+// (the server held by us meanwhile), and a host that grows its own window only after the view
+// has painted. Nothing is left unpainted: the strips the resize uncovers show the view. The
+// view is small, so that its pictures fit the connection's buffer while the server is held.
 TEST_F(X11Fixture, AnOpenAndAReopenPaintTheWholeViewOnce)
 {
-    const XID parent = client->makeWindow(0, 0, 300, 200);
+    const XID parent = client->makeWindow(0, 0, 120, 80);
     Display* d = client->getDisplay();
-    for (const char* when : {"first open", "reopen", "parent shown later"}) {
-        const bool later = std::string(when) == "parent shown later";
-        if (later) {
-            XUnmapWindow(d, parent);
+    const CColor kBlue(0, 120, 200);
+    for (double zoom : {0.8, 1.0, 1.5, 2.0}) {
+        for (const char* when : {"first open", "reopen", "parent shown later", "parent grown later"}) {
+            SCOPED_TRACE(std::string(when) + " at " + std::to_string(zoom));
+            const bool shownLater = std::string(when) == "parent shown later";
+            const bool grownLater = std::string(when) == "parent grown later";
+            XResizeWindow(d, parent, grownLater ? 60 : 120, grownLater ? 40 : 80);
+            if (shownLater)
+                XUnmapWindow(d, parent);
             XSync(d, False);
+            auto* frame = new CFrame(CRect(0, 0, 60, 40), nullptr);
+            auto* counter = new PaintCounter(CRect(0, 0, 60, 40));
+            frame->addView(counter);
+            ASSERT_TRUE(frame->open(reinterpret_cast<void*>(parent), PlatformType::kX11EmbedWindowID));
+            // A host's first calls on the view, as it shows it: a redraw asked for at once.
+            frame->invalid();
+            const bool held = !shownLater && !grownLater;
+            if (held) {
+                XSync(platform->getDisplay(), False); // the first exposure, read
+                XGrabServer(d);
+                XSync(d, False);
+            }
+            frame->setZoom(zoom);
+            const int w = int(60 * zoom), h = int(40 * zoom);
+            if (held) {
+                runFor(50); // the first paint, before the server sees the resize
+                XUngrabServer(d);
+                XSync(d, False);
+            }
+            if (shownLater) {
+                runFor(100);
+                XMapWindow(d, parent);
+                XSync(d, False);
+            }
+            // Read once the server has the window at its size: a read bigger than the window is an
+            // X error, which ends the process.
+            ASSERT_TRUE(runUntil([&] {
+                int cw = 0, ch = 0;
+                return client->children(parent).size() == 1 && client->size(client->children(parent)[0], cw, ch) &&
+                       cw == w && ch == h;
+            }));
+            auto shows = [&](int x, int y) { return near(client->grab(client->children(parent)[0]).at(x, y), kBlue); };
+            ASSERT_TRUE(runUntil([&] { return shows(w / 4, h / 4); }));
+            if (grownLater) {
+                XResizeWindow(d, parent, 120, 80);
+                XSync(d, False);
+            }
+            runFor(200); // any exposure still on its way
+            EXPECT_EQ(counter->fullPaints, 1);
+            for (const auto& [x, y] : {std::pair{w - 2, h - 2}, std::pair{w - 2, 2}, std::pair{2, h - 2}})
+                EXPECT_TRUE(runUntil([&] { return shows(x, y); }, 1000)) << x << "," << y << " left unpainted";
+            frame->close();
+            ASSERT_TRUE(runUntil([&] { return client->children(parent).empty(); }));
         }
-        auto* frame = new CFrame(CRect(0, 0, 200, 150), nullptr);
-        auto* counter = new PaintCounter(CRect(0, 0, 200, 150));
-        frame->addView(counter);
-        ASSERT_TRUE(frame->open(reinterpret_cast<void*>(parent), PlatformType::kX11EmbedWindowID));
-        // A host's first calls on the view, as it shows it: a redraw asked for at once.
-        frame->invalid();
-        if (later) {
-            runFor(100);
-            XMapWindow(d, parent);
-            XSync(d, False);
-        }
-        ASSERT_TRUE(runUntil([&] {
-            return client->children(parent).size() == 1 &&
-                   near(client->grab(client->children(parent)[0]).at(100, 75), CColor(0, 120, 200));
-        })) << when;
-        runFor(200); // any exposure still on its way
-        EXPECT_EQ(counter->fullPaints, 1) << when;
-        frame->close();
-        ASSERT_TRUE(runUntil([&] { return client->children(parent).empty(); }));
     }
+}
+
+// A program's own window carries what desktops match to its launcher and use to end it; a
+// plug-in's window inside its host's carries none of it, as it is no program's window.
+TEST_F(X11Fixture, OnlyATopLevelWindowCarriesTheProgramsNames)
+{
+    platform->setTopLevelNames({"Brakm\xC3\xB6r", "brakmor", "Brakmor"});
+    const XID parent = client->makeWindow(0, 0, 200, 100);
+    auto* embedded = new CFrame(CRect(0, 0, 100, 50), nullptr);
+    ASSERT_TRUE(embedded->open(reinterpret_cast<void*>(parent), PlatformType::kX11EmbedWindowID));
+    auto* topLevel = new CFrame(CRect(0, 0, 100, 50), nullptr);
+    ASSERT_TRUE(topLevel->open(nullptr, PlatformType::kDefaultNative));
+    const XID inside = dynamic_cast<X11::Frame*>(embedded->getPlatformFrame())->getWindow();
+    const XID own = dynamic_cast<X11::Frame*>(topLevel->getPlatformFrame())->getWindow();
+    client->sync();
+
+    const auto cls = client->property(own, "WM_CLASS");
+    EXPECT_EQ(cls.value, std::string("brakmor\0Brakmor\0", 16));
+    EXPECT_EQ(cls.type, "STRING");
+    const auto name = client->property(own, "_NET_WM_NAME");
+    EXPECT_EQ(name.value, "Brakm\xC3\xB6r");
+    EXPECT_EQ(name.type, "UTF8_STRING");
+    EXPECT_EQ(client->property(own, "_NET_WM_PID").value, std::to_string(getpid()));
+    EXPECT_EQ(client->property(own, "_NET_WM_PID").type, "CARDINAL");
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof(host) - 1), 0);
+    EXPECT_EQ(client->property(own, "WM_CLIENT_MACHINE").value, host) << "the machine the process id belongs to";
+    EXPECT_FALSE(client->property(own, "WM_NAME").value.empty());
+    for (const char* property : {"WM_CLASS", "_NET_WM_NAME", "_NET_WM_PID", "WM_CLIENT_MACHINE", "WM_NAME"})
+        EXPECT_TRUE(client->property(inside, property).value.empty()) << property;
+    embedded->close();
+    topLevel->close();
+    platform->setTopLevelNames({});
 }
 
 TEST_F(X11Fixture, TopLevelWindowOfItsOwn)

@@ -100,6 +100,29 @@ bool X11TestClient::origin(XID window, int& x, int& y) const
     return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
 }
 
+X11TestClient::Property X11TestClient::property(XID window, const char* name) const
+{
+    Property result;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* bytes = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType, &type,
+                           &format, &count, &after, &bytes) != Success ||
+        !bytes)
+        return result;
+    if (format == 8)
+        result.value.assign(reinterpret_cast<char*>(bytes), count);
+    else if (format == 32 && count > 0)
+        result.value = std::to_string(*reinterpret_cast<long*>(bytes));
+    XFree(bytes);
+    if (char* typeName = type != None ? XGetAtomName(display, type) : nullptr) {
+        result.type = typeName;
+        XFree(typeName);
+    }
+    return result;
+}
+
 void X11TestClient::moveTo(int rootX, int rootY)
 {
     XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);

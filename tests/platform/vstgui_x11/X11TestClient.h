@@ -39,6 +39,13 @@ public:
     bool viewable(XID window) const;
     // Root coordinates of the window's top-left corner.
     bool origin(XID window, int& x, int& y) const;
+    // A property of the window as a desktop reads it: its type's name and its bytes (8-bit
+    // data), or its first 32-bit value as the text of a number; empty when it is not set.
+    struct Property {
+        std::string type;
+        std::string value;
+    };
+    Property property(XID window, const char* name) const;
 
     void moveTo(int rootX, int rootY);
     void press(unsigned button = 1);

@@ -55,8 +55,10 @@ struct Drops : IDropTarget {
             else
                 texts.push_back(static_cast<const char*>(buffer));
         }
-        return true;
+        return loads;
     }
+    // Whether the dropped data loads; known only once it is there.
+    bool loads = true;
     int enters = 0;
     int leaves = 0;
     CPoint point;
@@ -156,6 +158,32 @@ TEST_F(XdndTest, AFileManagersDropReachesTheDropTarget)
     EXPECT_TRUE(source.finishedAccepted);
     EXPECT_EQ(drops.paths, (std::vector<std::string>{"/tmp/My Pattern\xC3\xA9.303", "/tmp/bank.b303"}));
     EXPECT_EQ(drops.point, CPoint(100, 80)) << "in the panel's parent's coordinates";
+}
+
+// A file list is welcome while it moves, as its files are not known before the drop; what the
+// target makes of them at the drop is what the source hears: a file manager reports a copy
+// only when one took place.
+TEST_F(XdndTest, TheDropsFinishSaysWhetherTheTargetTookTheFiles)
+{
+    XdndTestSource source(client->getDisplay(), "text/uri-list", "file:///tmp/notes.txt\r\n");
+    auto pump = [&] { source.pump(); };
+    int ox = 0, oy = 0;
+    client->origin(window, ox, oy);
+    for (bool loads : {false, true}) {
+        SCOPED_TRACE(loads ? "the file loads" : "the file loads nothing");
+        drops.loads = loads;
+        drops.paths.clear();
+        source.enter(window);
+        source.position(ox + 100, oy + 80);
+        ASSERT_TRUE(runUntil([&] { return source.statusCame; }, 3000, pump));
+        EXPECT_TRUE(source.accepted);
+        EXPECT_EQ(source.statusAction, source.copyAction());
+        source.drop();
+        ASSERT_TRUE(runUntil([&] { return source.finished; }, 3000, pump));
+        EXPECT_EQ(drops.paths, std::vector<std::string>{"/tmp/notes.txt"}) << "the target saw the files";
+        EXPECT_EQ(source.finishedAccepted, loads);
+        EXPECT_EQ(source.finishedAction, loads ? source.copyAction() : 0u);
+    }
 }
 
 TEST_F(XdndTest, ADragOutOffersTheFileToAnotherClient)

@@ -296,7 +296,8 @@ TEST(StandaloneBank, ExportThenImportRestoresTheBankAndKeepsDelaySyncAsIs)
     EXPECT_FLOAT_EQ(float(delaySync), 0.3f);
 
     StandaloneRig b;
-    b.object->handleEditorMessage(Brakmor::kStringCommand, "importbank", 0.0f, int64_t(path.size()), path.c_str());
+    EXPECT_TRUE(
+        b.object->handleEditorMessage(Brakmor::kStringCommand, "importbank", 0.0f, int64_t(path.size()), path.c_str()));
     EXPECT_EQ(b.chunk(), a.chunk());
 }
 
@@ -308,7 +309,7 @@ TEST(StandaloneBank, FixturesAreAppliedAndDamagedOnesChangeNothing)
     {
         StandaloneRig rig;
         writeFile(path, bank);
-        rig.object->readBankFile(path);
+        EXPECT_TRUE(rig.object->readBankFile(path));
         const Pattern* p = rig.engine().patterns().getPattern(40);
         EXPECT_EQ(p->length, 3);
         EXPECT_EQ(p->name, "Bank");
@@ -323,7 +324,7 @@ TEST(StandaloneBank, FixturesAreAppliedAndDamagedOnesChangeNothing)
     const auto before = rig.chunk();
     for (size_t cut = 0; cut < bank.size(); ++cut) {
         writeFile(path, std::vector<uint8_t>(bank.begin(), bank.begin() + long(cut)));
-        rig.object->readBankFile(path);
+        EXPECT_FALSE(rig.object->readBankFile(path)) << cut;
     }
     auto version = bank;
     version[0] = 4;
@@ -331,10 +332,10 @@ TEST(StandaloneBank, FixturesAreAppliedAndDamagedOnesChangeNothing)
     badIndex[8 + 37 * 8 + 8] = 64;
     for (const auto& bad : {version, badIndex}) {
         writeFile(path, bad);
-        rig.object->readBankFile(path);
+        EXPECT_FALSE(rig.object->readBankFile(path));
     }
-    rig.object->readBankFile("");
-    rig.object->readBankFile(folder.path() + "/none.b303");
+    EXPECT_FALSE(rig.object->readBankFile(""));
+    EXPECT_FALSE(rig.object->readBankFile(folder.path() + "/none.b303"));
     EXPECT_EQ(rig.chunk(), before);
 
     // An old bank file is an old chunk.
@@ -374,14 +375,14 @@ TEST(StandalonePresetFiles, NksAndFxbFilesCarryAProgramChunk)
     struct {
         const char* name;
         std::vector<uint8_t> bytes;
-        void (Brakmor::*read)(const std::string&);
+        bool (Brakmor::*read)(const std::string&);
     } const files[] = {{"p.nksf", nksFile(saved, 1, 3), &Brakmor::readNksfFile},
                        {"p.fxb", fxbFile(saved), &Brakmor::readFxbFile}};
     for (const auto& f : files) {
         StandaloneRig b;
         const std::string path = folder.path() + "/" + f.name;
         writeFile(path, f.bytes);
-        (b.object->*f.read)(path);
+        EXPECT_TRUE((b.object->*f.read)(path)) << f.name;
         EXPECT_EQ(b.chunk(), saved) << f.name;
         EXPECT_EQ(b.host.displayUpdates, 1) << f.name;
     }
@@ -399,7 +400,7 @@ TEST(StandalonePresetFiles, RefusedOrDamagedFilesChangeNothing)
     struct {
         const char* name;
         std::vector<uint8_t> bytes;
-        void (Brakmor::*read)(const std::string&);
+        bool (Brakmor::*read)(const std::string&);
     } const refused[] = {
         {"v2.nksf", nksFile(small, 2), &Brakmor::readNksfFile},
         {"deep.nksf", nksFile(small, 1, 4), &Brakmor::readNksfFile},
@@ -409,17 +410,17 @@ TEST(StandalonePresetFiles, RefusedOrDamagedFilesChangeNothing)
     for (const auto& f : refused) {
         const std::string path = folder.path() + "/" + f.name;
         writeFile(path, f.bytes);
-        (rig.object->*f.read)(path);
+        EXPECT_FALSE((rig.object->*f.read)(path)) << f.name;
     }
     for (const auto& [bytes, read] : {std::make_pair(nksFile(small), &Brakmor::readNksfFile),
                                       std::make_pair(fxbFile(small), &Brakmor::readFxbFile)}) {
         const std::string path = folder.path() + "/cut";
         for (size_t cut = 0; cut < bytes.size(); ++cut) {
             writeFile(path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)));
-            (rig.object->*read)(path);
+            EXPECT_FALSE((rig.object->*read)(path)) << cut;
         }
-        (rig.object->*read)("");
-        (rig.object->*read)(folder.path() + "/missing");
+        EXPECT_FALSE((rig.object->*read)(""));
+        EXPECT_FALSE((rig.object->*read)(folder.path() + "/missing"));
     }
     EXPECT_EQ(rig.chunk(), before);
     EXPECT_EQ(rig.host.displayUpdates, 0);
@@ -433,7 +434,7 @@ TEST(StandalonePresetFiles, DamagedFilesAreReadOrRefusedWhole)
     const auto small = smallProgramChunk();
     struct {
         std::vector<uint8_t> bytes;
-        void (Brakmor::*read)(const std::string&);
+        bool (Brakmor::*read)(const std::string&);
     } const files[] = {{smallBankFile(), &Brakmor::readBankFile},
                        {legacyChunk(2, legacyValues(42), 2), &Brakmor::readBankFile},
                        {nksFile(small, 1, 2), &Brakmor::readNksfFile},
@@ -447,11 +448,15 @@ TEST(StandalonePresetFiles, DamagedFilesAreReadOrRefusedWhole)
                 damaged[random() % damaged.size()] = uint8_t(random());
             writeFile(path, damaged);
             const int updates = rig.host.displayUpdates;
-            (rig.object->*f.read)(path);
+            const bool loaded = (rig.object->*f.read)(path);
             const auto after = rig.chunk();
-            // The NKS and VST 2 bank readers tell the host when they took a chunk.
-            if (f.read != &Brakmor::readBankFile && rig.host.displayUpdates == updates) {
+            // A file the reader says it refused changed nothing; the NKS and VST 2 bank
+            // readers tell the host when they took a chunk.
+            if (!loaded) {
                 ASSERT_EQ(after, before) << round;
+            }
+            if (f.read != &Brakmor::readBankFile) {
+                ASSERT_EQ(rig.host.displayUpdates != updates, loaded) << round;
             }
             before = after;
         }

@@ -26,10 +26,11 @@ struct Commands {
         rig.object->handleEditorMessage(Brakmor::kIntCommand, name, 0.0f, v, nullptr);
     }
     void real(const char* name) { rig.object->handleEditorMessage(Brakmor::kFloatCommand, name, 1.0f, 0, nullptr); }
-    void text(const char* name, const std::string& s, int64_t length = -2)
+    // The object's answer: whether the file the command names was loaded.
+    bool text(const char* name, const std::string& s, int64_t length = -2)
     {
-        rig.object->handleEditorMessage(Brakmor::kStringCommand, name, 0.0f, length == -2 ? int64_t(s.size()) : length,
-                                        s.c_str());
+        return rig.object->handleEditorMessage(Brakmor::kStringCommand, name, 0.0f,
+                                               length == -2 ? int64_t(s.size()) : length, s.c_str());
     }
 };
 
@@ -228,9 +229,10 @@ TEST(StandaloneEditorCommands, FileImportsByName)
         Commands cmd{rig};
         const std::string ext = std::string(command) == "importfxb" ? "fxb" : command[6] == 'n' ? "nksf" : "b303";
         const std::string path = folder.path() + "/a." + ext;
-        cmd.text(command, path, -1); // a negative length is ignored
+        EXPECT_FALSE(cmd.text(command, path, -1)) << "a negative length is ignored";
+        EXPECT_FALSE(cmd.text(command, path + ".missing")) << command;
         EXPECT_NE(rig.engine().patterns().getPattern(3)->name, "From a file") << command;
-        cmd.text(command, path);
+        EXPECT_TRUE(cmd.text(command, path)) << command;
         EXPECT_EQ(rig.engine().patterns().getPattern(3)->name, "From a file") << command;
         EXPECT_FLOAT_EQ(rig.object->getParameter(kCutOff), 0.7f) << command;
     }

@@ -13,6 +13,7 @@
 #include "MidiFakes.h"
 #include "StandaloneHost.h"
 #include "TempFolder.h"
+#include "TextViews.h"
 #include "ToggleSelector.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,31 @@ TEST_F(HostSettingsPageTest, ShowsTheDevicesInUseAndWritesScreenshots)
     const CColor row = window->getPixel(int(inRateBox.x), int(inRateBox.y));
     EXPECT_GT(row.blue, 40);
     EXPECT_GT(row.blue, row.red);
+}
+
+// At every view size each label, check box and list entry of the page keeps the spaces
+// between its words; below 100 %, where the boxes' edges fall between pixels, no box cuts its
+// text.
+TEST_F(HostSettingsPageTest, EveryTextKeepsItsSpacesAndItsBoxAtEveryViewSize)
+{
+    for (double zoom : {0.8, 1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(zoom);
+        frame->setZoom(zoom);
+        std::vector<std::string> seen;
+        forEachText(page, [&](const TextView& t) {
+            seen.push_back(t.text);
+            for (int gap : wordGaps(t.view, t.text, t.font, zoom, t.setColour))
+                EXPECT_GE(gap, 2) << '"' << t.text << '"';
+            if (zoom < 1.0)
+                EXPECT_LT(cutText(t.view, zoom, t.setColour), 0.5) << '"' << t.text << '"';
+        });
+        for (const char* text : {"AUDIO DEVICE TYPE", "hw:USB DAC", "CAPTURE KEYBOARD", "Synth Out"})
+            EXPECT_NE(std::find(seen.begin(), seen.end(), text), seen.end()) << text;
+        if (zoom < 1.0) {
+            window->render();
+            EXPECT_TRUE(window->writePNG(testOutputPath("host-settings-page-75.png")));
+        }
+    }
 }
 
 TEST_F(HostSettingsPageTest, AudioChoicesDriveTheDeviceAndAreStored)

@@ -8,6 +8,7 @@
 #include "HeadlessFrame.h"
 #include "PatternFile.h"
 #include "SpinBox.h"
+#include "StandInDialog.h"
 #include "TempFolder.h"
 #include "WinRegistry.h"
 #include "X11TestClient.h"
@@ -34,6 +35,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <spawn.h>
 #include <string>
 #include <arpa/inet.h>
@@ -266,7 +268,7 @@ protected:
                                         "XDG_CONFIG_HOME=" + config.path(),
                                         "JACK_DEFAULT_SERVER=" + jackServer,
                                         "JACK_NO_START_SERVER=1",
-                                        "PATH=/usr/bin:/bin"};
+                                        "PATH=" + pathFirst + "/usr/bin:/bin"};
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
@@ -522,6 +524,8 @@ protected:
     }
 
     TempFolder config;
+    // Folders, each followed by ':', looked in before the system's for the programs it starts.
+    std::string pathFirst;
     std::unique_ptr<TestClient> jack;
     std::unique_ptr<X11TestClient> x;
     pid_t pid = -1;
@@ -849,19 +853,83 @@ TEST_F(StandaloneProgram, KeepsItsStateWhenItsTerminalClosesOrASecondSignalFollo
     }
 }
 
-// A write killed half way leaves its temporary file; the next start removes those of its own
-// kept files and nothing else: not one being written (held, or just made), not a link or a
-// folder, not another name.
+// A file dialog still open when the program is ended goes with it, whatever it does with
+// SIGTERM, and the program's end is not held up by it. It started with no signal blocked and
+// none ignored that it did not ignore itself, though the program blocks its quit signals and
+// was started with SIGPIPE ignored.
+TEST_F(StandaloneProgram, EndsItsOpenFileDialogWithItAndStartsItWithCleanSignals)
+{
+    using brakmor::test::StandInDialog;
+    const std::string bin = config.path() + "/bin";
+    std::filesystem::create_directories(bin);
+    pathFirst = bin + ":";
+    const struct {
+        const char* name;
+        int signal;
+        bool dialogIgnoresTerm;
+    } cases[] = {
+        {"a quit signal, a dialog that ends when asked", SIGTERM, false},
+        {"the terminal closed, a dialog that ignores SIGTERM", SIGHUP, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StandInDialog stand(bin, c.dialogIgnoresTerm);
+        const auto pipeWas = std::signal(SIGPIPE, SIG_IGN);
+        startWithoutSound({});
+        std::signal(SIGPIPE, pipeWas);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitForEditor());
+        click(512, 575); // EXPORT
+        pid_t dialog = 0;
+        for (int i = 0; i < 100 && !(dialog = stand.running()); ++i)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_GT(dialog, 0) << "no dialog was started\n" << log();
+        EXPECT_EQ(StandInDialog::status(dialog, "SigBlk"), "0000000000000000");
+        EXPECT_EQ(StandInDialog::ignoredSignals(dialog), c.dialogIgnoresTerm ? 1ull << (SIGTERM - 1) : 0ull);
+
+        kill(pid, c.signal);
+        EXPECT_EQ(waitForExit(), 0) << log();
+        // Ended, though perhaps not yet reaped by whoever took it over.
+        bool gone = false;
+        for (int i = 0; i < 50 && !gone; ++i) {
+            const std::string state = StandInDialog::status(dialog, "State");
+            gone = state.empty() || state[0] == 'Z';
+            if (!gone)
+                std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_TRUE(gone) << "the dialog outlived the program";
+        if (!gone)
+            kill(dialog, SIGKILL);
+    }
+}
+
+// A write killed half way leaves its temporary file, marked as the program's by its name; the
+// next start removes those of its own kept files and nothing else: not one being written
+// (held, or just made), not a link or a folder, not a file of the user's by any other name
+// (a copy of a kept file, a leftover of an older writer that cannot be told from one).
 TEST_F(StandaloneProgram, RemovesTheTemporariesOfItsKilledWritesAndNothingElse)
 {
     const std::string folder = config.path() + "/Veldrinax/Brakmor/";
     const std::string patterns = config.path() + "/.local/share/Veldrinax/Brakmor/Patterns/USER/";
-    const std::vector<std::string> abandoned = {folder + ".programstate.bin.Ab12Cd", folder + ".settings.reg.XyZ123",
-                                                folder + ".hostsettings.reg.000000", patterns + "userdefault.303.part"};
-    const std::vector<std::string> others = {folder + ".programstate.bin.Ab12C", folder + ".programstate.bin.Ab12Cd7",
-                                             folder + "programstate.bin.Ab12Cd", folder + ".programstate.bin.Ab-2Cd",
-                                             folder + ".other.reg.Ab12Cd",       patterns + "mine.303.part",
-                                             folder + ".settings.reg.Writes",    folder + ".settings.reg.Fresh1"};
+    const std::string mark = ".brakmor-write-";
+    const std::vector<std::string> abandoned = {folder + ".programstate.bin" + mark + "Ab12Cd",
+                                                folder + ".settings.reg" + mark + "XyZ123",
+                                                folder + ".hostsettings.reg" + mark + "000000",
+                                                patterns + ".userdefault.303" + mark + "q1W2e3"};
+    const std::vector<std::string> others = {folder + ".programstate.bin.backup",
+                                             folder + ".settings.reg.backup",
+                                             folder + ".settings.reg.before",
+                                             folder + ".programstate.bin.Ab12Cd",
+                                             folder + ".hostsettings.reg.000000",
+                                             patterns + "userdefault.303.part",
+                                             folder + ".programstate.bin" + mark + "Ab12C",
+                                             folder + ".programstate.bin" + mark + "Ab12Cd7",
+                                             folder + "programstate.bin" + mark + "Ab12Cd",
+                                             folder + ".programstate.bin" + mark + "Ab-2Cd",
+                                             folder + ".other.reg" + mark + "Ab12Cd",
+                                             patterns + ".mine.303" + mark + "Ab12Cd",
+                                             folder + ".settings.reg" + mark + "Writes",
+                                             folder + ".settings.reg" + mark + "Fresh1"};
     const auto longAgo = std::chrono::system_clock::now() - 1h;
     auto backdate = [&](const std::string& path) {
         const timespec when[2] = {{std::chrono::system_clock::to_time_t(longAgo), 0},
@@ -878,16 +946,16 @@ TEST_F(StandaloneProgram, RemovesTheTemporariesOfItsKilledWritesAndNothingElse)
     }
     // Written a moment ago by a process that still runs.
     const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
-    ASSERT_EQ(utimensat(AT_FDCWD, (folder + ".settings.reg.Fresh1").c_str(), now, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder + ".settings.reg" + mark + "Fresh1").c_str(), now, 0), 0);
     // Held by its writer.
-    const int held = open((folder + ".settings.reg.Writes").c_str(), O_RDONLY | O_CLOEXEC);
+    const int held = open((folder + ".settings.reg" + mark + "Writes").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     // A folder and a link by a temporary's name, the link to a file of the user's.
-    std::filesystem::create_directories(folder + ".programstate.bin.Folder");
+    std::filesystem::create_directories(folder + ".programstate.bin" + mark + "Folder");
     writeFile(config.path() + "/precious.txt", "precious");
-    std::filesystem::create_symlink(config.path() + "/precious.txt", folder + ".hostsettings.reg.Link12");
-    backdate(folder + ".hostsettings.reg.Link12");
+    std::filesystem::create_symlink(config.path() + "/precious.txt", folder + ".hostsettings.reg" + mark + "Link12");
+    backdate(folder + ".hostsettings.reg" + mark + "Link12");
 
     ASSERT_NO_FATAL_FAILURE(startWithoutSound({}));
     EXPECT_EQ(stop(), 0);
@@ -896,8 +964,8 @@ TEST_F(StandaloneProgram, RemovesTheTemporariesOfItsKilledWritesAndNothingElse)
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path))) << path;
     for (const auto& path : others)
         EXPECT_EQ(fileText(path), "other") << path;
-    EXPECT_TRUE(std::filesystem::is_directory(folder + ".programstate.bin.Folder"));
-    EXPECT_TRUE(std::filesystem::is_symlink(folder + ".hostsettings.reg.Link12"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder + ".programstate.bin" + mark + "Folder"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + ".hostsettings.reg" + mark + "Link12"));
     EXPECT_EQ(fileText(config.path() + "/precious.txt"), "precious");
 }
 
@@ -1010,6 +1078,33 @@ TEST_F(StandaloneProgram, EndsOnAQuitSignalWhileItsStartUpIsHeldUp)
     close(server);
 }
 
+// Desktops match the program's window to its launcher by its class, and may offer to end a
+// program that hangs by its process; the editor's window inside it is no program's window.
+TEST_F(StandaloneProgram, ItsWindowCarriesItsNameClassAndProcess)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithoutSound({}));
+    ASSERT_TRUE(waitForEditor());
+    const auto cls = x->property(window, "WM_CLASS");
+    EXPECT_EQ(cls.value, std::string("brakmor\0Brakmor\0", 16));
+    EXPECT_EQ(cls.type, "STRING");
+    const auto name = x->property(window, "_NET_WM_NAME");
+    EXPECT_EQ(name.value, "Brakmor");
+    EXPECT_EQ(name.type, "UTF8_STRING");
+    EXPECT_EQ(x->property(window, "WM_NAME").value, "Brakmor");
+    const auto process = x->property(window, "_NET_WM_PID");
+    EXPECT_EQ(process.value, std::to_string(pid));
+    EXPECT_EQ(process.type, "CARDINAL");
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof(host) - 1), 0);
+    EXPECT_EQ(x->property(window, "WM_CLIENT_MACHINE").value, host) << "the machine the process id belongs to";
+    const std::vector<XID> inside = x->children(window);
+    ASSERT_FALSE(inside.empty()) << "the editor's window";
+    for (XID child : inside)
+        for (const char* property : {"WM_CLASS", "_NET_WM_PID", "_NET_WM_NAME"})
+            EXPECT_TRUE(x->property(child, property).value.empty()) << property;
+    EXPECT_EQ(stop(), 0);
+}
+
 // A file manager's drop goes to the program's top-level window, the outermost one that
 // advertises XDND; the editor inside it takes what is dropped there.
 class ProgramDrops : public StandaloneProgram {
@@ -1115,6 +1210,96 @@ TEST_F(ProgramDrops, AFileDroppedAnywhereOnTheWindowBecomesTheCurrentPattern)
     EXPECT_GT(jack->listen(1500ms), kHeard) << "the dropped pattern of notes plays";
     EXPECT_TRUE(x->grab(window).writePNG(brakmor::test::outputPath("standalone-dropped.png")));
     jack->clock(false);
+    EXPECT_EQ(stop(), 0);
+}
+
+// A drop that loads nothing finishes as refused, so that the file manager reports no copy;
+// nothing changes, and a note at the foot of the window says so until a click or a drop that
+// loads takes it away. Of several files, the first that loads is loaded.
+TEST_F(ProgramDrops, ADropThatLoadsNothingIsRefusedChangesNothingAndSaysSo)
+{
+    const std::string rests = restPattern(), notes = restPattern(true);
+    std::mt19937 random(569);
+    std::string noise(569, '\0');
+    for (char& c : noise)
+        c = char(random());
+    const std::string text = config.path() + "/notes.txt", broken = config.path() + "/broken.303",
+                      renamed = config.path() + "/rests.wav";
+    writeFile(text, "Notes for the bass line.\n");
+    writeFile(broken, noise);
+    writeFile(renamed, fileText(rests));
+    // What the program keeps when nothing was dropped.
+    ASSERT_NO_FATAL_FAILURE(start({notes}));
+    ASSERT_TRUE(waitForEditor());
+    EXPECT_EQ(stop(), 0);
+    const std::vector<uint8_t> kept = stateBytes();
+
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    ASSERT_TRUE(waitForEditor());
+    std::this_thread::sleep_for(300ms);
+    const Picture shown = nameShown();
+    EXPECT_FALSE(noticeShown());
+    brakmor::test::XdndTestSource source(x->getDisplay(), "text/uri-list", "");
+    auto dropHere = [&](const std::vector<std::string>& files) {
+        std::string list;
+        for (const std::string& f : files)
+            list += uriList(f);
+        source.setData(list);
+        ASSERT_NO_FATAL_FAILURE(moveOver(source, 455, 300));
+        // Only a file list is asked for: what its files hold is not known before the drop.
+        EXPECT_TRUE(source.accepted);
+        ASSERT_NO_FATAL_FAILURE(drop(source));
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> files;
+    } refused[] = {
+        {"a text file", {text}},
+        {"569 random bytes named .303", {broken}},
+        {"a pattern renamed .wav", {renamed}},
+        {"all three", {text, broken, renamed}},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NO_FATAL_FAILURE(dropHere(r.files));
+        EXPECT_FALSE(source.finishedAccepted);
+        EXPECT_EQ(source.finishedAction, 0u);
+        EXPECT_TRUE(waitFor([&] { return noticeShown(); })) << "the note says so";
+        EXPECT_EQ(nameShown(), shown) << "the pattern is as it was";
+    }
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(x->grab(window).writePNG(brakmor::test::outputPath("standalone-drop-refused.png")));
+    EXPECT_EQ(stop(), 0);
+    EXPECT_EQ(stateBytes(), kept) << "the refused drops changed nothing the program keeps";
+    const std::string said = log();
+    EXPECT_NE(said.find("\"broken.303\" was not loaded"), std::string::npos) << said;
+    EXPECT_NE(said.find("None of the 3 dropped files was loaded"), std::string::npos) << said;
+
+    // A text file and a pattern: the pattern loads, and the note goes.
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    ASSERT_TRUE(waitForEditor());
+    ASSERT_NO_FATAL_FAILURE(dropHere({broken}));
+    EXPECT_TRUE(waitFor([&] { return noticeShown(); }));
+    ASSERT_NO_FATAL_FAILURE(dropHere({text, rests}));
+    EXPECT_TRUE(source.finishedAccepted);
+    EXPECT_EQ(source.finishedAction, source.copyAction());
+    EXPECT_TRUE(waitFor([&] { return nameShown() != shown; })) << "the pattern's name is shown";
+    EXPECT_TRUE(waitFor([&] { return !noticeShown(); }));
+    // Two patterns: the first is the one loaded.
+    std::this_thread::sleep_for(200ms);
+    const Picture restsShown = nameShown();
+    ASSERT_NO_FATAL_FAILURE(dropHere({notes, rests}));
+    EXPECT_TRUE(source.finishedAccepted);
+    EXPECT_TRUE(waitFor([&] { return nameShown() == shown; })) << "the first pattern's name";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_NE(nameShown(), restsShown);
+
+    // Refused again; a click puts the note away.
+    ASSERT_NO_FATAL_FAILURE(dropHere({broken}));
+    EXPECT_FALSE(source.finishedAccepted);
+    EXPECT_TRUE(waitFor([&] { return noticeShown(); }));
+    click(455, 590);
+    EXPECT_TRUE(waitFor([&] { return !noticeShown(); })) << "a click puts the note away";
     EXPECT_EQ(stop(), 0);
 }
 

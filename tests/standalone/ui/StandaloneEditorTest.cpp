@@ -5,23 +5,30 @@
 
 #include "BrakmorVst2.h"
 #include "Button.h"
+#include "CDropSource.h"
 #include "CFrame.h"
 #include "Displays.h"
 #include "DropDown.h"
+#include "EditorDropRelay.h"
 #include "EditorParts.h"
 #include "HeadlessFrame.h"
 #include "Keyboard.h"
 #include "Knob.h"
 #include "MessagePayloads.h"
 #include "MiniSlider.h"
+#include "PatternCommandCases.h"
+#include "PatternFile.h"
 #include "PushButton.h"
 #include "StandaloneControllerLink.h"
 #include "StandaloneEditor.h"
 #include "StandaloneHost.h"
 #include "StepBoxes.h"
 #include "TempFolder.h"
+#include "TextViews.h"
+#include "WindowNote.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 using brakmor::test::EditorParts;
@@ -290,6 +297,27 @@ TEST(StandaloneEditor, ViewSizesResizeTheWindowOrAreRefused)
     EXPECT_EQ(p.parentSizes.back(), std::make_pair(728, 488));
 }
 
+// The program's window at 75 %, its settings page shown: every text keeps the spaces between
+// its words and no box cuts it, its own sync caption included.
+TEST(StandaloneEditor, At75PercentEveryTextReadsWhole)
+{
+    ProgramEditor p;
+    p.object->setHiddenParam(kViewSize, 1.0);
+    ASSERT_TRUE(p.open());
+    const double zoom = p.view().getFrame()->getZoom();
+    ASSERT_DOUBLE_EQ(zoom, 728.0 / 910.0);
+    p.view().showSettings();
+    std::vector<std::string> seen;
+    brakmor::test::forEachText(p.view().getFrame(), [&](const brakmor::test::TextView& t) {
+        seen.push_back(t.text);
+        for (int gap : brakmor::test::wordGaps(t.view, t.text, t.font, zoom, t.setColour))
+            EXPECT_GE(gap, 2) << '"' << t.text << '"';
+        EXPECT_LT(brakmor::test::cutText(t.view, zoom, t.setColour), 0.5) << '"' << t.text << '"';
+    });
+    for (const char* text : {"MIDI SYNC", "SET AS DEFAULT SETTINGS", "NO ACCENT VELOCITY", "STEPS"})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), text), seen.end()) << text;
+}
+
 TEST(StandaloneEditor, ARefusedViewSizeLeavesTheListAndTheSettingAtTheSizeInUse)
 {
     struct Case {
@@ -330,4 +358,163 @@ TEST(StandaloneEditor, ARefusedViewSizeLeavesTheListAndTheSettingAtTheSizeInUse)
     EXPECT_EQ(p.object->getHiddenParam(kViewSize), 0.0);
 }
 
+// The program's object and its editor, with the sound device stopped (the window thread
+// owns the engine), rendering, or playing in the Internal mode; the editor's idle passes the
+// engine's news on.
+class ProgramFront {
+public:
+    ProgramFront(brakmor::test::Audio audio, std::string bankFolder) : mode(audio), folder(std::move(bankFolder))
+    {
+        using brakmor::test::Audio;
+        brakmor::test::seedPatterns(p.engine());
+        p.engine().setParameter(kPatternTrigger, brakmor::test::kShownPattern / 31.0);
+        if (mode == Audio::kPlaying)
+            p.object->setParameter(kSyncType, 1.0f / 3.0f);
+        EXPECT_TRUE(p.open());
+        if (mode != Audio::kNone) {
+            AEffect* effect = p.object->getAeffect();
+            effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+            effect->dispatcher(effect, effSetBlockSize, 0, 256, nullptr, 0.0f);
+            effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+        }
+        if (mode == Audio::kPlaying)
+            p.window->click(centre(EditorParts(p.view()).playButton()));
+        settle();
+        EXPECT_EQ(p.engine().internalClockPlaying(), mode == Audio::kPlaying);
+    }
+    ~ProgramFront()
+    {
+        if (mode != brakmor::test::Audio::kNone) {
+            AEffect* effect = p.object->getAeffect();
+            effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+        }
+    }
+    brakmor::test::GridRig rig()
+    {
+        return {p.view(), *p.window, p.engine(), folder, [this] { settle(); }};
+    }
+
+private:
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (mode != brakmor::test::Audio::kNone) {
+                std::vector<float> left(256), right(256);
+                float* outs[2] = {left.data(), right.data()};
+                AEffect* effect = p.object->getAeffect();
+                effect->processReplacing(effect, nullptr, outs, 256);
+            }
+            p.idle();
+        }
+    }
+
+    brakmor::test::Audio mode;
+    std::string folder;
+    ProgramEditor p;
+};
+
+TEST(StandaloneEditor, TheGridShowsWhatPlaysAfterEveryPatternCommand)
+{
+    TempFolder folder;
+    brakmor::test::runPatternCommandCases<ProgramFront>(folder.path());
+}
+
 } // namespace
+
+namespace {
+
+// What is dropped on the program's window: files and texts, as a file manager's list gives them.
+struct Dropped {
+    VSTGUI::CDropSource package;
+    Dropped(const std::vector<std::string>& files, const std::vector<std::string>& texts = {})
+    {
+        for (const std::string& t : texts)
+            package.add(t.c_str(), uint32_t(t.size() + 1), IDataPackage::kText);
+        for (const std::string& f : files)
+            package.add(f.c_str(), uint32_t(f.size() + 1), IDataPackage::kFilePath);
+    }
+    DragEventData at(CPoint where)
+    {
+        DragEventData data;
+        data.drag = &package;
+        data.pos = where;
+        return data;
+    }
+};
+
+std::vector<uint8_t> chunkOf(Brakmor& object)
+{
+    void* data = nullptr;
+    const int32_t size = object.getChunk(&data, false);
+    return size > 0 ? std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size)
+                    : std::vector<uint8_t>{};
+}
+
+int notesOn(CFrame* frame)
+{
+    int count = 0;
+    for (uint32_t i = 0; i < frame->getNbViews(); ++i)
+        count += dynamic_cast<WindowNote*>(frame->getView(i)) && frame->getView(i)->isVisible();
+    return count;
+}
+
+} // namespace
+
+// A drop on the program's window that loads nothing is refused and leaves the program as it
+// was; a note at the foot of the window says what was not loaded and what would be, until a
+// drop that loads takes it away. One note at a time: the last drop's.
+TEST(StandaloneEditor, ADropThatLoadsNothingLeavesANoteUntilOneLoads)
+{
+    TempFolder folder;
+    ProgramEditor p;
+    ASSERT_TRUE(p.open());
+    EditorDropRelay relay(*p.editor);
+    CFrame* frame = p.view().getFrame();
+    const std::string text = folder.path() + "/notes.txt", bank = folder.path() + "/broken.b303",
+                      longName = folder.path() + "/" + std::string(200, 'a') + ".303",
+                      pattern = folder.path() + "/line.303";
+    std::ofstream(text) << "Notes for the bass line.\n";
+    std::ofstream(bank, std::ios::binary) << std::string(569, '\x03');
+    std::ofstream(longName) << "not a pattern";
+    PatternFile file;
+    file.steps.assign(16, PatternFileStep{});
+    file.name = "Dropped";
+    const auto bytes = file.toBytes();
+    std::ofstream(pattern, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    const std::vector<uint8_t> before = chunkOf(*p.object);
+    const std::string readable =
+        "Brakmor loads patterns (.303, .pat, .phptr), banks (.b303, .fxb) and NKS presets (.nksf).";
+    const struct {
+        const char* name;
+        std::vector<std::string> files, texts;
+        std::string said;
+    } refused[] = {
+        {"a link, no file", {}, {"http://example.org/acid.303"}, "Nothing was loaded: what was dropped is no file."},
+        {"a text file", {text}, {}, "\"notes.txt\" was not loaded: Brakmor could not read it."},
+        {"a bank of 569 bytes", {bank}, {}, "\"broken.b303\" was not loaded: Brakmor could not read it."},
+        {"a name too long for the window",
+         {longName},
+         {},
+         "\"" + std::string(80, 'a') + "...\" was not loaded: Brakmor could not read it."},
+        {"two files", {text, bank}, {}, "None of the 2 dropped files was loaded: Brakmor could not read them."},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        Dropped dropped(r.files, r.texts);
+        EXPECT_FALSE(relay.onDrop(dropped.at(CPoint(450, 300))));
+        ASSERT_NE(relay.getNote(), nullptr);
+        EXPECT_EQ(relay.getNote()->getLines(),
+                  (std::vector<std::string>{r.said, readable, "(Click this note to close it.)"}));
+        EXPECT_EQ(notesOn(frame), 1);
+        EXPECT_EQ(chunkOf(*p.object), before) << "nothing changed";
+    }
+    p.window->render();
+    std::filesystem::create_directories(BRAKMOR_STANDALONE_TEST_OUTPUT);
+    EXPECT_TRUE(p.window->writePNG(std::string(BRAKMOR_STANDALONE_TEST_OUTPUT) + "/drop-note.png"));
+
+    Dropped loads({text, pattern});
+    EXPECT_TRUE(relay.onDrop(loads.at(CPoint(450, 300))));
+    EXPECT_EQ(relay.getNote(), nullptr);
+    EXPECT_EQ(notesOn(frame), 0);
+    EXPECT_EQ(p.current().name, "Dropped");
+}

@@ -1,4 +1,4 @@
-#include "StartNotice.h"
+#include "WindowNote.h"
 
 #include "CDrawContext.h"
 
@@ -34,13 +34,13 @@ CRect footOf(size_t lineCount, CCoord width, CCoord height)
 
 } // namespace
 
-StartNotice::StartNotice(const std::vector<std::string>& notes, CCoord width, CCoord height)
+WindowNote::WindowNote(const std::vector<std::string>& notes, CCoord width, CCoord height)
     : CView(CRect()), lines(splitLines(notes))
 {
     setViewSize(footOf(lines.size(), width, height), false);
 }
 
-void StartNotice::draw(CDrawContext* context)
+void WindowNote::draw(CDrawContext* context)
 {
     const CRect r = getViewSize();
     context->setFillColor(kBack);
@@ -56,7 +56,7 @@ void StartNotice::draw(CDrawContext* context)
     }
 }
 
-CMouseEventResult StartNotice::onMouseDown(CPoint&, const CButtonState&)
+CMouseEventResult WindowNote::onMouseDown(CPoint&, const CButtonState&)
 {
     setVisible(false);
     return kMouseEventHandled;
