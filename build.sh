@@ -33,7 +33,9 @@ configure_build() { # dir, extra cmake args...
 install_missing
 case "$mode" in
 run)
-    configure_build build
+    # Only what is installed and run: the tests and benchmarks are left to ./build.sh test.
+    cmake -S . -B build -G Ninja >/dev/null
+    cmake --build build -j "$jobs" --target Brakmor BrakmorApp brakmor-render
     mkdir -p "$HOME/.vst3"
     rm -rf "$HOME/.vst3/Brakmor.vst3"
     cp -r build/Brakmor.vst3 "$HOME/.vst3/"
