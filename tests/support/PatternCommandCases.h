@@ -6,6 +6,7 @@
 #include "BrakmorEditor.h"
 #include "BrakmorSynth.h"
 #include "EditorParts.h"
+#include "EngineRig.h"
 #include "HeadlessFrame.h"
 #include "PatternMessage.h"
 #include "ShownPattern.h"
@@ -205,6 +206,9 @@ void runPatternCommandCases(const std::string& folder)
     for (const GridCase& c : patternCommandCases()) {
         for (Audio mode : {Audio::kNone, Audio::kStopped, Audio::kPlaying}) {
             SCOPED_TRACE(c.name + kModes[int(mode)]);
+            // The random commands seed from the clock: a second whose draw repeats the shown
+            // lane would read as a command that changed nothing.
+            FixedRandom repeatable(1767225600);
             Front front(mode, folder);
             GridRig rig = front.rig();
             ASSERT_EQ(rig.engine.currentPatternIndex(), kShownPattern);

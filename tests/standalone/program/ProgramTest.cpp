@@ -381,6 +381,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    // The window of the program started last: one of a program that just ended may still be
+    // there until the server has seen it go.
     unsigned long findWindow() const
     {
         for (XID w : x->children(x->root())) {
@@ -388,7 +390,7 @@ protected:
             if (XFetchName(x->getDisplay(), w, &name) && name) {
                 const bool ours = std::strcmp(name, "Brakmor") == 0;
                 XFree(name);
-                if (ours)
+                if (ours && x->property(w, "_NET_WM_PID").value == std::to_string(pid))
                     return w;
             }
         }
