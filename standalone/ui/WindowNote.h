@@ -12,9 +12,9 @@ public:
     // Lines of the notes split at '\n'; placed at the foot of a view width x height.
     WindowNote(const std::vector<std::string>& notes, VSTGUI::CCoord width, VSTGUI::CCoord height);
 
+    const std::vector<std::string>& getLines() const { return lines; }
     void draw(VSTGUI::CDrawContext* context) override;
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-    const std::vector<std::string>& getLines() const { return lines; }
 
 private:
     std::vector<std::string> lines;

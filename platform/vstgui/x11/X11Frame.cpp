@@ -258,7 +258,7 @@ bool Frame::invalidRect(const CRect& rect)
 
 void Frame::paintNow()
 {
-    // Until the server first exposes the window, what we paint is lost: its Expose asks for all.
+    // Until the server first exposes the window, what we paint is lost: the views wait for it.
     if (!exposed || !backSurface)
         return;
     CRect painted;
