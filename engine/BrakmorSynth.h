@@ -115,6 +115,10 @@ public:
     void requestRandomize() { randomizeRequest = 1; }
     void cancelRandomize() { randomizeRequest = 0; }
     bool randomizePending() const { return randomizeRequest != 0; }
+    // What a block start serves for the editor (a replaced pattern shown, a randomise
+    // request carried out), for a holder of the engine that renders no block: the editor's
+    // commands must not wait for audio that may never come.
+    void servePatternRequests() noexcept;
     // Oscillator from the wavetables (the default) or the plain one.
     void setWavetableOscillator(bool on) { wavetableFlag = on ? 1.0f : 0.0f; }
     // The oscillator's tables, where a user's table is published (none before construction ends).

@@ -34,6 +34,7 @@ void EngineOwner::change(std::unique_ptr<EngineCommand> command)
         return;
     if (!active) {
         command->apply(engine);
+        serveHere();
         command->finish();
         return;
     }
@@ -65,6 +66,12 @@ void EngineOwner::endBlock() noexcept
     holder.store(kNobody);
 }
 
+// No block serves them while this thread holds the engine, and maybe none comes for long.
+void EngineOwner::serveHere()
+{
+    engine.servePatternRequests();
+}
+
 // Takes the engine when the audio thread does not hold it and applies the queued commands
 // here; the audio thread renders silence for a block that starts meanwhile.
 bool EngineOwner::applyCommandsHere()
@@ -75,6 +82,7 @@ bool EngineOwner::applyCommandsHere()
     if (beforeCommands)
         beforeCommands(engine);
     commands.applyAll(engine);
+    serveHere();
     commands.release();
     holder.store(kNobody);
     return true;

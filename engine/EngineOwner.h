@@ -38,6 +38,7 @@ public:
     {
         if (!active) {
             apply(engine);
+            serveHere();
             return;
         }
         commands.post(makeEngineCommand(std::move(apply)));
@@ -65,6 +66,8 @@ public:
     BrakmorSynth& getEngine() { return engine; }
 
 private:
+    // What the engine's next block start would serve, served now by this thread.
+    void serveHere();
     void waitFor(const bool& done);
     bool applyCommandsHere();
     // How long the audio thread may take to serve the queue before this thread does.

@@ -239,6 +239,8 @@ bool BrakmorSynth::swapInPattern(int32_t index, std::unique_ptr<Pattern>& p) noe
         return false;
     p = bank->setPattern(slot, std::move(p));
     stepPositionsDirty = 1;
+    if (slot == currentIndex)
+        patternChanged = 1;
     return true;
 }
 

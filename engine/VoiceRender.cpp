@@ -43,6 +43,18 @@ void BrakmorSynth::updateStepPositions()
         p->steps[i].position = i * SequencerClock::kStepBeats + ((i & 1) ? grooveOffset : 0.0);
 }
 
+void BrakmorSynth::servePatternRequests() noexcept
+{
+    if (bank->changed) {
+        bank->changed = false;
+        patternChanged = 1;
+    }
+    if (randomizeRequest) {
+        randomizePattern(-1);
+        randomizeRequest = 0;
+    }
+}
+
 void BrakmorSynth::restartTransport()
 {
     if (syncType != kInternal && syncType != kArp)
@@ -80,15 +92,8 @@ __attribute__((noinline)) ClockBlock BrakmorSynth::startVoiceBlock(float* left, 
 
     followMidiOutTranspose();
     currentPattern = bank->getPattern(currentIndex);
-    if (bank->changed) {
-        bank->changed = false;
-        patternChanged = 1;
-    }
+    servePatternRequests();
     clock.serveCommands();
-    if (randomizeRequest) {
-        randomizePattern(-1);
-        randomizeRequest = 0;
-    }
     if (stepPositionsDirty) {
         updateStepPositions();
         stepPositionsDirty = 0;

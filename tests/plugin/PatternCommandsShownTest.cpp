@@ -1,6 +1,7 @@
 // Every pattern command of the editor over the real processor and controller: once the
 // processor's timer has passed the engine's news on through the controller, the grid shows
-// the pattern as it now plays, whether the host runs audio or not.
+// the pattern as it now plays, whether the host runs audio or not, or keeps the processor
+// active and sends no blocks.
 #include <gtest/gtest.h>
 
 #include "Brakmor.h"
@@ -11,7 +12,9 @@
 #include "ProcessorTestHost.h"
 #include "TempFolder.h"
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 using namespace msgtest;
 using namespace brakmor::test;
@@ -32,6 +35,8 @@ public:
             instance->processor->setupProcessing(setup);
             instance->processor->setActive(1);
         }
+        if (mode == Audio::kIdle)
+            waitOutTheFirstBlock();
         settle();
         EXPECT_EQ(instance->engine().hostPlaying(), mode == Audio::kPlaying);
     }
@@ -52,11 +57,13 @@ private:
     void settle()
     {
         for (int i = 0; i < 3; ++i) {
-            if (mode != Audio::kNone)
+            if (mode == Audio::kStopped || mode == Audio::kPlaying)
                 block();
             instance->processor->onTimer(nullptr);
         }
     }
+    // Until then the commands are left to the block that should come.
+    static void waitOutTheFirstBlock() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
     void block()
     {
         proctest::Block b(256);

@@ -246,12 +246,19 @@ TEST_F(ProcessorTest, PatternCommandsByIndex)
     for (int i = 0; i < e.patterns().getPattern(40)->length; ++i)
         notes += e.patterns().getPattern(40)->steps[i].note != 25;
     EXPECT_GT(notes, 0);
+    // Inactive, no block comes to serve a request: the current pattern is randomised at once.
+    e.editPattern()->clear();
+    (void)e.takePatternChanged();
     EXPECT_EQ(send(intMessage("random", -1)), kResultOk);
-    EXPECT_TRUE(e.randomizePending());
+    EXPECT_FALSE(e.randomizePending());
+    notes = 0;
+    for (int i = 0; i < e.editPattern()->length; ++i)
+        notes += e.editPattern()->steps[i].note != 25;
+    EXPECT_GT(notes, 0);
+    EXPECT_TRUE(e.takePatternChanged());
 
-    e.patterns().changed = false;
     EXPECT_EQ(send(intMessage("randomall", 1)), kResultOk);
-    EXPECT_TRUE(e.patterns().changed);
+    EXPECT_TRUE(e.takePatternChanged());
 
     EXPECT_EQ(send(intMessage("SetRandomFlags", kRandomPan | kRandomDelay)), kResultOk);
     EXPECT_EQ(e.getRandomFlags(), kRandomPan | kRandomDelay);

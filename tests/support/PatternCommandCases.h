@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,9 +35,8 @@ struct GridRig {
 struct GridCase {
     std::string name;
     std::function<void(GridRig&)> act;
-    // The pattern that plays changes; for RANDOM only once a block serves its request.
+    // The pattern that plays changes.
     bool changesShown = true;
-    bool needsAudio = false;
     // What the command must have done besides (it did act at all).
     std::function<void(GridRig&)> check = {};
 };
@@ -124,6 +124,7 @@ inline std::vector<GridCase> patternCommandCases()
             EXPECT_EQ(notesOf(*rig.engine.patterns().getPattern(index)), notesOf(*rig.engine.patterns().getPattern(0)));
         };
     };
+    auto firstBefore = std::make_shared<std::string>();
     auto imported = [](int32_t index) {
         PatternMessage m;
         m.index = index;
@@ -139,27 +140,36 @@ inline std::vector<GridCase> patternCommandCases()
              copyFirst(rig);
              click(rig, EditorParts(rig.editor).pasteButton());
          },
-         true, false, hasFirstsNotes(kShownPattern)},
+         true, hasFirstsNotes(kShownPattern)},
         {"paste in the menu of the pattern shown",
          [=](GridRig& rig) {
              copyFirst(rig);
              patternMenu(rig, shown, kPaste);
          },
-         true, false, hasFirstsNotes(kShownPattern)},
+         true, hasFirstsNotes(kShownPattern)},
         {"paste in the menu of another pattern",
          [=](GridRig& rig) {
              copyFirst(rig);
              patternMenu(rig, 6, kPaste);
          },
-         false, false, hasFirstsNotes(5)},
+         false, hasFirstsNotes(5)},
         {"COPY", [](GridRig& rig) { click(rig, EditorParts(rig.editor).copyButton()); }, false},
         {"copy in the menu of the pattern shown", [=](GridRig& rig) { patternMenu(rig, shown, kCopy); }, false},
         {"CLEAR", [](GridRig& rig) { click(rig, EditorParts(rig.editor).clearButton()); }},
         {"clear in the menu of the pattern shown", [=](GridRig& rig) { patternMenu(rig, shown, kClear); }},
-        {"clear in the menu of another pattern", [](GridRig& rig) { patternMenu(rig, 1, kClear); }, false, false,
+        {"clear in the menu of another pattern", [](GridRig& rig) { patternMenu(rig, 1, kClear); }, false,
          [](GridRig& rig) { EXPECT_EQ(rig.engine.patterns().getPattern(0)->steps[0].note, 25); }},
-        {"RANDOM", [](GridRig& rig) { click(rig, EditorParts(rig.editor).randomButton()); }, true, true},
+        {"RANDOM", [](GridRig& rig) { click(rig, EditorParts(rig.editor).randomButton()); }},
         {"random in the menu of the pattern shown", [=](GridRig& rig) { patternMenu(rig, shown, kRandom); }},
+        // A randomisation of the current pattern still waiting would hold every later one back.
+        {"RANDOM, then random in the menu of another pattern",
+         [=](GridRig& rig) {
+             click(rig, EditorParts(rig.editor).randomButton());
+             rig.settle();
+             *firstBefore = patternText(*rig.engine.patterns().getPattern(0));
+             patternMenu(rig, 1, kRandom);
+         },
+         true, [=](GridRig& rig) { EXPECT_NE(patternText(*rig.engine.patterns().getPattern(0)), *firstBefore); }},
         {"random ALL patterns", [](GridRig& rig) { patternMenu(rig, 1, kRandomAll); }},
         {"clear ALL patterns", [](GridRig& rig) { patternMenu(rig, 1, kClearAll); }},
         {"shift left", [](GridRig& rig) { click(rig, EditorParts(rig.editor).shiftLeftButton()); }},
@@ -170,7 +180,7 @@ inline std::vector<GridCase> patternCommandCases()
          [=](GridRig& rig) { rig.editor.sendPatternImport(imported(kShownPattern)); }},
         {"a file imported into the current pattern", [=](GridRig& rig) { rig.editor.sendPatternImport(imported(-1)); }},
         {"a file imported into another pattern", [=](GridRig& rig) { rig.editor.sendPatternImport(imported(7)); },
-         false, false, [](GridRig& rig) { EXPECT_EQ(rig.engine.patterns().getPattern(7)->name, "Imported"); }},
+         false, [](GridRig& rig) { EXPECT_EQ(rig.engine.patterns().getPattern(7)->name, "Imported"); }},
         {"a bank imported",
          // It brings back the pattern as it was before the two edits.
          [](GridRig& rig) {
@@ -194,17 +204,18 @@ inline std::vector<GridCase> patternCommandCases()
     return cases;
 }
 
-// How the front's audio runs while the commands come.
-enum class Audio { kNone, kStopped, kPlaying };
+// How the front's audio runs while the commands come. Idle: started, but no block ever
+// comes (no sound device, a dead sound server, a host whose engine is stopped).
+enum class Audio { kNone, kIdle, kStopped, kPlaying };
 
 // Each case on a fresh front, in each audio mode. Front(mode, folder) makes the front with
 // seedPatterns applied and pattern 3 shown; its rig() hands out the parts.
 template <class Front>
 void runPatternCommandCases(const std::string& folder)
 {
-    static const char* const kModes[] = {", no audio", ", audio stopped", ", playing"};
+    static const char* const kModes[] = {", no audio", ", started without blocks", ", audio stopped", ", playing"};
     for (const GridCase& c : patternCommandCases()) {
-        for (Audio mode : {Audio::kNone, Audio::kStopped, Audio::kPlaying}) {
+        for (Audio mode : {Audio::kNone, Audio::kIdle, Audio::kStopped, Audio::kPlaying}) {
             SCOPED_TRACE(c.name + kModes[int(mode)]);
             // The random commands seed from the clock: a second whose draw repeats the shown
             // lane would read as a command that changed nothing.
@@ -218,8 +229,7 @@ void runPatternCommandCases(const std::string& folder)
             c.act(rig);
             rig.settle();
             ASSERT_EQ(rig.engine.currentPatternIndex(), kShownPattern);
-            const bool changes = c.changesShown && (mode != Audio::kNone || !c.needsAudio);
-            EXPECT_EQ(patternText(*rig.engine.editPattern()) != before, changes) << before;
+            EXPECT_EQ(patternText(*rig.engine.editPattern()) != before, c.changesShown) << before;
             EXPECT_EQ(gridDisagreement(rig.editor, *rig.engine.editPattern()), "");
             if (c.check)
                 c.check(rig);

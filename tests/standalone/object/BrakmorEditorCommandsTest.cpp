@@ -176,11 +176,15 @@ TEST(StandaloneEditorCommands, PatternOperationsAndRandomFlags)
     const auto before40 = notesOf(e.patterns().getPattern(40));
     cmd.number("random", 40);
     EXPECT_NE(notesOf(e.patterns().getPattern(40)), before40);
-    cmd.number("random", -1);
-    EXPECT_TRUE(e.randomizePending());
+    const auto beforeCurrent = notesOf(&current(rig));
+    cmd.number("random", -1); // no block to wait for: at once
+    EXPECT_FALSE(e.randomizePending());
+    EXPECT_NE(notesOf(&current(rig)), beforeCurrent);
+    e.requestRandomize(); // as "RandomCustom" asks it of the next block
     const auto before5 = notesOf(e.patterns().getPattern(5));
     cmd.number("random", 5); // a request is pending
     EXPECT_EQ(notesOf(e.patterns().getPattern(5)), before5);
+    e.cancelRandomize();
     cmd.number("random", 99); // no such pattern
 
     current(rig).steps[0].writeNote(20);

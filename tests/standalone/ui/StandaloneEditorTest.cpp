@@ -27,9 +27,11 @@
 #include "TextViews.h"
 #include "WindowNote.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 using brakmor::test::EditorParts;
 
@@ -359,8 +361,8 @@ TEST(StandaloneEditor, ARefusedViewSizeLeavesTheListAndTheSettingAtTheSizeInUse)
 }
 
 // The program's object and its editor, with the sound device stopped (the window thread
-// owns the engine), rendering, or playing in the Internal mode; the editor's idle passes the
-// engine's news on.
+// owns the engine), started but never calling (no device, or a sound server gone), rendering,
+// or playing in the Internal mode; the editor's idle passes the engine's news on.
 class ProgramFront {
 public:
     ProgramFront(brakmor::test::Audio audio, std::string bankFolder) : mode(audio), folder(std::move(bankFolder))
@@ -379,6 +381,8 @@ public:
         }
         if (mode == Audio::kPlaying)
             p.window->click(centre(EditorParts(p.view()).playButton()));
+        if (mode == Audio::kIdle) // until then the commands are left to the block that should come
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
         settle();
         EXPECT_EQ(p.engine().internalClockPlaying(), mode == Audio::kPlaying);
     }
@@ -398,7 +402,7 @@ private:
     void settle()
     {
         for (int i = 0; i < 3; ++i) {
-            if (mode != brakmor::test::Audio::kNone) {
+            if (mode == brakmor::test::Audio::kStopped || mode == brakmor::test::Audio::kPlaying) {
                 std::vector<float> left(256), right(256);
                 float* outs[2] = {left.data(), right.data()};
                 AEffect* effect = p.object->getAeffect();
@@ -417,6 +421,26 @@ TEST(StandaloneEditor, TheGridShowsWhatPlaysAfterEveryPatternCommand)
 {
     TempFolder folder;
     brakmor::test::runPatternCommandCases<ProgramFront>(folder.path());
+}
+
+// The RANDOM button's own menu sets a parameter whose randomisation a block start serves.
+TEST(StandaloneEditor, TheRandomMenusRandomTakesEffectWhetherOrNotBlocksCome)
+{
+    using brakmor::test::Audio;
+    TempFolder folder;
+    for (Audio mode : {Audio::kNone, Audio::kIdle, Audio::kStopped, Audio::kPlaying}) {
+        SCOPED_TRACE(int(mode));
+        FixedRandom repeatable(1767225600);
+        ProgramFront front(mode, folder.path());
+        brakmor::test::GridRig rig = front.rig();
+        const std::string before = brakmor::test::patternText(*rig.engine.editPattern());
+        rig.editor.showRandomMenu(0, CPoint(400, 300));
+        rig.editor.onMenuItemSelected(EditorParts(rig.editor).menu("Random"), 0);
+        rig.settle();
+        EXPECT_FALSE(rig.engine.randomizePending());
+        EXPECT_NE(brakmor::test::patternText(*rig.engine.editPattern()), before);
+        EXPECT_EQ(brakmor::test::gridDisagreement(rig.editor, *rig.engine.editPattern()), "");
+    }
 }
 
 } // namespace
