@@ -220,12 +220,14 @@ void endHost(std::unique_ptr<StandaloneHost>& host)
     host.reset();
 }
 
-// The program's state is written at every orderly exit, and before a forced one: never over
-// a stored state that could not be read and stayed where it was.
+// Everything the program keeps at its end is written at every orderly exit, and before a
+// forced one: the state (never over a stored state that could not be read and stayed where it
+// was) and the sync type, which the host would store only later, when it closes the devices.
 void storeState(bool allowed, QuitSignals& signals)
 {
     if (allowed && !programstate::store(*plugin))
         std::fprintf(stderr, "The program's state could not be stored in %s.\n", programstate::path().c_str());
+    StandaloneHost::storeSyncType(double(plugin->getParameter(StandaloneHost::kSyncTypeParam)));
     signals.stateSettled();
 }
 

@@ -406,6 +406,39 @@ protected:
         win::RegSetValueExA(key, "synctype", 0, win::REG_BINARY, reinterpret_cast<const uint8_t*>(&value), 8);
         win::RegCloseKey(key);
     }
+    // Devices as a user chose them, and no sync type yet: an end must store the one in use.
+    void chooseDevicesAndForgetSyncType()
+    {
+        win::HKEY key = nullptr;
+        ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0, nullptr,
+                                       0, win::KEY_WRITE, nullptr, &key, nullptr),
+                  win::ERROR_SUCCESS);
+        for (const char* name : {"audiooutputdevicename", "midiindevicename"}) {
+            const std::string chosen = std::string("chosen ") + name;
+            win::RegSetValueExA(key, name, 0, win::REG_SZ, reinterpret_cast<const uint8_t*>(chosen.c_str()),
+                                win::DWORD(chosen.size() + 1));
+        }
+        win::RegDeleteValueA(key, "synctype");
+        win::RegCloseKey(key);
+    }
+    bool devicesStillChosen()
+    {
+        win::HKEY key = nullptr;
+        if (win::RegOpenKeyExA(win::HKEY_CURRENT_USER, "Software\\Veldrinax\\Brakmor\\hostsettings", 0, win::KEY_READ,
+                               &key) != win::ERROR_SUCCESS)
+            return false;
+        bool chosen = true;
+        for (const char* name : {"audiooutputdevicename", "midiindevicename"}) {
+            char text[64] = {};
+            win::DWORD size = sizeof(text) - 1;
+            chosen = chosen &&
+                     win::RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<uint8_t*>(text), &size) ==
+                         win::ERROR_SUCCESS &&
+                     std::string(text) == std::string("chosen ") + name;
+        }
+        win::RegCloseKey(key);
+        return chosen;
+    }
     double storedSyncType()
     {
         win::HKEY key = nullptr;
@@ -834,6 +867,7 @@ TEST_F(StandaloneProgram, KeepsItsStateWhenItsTerminalClosesOrASecondSignalFollo
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending.name);
         std::filesystem::remove(statePath());
+        ASSERT_NO_FATAL_FAILURE(chooseDevicesAndForgetSyncType());
         // The program inherits an ignored signal as ignored.
         const auto hangUp = ending.nohup ? std::signal(SIGHUP, SIG_IGN) : SIG_ERR;
         startWithoutSound({pattern});
@@ -847,6 +881,8 @@ TEST_F(StandaloneProgram, KeepsItsStateWhenItsTerminalClosesOrASecondSignalFollo
             << "exit code " << code << "\n"
             << log();
         EXPECT_TRUE(isStateWith(fileText(statePath()), "rests")) << log();
+        EXPECT_EQ(storedSyncType(), 0.3333333432674408) << "the sync type is kept with the state";
+        EXPECT_TRUE(devicesStillChosen());
     }
     // Where it finds no sound device at all, that message stands on its own line.
     const std::string out = log();
@@ -865,17 +901,21 @@ TEST_F(StandaloneProgram, EndsItsOpenFileDialogWithItAndStartsItWithCleanSignals
     const std::string bin = config.path() + "/bin";
     std::filesystem::create_directories(bin);
     pathFirst = bin + ":";
+    // A closed terminal often sends SIGHUP twice: the second may end the program at once, only
+    // once what it keeps is written.
     const struct {
         const char* name;
-        int signal;
+        std::vector<int> signals;
         bool dialogIgnoresTerm;
     } cases[] = {
-        {"a quit signal, a dialog that ends when asked", SIGTERM, false},
-        {"the terminal closed, a dialog that ignores SIGTERM", SIGHUP, true},
+        {"a quit signal, a dialog that ends when asked", {SIGTERM}, false},
+        {"the terminal closed, a dialog that ignores SIGTERM", {SIGHUP}, true},
+        {"the terminal closed with two hang-ups", {SIGHUP, SIGHUP}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const StandInDialog stand(bin, c.dialogIgnoresTerm);
+        ASSERT_NO_FATAL_FAILURE(chooseDevicesAndForgetSyncType());
         const auto pipeWas = std::signal(SIGPIPE, SIG_IGN);
         startWithoutSound({});
         std::signal(SIGPIPE, pipeWas);
@@ -889,8 +929,12 @@ TEST_F(StandaloneProgram, EndsItsOpenFileDialogWithItAndStartsItWithCleanSignals
         EXPECT_EQ(StandInDialog::status(dialog, "SigBlk"), "0000000000000000");
         EXPECT_EQ(StandInDialog::ignoredSignals(dialog), c.dialogIgnoresTerm ? 1ull << (SIGTERM - 1) : 0ull);
 
-        kill(pid, c.signal);
-        EXPECT_EQ(waitForExit(), 0) << log();
+        for (int signal : c.signals)
+            kill(pid, signal);
+        const int code = waitForExit();
+        EXPECT_TRUE(code == 0 || (c.signals.size() > 1 && code == 128 + SIGHUP)) << code << "\n" << log();
+        EXPECT_EQ(storedSyncType(), 0.3333333432674408);
+        EXPECT_TRUE(devicesStillChosen());
         // Ended, though perhaps not yet reaped by whoever took it over.
         bool gone = false;
         for (int i = 0; i < 50 && !gone; ++i) {
