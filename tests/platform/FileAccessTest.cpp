@@ -168,6 +168,14 @@ mode_t modeOf(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
 }
 
+// Makes path look written an hour ago, by a writer long quiet. A link itself, not its file.
+void backdate(const std::string& path)
+{
+    const auto longAgo = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - std::chrono::hours(1));
+    const timespec when[2] = {{longAgo, 0}, {longAgo, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), when, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
 // A group new files of this user do not get, that the user may give a file; root may give any.
 std::optional<gid_t> anotherGroup()
 {
@@ -249,7 +257,7 @@ TEST(FileAccess, AUsersFileReplacedKeepsItsGroup)
 
 // A write killed before its rename leaves its temporary; the sweep at the next start removes
 // that one and no file of the user's, whatever its name, nor a leftover of an older writer
-// that a user's file could not be told from.
+// that a user's file could not be told from, nor a link or a folder by a temporary's name.
 TEST(FileAccess, TheSweepRemovesAKilledWritesTemporaryAndNoFileOfTheUsers)
 {
     TempFolder folder;
@@ -261,15 +269,27 @@ TEST(FileAccess, TheSweepRemovesAKilledWritesTemporaryAndNoFileOfTheUsers)
     EXPECT_EQ(std::filesystem::path(temporary).parent_path(), std::filesystem::path(folder.path()));
     EXPECT_EQ(::write(fd, "ha", 2), 2);
     ::close(fd); // the writer is gone, its lock with it
-    const std::vector<std::string> users = {".state.bin.backup", ".state.bin.before", ".state.bin.Ab12Cd",
-                                            "state.bin.part",    "state.bin~",        ".state.bin.brakmor-write-Ab12C"};
+    const std::string mark = ".brakmor-write-";
+    const std::vector<std::string> users = {".state.bin.backup",
+                                            ".state.bin.before",
+                                            ".state.bin.Ab12Cd",
+                                            "state.bin.part",
+                                            "state.bin~",
+                                            ".state.bin" + mark + "Ab12C",
+                                            ".state.bin" + mark + "Ab12Cd7",
+                                            "state.bin" + mark + "Ab12Cd",
+                                            ".other.bin" + mark + "Ab12Cd",
+                                            ".state.bin" + mark + "Ab-2Cd",
+                                            ".state.bin" + mark + "Ab 2Cd",
+                                            ".state.bin" + mark + "Ab12C.",
+                                            ".state.bin" + mark + "\u00e912Cd"};
     for (const std::string& name : users)
         std::ofstream(folder.path() + "/" + name) << "mine";
-    const auto longAgo = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - std::chrono::hours(1));
-    for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
-        const timespec when[2] = {{longAgo, 0}, {longAgo, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, e.path().c_str(), when, 0), 0);
-    }
+    std::ofstream(folder.path() + "/precious.txt") << "precious";
+    std::filesystem::create_symlink(folder.path() + "/precious.txt", folder.path() + "/.state.bin" + mark + "Link12");
+    std::filesystem::create_directory(folder.path() + "/.state.bin" + mark + "Folder");
+    for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+        backdate(e.path().string());
 
     win::removeAbandonedTemporaries(path);
     EXPECT_FALSE(std::filesystem::exists(temporary));
@@ -277,8 +297,32 @@ TEST(FileAccess, TheSweepRemovesAKilledWritesTemporaryAndNoFileOfTheUsers)
         std::ifstream in(folder.path() + "/" + name);
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "mine") << name;
     }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() + "/.state.bin" + mark + "Link12"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/.state.bin" + mark + "Folder"));
+    std::ifstream precious(folder.path() + "/precious.txt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(precious)), {}), "precious");
     std::ifstream in(path);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "kept");
+}
+
+// A slow write, quiet for longer than the sweep waits, is still its writer's while it holds
+// the temporary: a second start leaves it. Once the writer is gone, it goes.
+TEST(FileAccess, TheSweepLeavesATemporaryItsWriterStillHolds)
+{
+    TempFolder folder;
+    const std::string path = folder.path() + "/settings.reg";
+    for (const win::Access access : {win::Access::kKept, win::Access::kUsers}) {
+        std::string temporary;
+        const int fd = win::makeTemporaryBeside(path, temporary, access);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, "slow", 4), 4);
+        backdate(temporary);
+        win::removeAbandonedTemporaries(path);
+        EXPECT_TRUE(std::filesystem::exists(temporary)) << "taken from its writer";
+        ::close(fd);
+        win::removeAbandonedTemporaries(path);
+        EXPECT_FALSE(std::filesystem::exists(temporary));
+    }
 }
 
 } // namespace
