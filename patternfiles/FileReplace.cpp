@@ -12,7 +12,7 @@ bool replaceFileWith(const std::string& path, const void* data, size_t size)
     if (target.empty())
         return false;
     std::string temp;
-    const int fd = win::makeTemporaryBeside(target, temp);
+    const int fd = win::makeTemporaryBeside(target, temp, win::Access::kUsers);
     if (fd < 0)
         return false;
     std::FILE* f = ::fdopen(fd, "wb");
@@ -23,6 +23,8 @@ bool replaceFileWith(const std::string& path, const void* data, size_t size)
     }
     bool ok = std::fwrite(data, 1, size, f) == size;
     ok = std::fflush(f) == 0 && ok;
+    // On the disk before the rename: a crash after it must not leave the old name empty.
+    ok = ok && ::fsync(::fileno(f)) == 0;
     ok = std::fclose(f) == 0 && ok;
     std::error_code ec;
     if (ok) {

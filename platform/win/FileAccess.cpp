@@ -1,15 +1,17 @@
 #include "FileAccess.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace win {
 
@@ -22,8 +24,12 @@ constexpr int kMaxLinks = 40;
 // may give a copy of their own (".settings.reg.backup"), so those are never swept; such a
 // leftover only takes a little room.
 constexpr char kTemporaryMark[] = ".brakmor-write-";
-// mkstemp's six characters after the mark.
+// Six random letters or digits after the mark.
 constexpr size_t kTemporaryTail = 6;
+constexpr char kTailLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// Names tried before giving up, as mkstemp does: a taken one is a collision, or someone's
+// attempt to guess.
+constexpr int kNameTries = 100;
 // A writer that has not touched its temporary for this long is not writing it: between
 // making the file and taking its lock, a writer is busy for a moment only.
 constexpr std::time_t kQuietSeconds = 3;
@@ -50,6 +56,39 @@ bool removeAbandonedTemporary(const std::string& path)
                 ::unlink(path.c_str()) == 0;
     ::close(fd);
     return abandoned;
+}
+
+std::string randomTail()
+{
+    uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != ssize_t(sizeof bits)) {
+        // No entropy yet, early in a boot: O_EXCL keeps a guessed name harmless, this only has
+        // to differ from try to try.
+        static std::atomic<uint64_t> count{0};
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        bits = (uint64_t(now.tv_sec) << 30) ^ uint64_t(now.tv_nsec) ^ (uint64_t(::getpid()) << 40) ^
+               (count.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    }
+    std::string tail;
+    for (size_t i = 0; i < kTemporaryTail; ++i, bits /= sizeof kTailLetters - 1)
+        tail += kTailLetters[bits % (sizeof kTailLetters - 1)];
+    return tail;
+}
+
+// The temporary of a file replaced for the user gets who may read the old one: its permission
+// bits, and its group where this user may give it. A group it cannot have gets no more than
+// everyone else had.
+void keepAccessOf(const std::string& target, int fd)
+{
+    struct stat old {};
+    if (::lstat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
+        return;
+    mode_t mode = old.st_mode & 0777;
+    struct stat made {};
+    if (::fstat(fd, &made) == 0 && made.st_gid != old.st_gid && ::fchown(fd, uid_t(-1), old.st_gid) != 0)
+        mode = (mode & ~mode_t(S_IRWXG)) | ((mode & S_IRWXO) << 3);
+    ::fchmod(fd, mode);
 }
 
 } // namespace
@@ -102,7 +141,7 @@ bool replaceFileAtomically(const std::string& path, const void* data, size_t siz
     if (target == path && file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
     std::string name;
-    const int fd = makeTemporaryBeside(target, name);
+    const int fd = makeTemporaryBeside(target, name, Access::kKept);
     if (fd < 0)
         return false;
     const auto* bytes = static_cast<const char*>(data);
@@ -158,19 +197,29 @@ std::string writeTarget(const std::string& path)
     return {};
 }
 
-int makeTemporaryBeside(const std::string& target, std::string& name)
+int makeTemporaryBeside(const std::string& target, std::string& name, Access access)
 {
-    // mkstemp makes a new file of its own: nothing already at the name can be written into.
-    const std::string pattern = temporaryPrefix(target) + std::string(kTemporaryTail, 'X');
-    std::vector<char> made(pattern.begin(), pattern.end());
-    made.push_back('\0');
-    const int fd = ::mkostemp(made.data(), O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    // Held while it is written: the sweep of another process leaves it alone.
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    name = made.data();
-    return fd;
+    const std::string prefix = temporaryPrefix(target);
+    // A file of the user's is made as any other program would, through the umask and the
+    // folder's default ACL; the program's own stay private.
+    const mode_t mode = access == Access::kKept ? 0600 : 0666;
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        std::string made = prefix + randomTail();
+        // O_EXCL: a new file of its own, nothing already at the name (a link neither) is written into.
+        const int fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return -1;
+        // Held while it is written: the sweep of another process leaves it alone.
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        if (access == Access::kUsers)
+            keepAccessOf(target, fd);
+        name = std::move(made);
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace win

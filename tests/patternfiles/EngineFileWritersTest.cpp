@@ -1,6 +1,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 #include <tinyxml2.h>
 
@@ -13,6 +16,7 @@
 #include "GoldenFiles.h"
 #include "PatternFile.h"
 #include "PhoscyonPatternReader.h"
+#include "ScopedUmask.h"
 #include "UserPatternFolder.h"
 
 namespace {
@@ -406,16 +410,29 @@ TEST_F(EngineFiles, PhoscyonExportIsWellFormedWhateverTheName)
 
 // A write that fails part-way leaves the file that was there, leaves the pattern's name
 // alone, and says so.
+namespace {
+
+// Every pattern export, to a file of the format's name ending.
+using Export = bool (*)(SavedState&, const std::string&);
+const struct {
+    const char* file;
+    Export write;
+} kExports[] = {{"Old.303", &savePatternFile},
+                {"Old.pat", [](SavedState& s, const std::string& p) { return exportAbl3Pattern(s, p); }},
+                {"Old.phptr", [](SavedState& s, const std::string& p) { return exportPhoscyonPattern(s, p); }},
+                {"Old.mid", [](SavedState& s, const std::string& p) { return exportMidiFile(s, p); }}};
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+} // namespace
+
 TEST_F(EngineFiles, AFailedExportLeavesTheOldFileAndName)
 {
-    using Export = bool (*)(SavedState&, const std::string&);
-    const struct {
-        const char* file;
-        Export write;
-    } exports[] = {{"Old.303", &savePatternFile},
-                   {"Old.pat", [](SavedState& s, const std::string& p) { return exportAbl3Pattern(s, p); }},
-                   {"Old.phptr", [](SavedState& s, const std::string& p) { return exportPhoscyonPattern(s, p); }},
-                   {"Old.mid", [](SavedState& s, const std::string& p) { return exportMidiFile(s, p); }}};
+    const auto& exports = kExports;
     const std::string before(4000, 'k');
     for (const auto& x : exports) {
         SCOPED_TRACE(x.file);
@@ -435,5 +452,33 @@ TEST_F(EngineFiles, AFailedExportLeavesTheOldFileAndName)
         // And with room, it is replaced whole.
         EXPECT_TRUE(x.write(s, path));
         EXPECT_NE(readText(path), before);
+    }
+}
+
+// An export is a file of the user's, to share with others or a sampler's library: a new one
+// gets the mode the umask gives, one written over keeps its own. The user's default pattern
+// too.
+TEST_F(EngineFiles, AnExportGetsTheUmasksModeAndAFileWrittenOverKeepsItsOwn)
+{
+    std::filesystem::create_directories(userFolder());
+    std::vector<std::pair<std::string, Export>> files;
+    for (const auto& x : kExports)
+        files.emplace_back(tmp.path(x.file), x.write);
+    files.emplace_back(userDefault(), &savePatternFile);
+    for (const auto& [path, write] : files) {
+        SCOPED_TRACE(path);
+        SavedState s = BrakmorSynth().savedState();
+        {
+            const ScopedUmask mask(022);
+            ASSERT_TRUE(write(s, path));
+            EXPECT_EQ(modeOf(path), 0644);
+        }
+        std::filesystem::remove(path);
+        const ScopedUmask mask(077);
+        ASSERT_TRUE(write(s, path));
+        EXPECT_EQ(modeOf(path), 0600);
+        ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+        ASSERT_TRUE(write(s, path));
+        EXPECT_EQ(modeOf(path), 0664) << "written over";
     }
 }

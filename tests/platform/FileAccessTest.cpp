@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "FileAccess.h"
 #include "FileStream.h"
 #include "OddFiles.h"
+#include "ScopedUmask.h"
 #include "TempFolder.h"
 #include "WinRegistry.h"
 
@@ -160,29 +162,134 @@ TEST(FileAccess, AReplacedFileIsWrittenThroughTheUsersLinks)
     }
 }
 
+mode_t modeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+// Makes path look written an hour ago, by a writer long quiet. A link itself, not its file.
+void backdate(const std::string& path)
+{
+    const auto longAgo = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - std::chrono::hours(1));
+    const timespec when[2] = {{longAgo, 0}, {longAgo, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), when, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// A group new files of this user do not get, that the user may give a file; root may give any.
+std::optional<gid_t> anotherGroup()
+{
+    if (::geteuid() == 0)
+        return gid_t(4321);
+    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
+    for (gid_t g : groups)
+        if (g != ::getegid())
+            return g;
+    return std::nullopt;
+}
+
+// A file written for the user is made as any other program makes one, so a pattern can be
+// shared; one written over keeps who could read it. The program's own files stay private.
+TEST(FileAccess, AUsersFileGetsTheUmasksModeOrTheReplacedFilesAndAKeptFileIsPrivate)
+{
+    constexpr mode_t kNone = 0;
+    const struct {
+        mode_t umask;
+        mode_t before; // kNone: no file yet
+        win::Access access;
+        mode_t after;
+    } cases[] = {
+        {022, kNone, win::Access::kUsers, 0644}, {077, kNone, win::Access::kUsers, 0600},
+        {002, kNone, win::Access::kUsers, 0664}, {077, 0664, win::Access::kUsers, 0664},
+        {000, 0640, win::Access::kUsers, 0640},  {022, 0600, win::Access::kUsers, 0600},
+        {022, kNone, win::Access::kKept, 0600},  {000, kNone, win::Access::kKept, 0600},
+        {000, 0644, win::Access::kKept, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask << ", before " << c.before << ", "
+                                        << (c.access == win::Access::kUsers ? "the user's" : "kept"));
+        TempFolder folder;
+        const std::string path = folder.path() + "/Bass.303";
+        if (c.before != kNone) {
+            std::ofstream(path) << "old";
+            ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
+        }
+        const ScopedUmask mask(c.umask);
+        std::string temporary;
+        const int fd = win::makeTemporaryBeside(path, temporary, c.access);
+        ASSERT_GE(fd, 0);
+        struct stat st {};
+        ASSERT_EQ(::fstat(fd, &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        ::close(fd);
+    }
+
+    // The kept files through their writer: made private whatever the umask, and kept so.
+    TempFolder folder;
+    const std::string kept = folder.path() + "/settings.reg";
+    const ScopedUmask mask(002);
+    ASSERT_TRUE(win::replaceFileAtomically(kept, "first", 5));
+    EXPECT_EQ(modeOf(kept), 0600);
+    ASSERT_TRUE(win::replaceFileAtomically(kept, "second", 6));
+    EXPECT_EQ(modeOf(kept), 0600);
+}
+
+TEST(FileAccess, AUsersFileReplacedKeepsItsGroup)
+{
+    const std::optional<gid_t> group = anotherGroup();
+    if (!group)
+        GTEST_SKIP() << "this user has no second group";
+    TempFolder folder;
+    const std::string path = folder.path() + "/Shared.303";
+    std::ofstream(path) << "old";
+    ASSERT_EQ(::chown(path.c_str(), uid_t(-1), *group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+    std::string temporary;
+    const int fd = win::makeTemporaryBeside(path, temporary, win::Access::kUsers);
+    ASSERT_GE(fd, 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_gid, *group);
+    EXPECT_EQ(st.st_mode & 07777, 0660);
+    ::close(fd);
+}
+
 // A write killed before its rename leaves its temporary; the sweep at the next start removes
 // that one and no file of the user's, whatever its name, nor a leftover of an older writer
-// that a user's file could not be told from.
+// that a user's file could not be told from, nor a link or a folder by a temporary's name.
 TEST(FileAccess, TheSweepRemovesAKilledWritesTemporaryAndNoFileOfTheUsers)
 {
     TempFolder folder;
     const std::string path = folder.path() + "/state.bin";
     ASSERT_TRUE(win::replaceFileAtomically(path, "kept", 4));
     std::string temporary;
-    const int fd = win::makeTemporaryBeside(path, temporary);
+    const int fd = win::makeTemporaryBeside(path, temporary, win::Access::kKept);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(std::filesystem::path(temporary).parent_path(), std::filesystem::path(folder.path()));
     EXPECT_EQ(::write(fd, "ha", 2), 2);
     ::close(fd); // the writer is gone, its lock with it
-    const std::vector<std::string> users = {".state.bin.backup", ".state.bin.before", ".state.bin.Ab12Cd",
-                                            "state.bin.part",    "state.bin~",        ".state.bin.brakmor-write-Ab12C"};
+    const std::string mark = ".brakmor-write-";
+    const std::vector<std::string> users = {".state.bin.backup",
+                                            ".state.bin.before",
+                                            ".state.bin.Ab12Cd",
+                                            "state.bin.part",
+                                            "state.bin~",
+                                            ".state.bin" + mark + "Ab12C",
+                                            ".state.bin" + mark + "Ab12Cd7",
+                                            "state.bin" + mark + "Ab12Cd",
+                                            ".other.bin" + mark + "Ab12Cd",
+                                            ".state.bin" + mark + "Ab-2Cd",
+                                            ".state.bin" + mark + "Ab 2Cd",
+                                            ".state.bin" + mark + "Ab12C.",
+                                            ".state.bin" + mark + "\u00e912Cd"};
     for (const std::string& name : users)
         std::ofstream(folder.path() + "/" + name) << "mine";
-    const auto longAgo = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - std::chrono::hours(1));
-    for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
-        const timespec when[2] = {{longAgo, 0}, {longAgo, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, e.path().c_str(), when, 0), 0);
-    }
+    std::ofstream(folder.path() + "/precious.txt") << "precious";
+    std::filesystem::create_symlink(folder.path() + "/precious.txt", folder.path() + "/.state.bin" + mark + "Link12");
+    std::filesystem::create_directory(folder.path() + "/.state.bin" + mark + "Folder");
+    for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+        backdate(e.path().string());
 
     win::removeAbandonedTemporaries(path);
     EXPECT_FALSE(std::filesystem::exists(temporary));
@@ -190,8 +297,32 @@ TEST(FileAccess, TheSweepRemovesAKilledWritesTemporaryAndNoFileOfTheUsers)
         std::ifstream in(folder.path() + "/" + name);
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "mine") << name;
     }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() + "/.state.bin" + mark + "Link12"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/.state.bin" + mark + "Folder"));
+    std::ifstream precious(folder.path() + "/precious.txt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(precious)), {}), "precious");
     std::ifstream in(path);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "kept");
+}
+
+// A slow write, quiet for longer than the sweep waits, is still its writer's while it holds
+// the temporary: a second start leaves it. Once the writer is gone, it goes.
+TEST(FileAccess, TheSweepLeavesATemporaryItsWriterStillHolds)
+{
+    TempFolder folder;
+    const std::string path = folder.path() + "/settings.reg";
+    for (const win::Access access : {win::Access::kKept, win::Access::kUsers}) {
+        std::string temporary;
+        const int fd = win::makeTemporaryBeside(path, temporary, access);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, "slow", 4), 4);
+        backdate(temporary);
+        win::removeAbandonedTemporaries(path);
+        EXPECT_TRUE(std::filesystem::exists(temporary)) << "taken from its writer";
+        ::close(fd);
+        win::removeAbandonedTemporaries(path);
+        EXPECT_FALSE(std::filesystem::exists(temporary));
+    }
 }
 
 } // namespace
