@@ -166,6 +166,7 @@ IPlugView* BrakmorController::createView(FIDString name)
 {
     if (!name || std::strcmp(name, "editor") != 0)
         return nullptr;
+    // The editor's own size: one row taller would leave a row of the host's window unpainted.
     ViewRect size{0, 0, BrakmorEditor::kWidth, BrakmorEditor::kHeight};
     return new BrakmorEditorView(this, &size);
 }
