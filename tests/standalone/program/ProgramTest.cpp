@@ -1168,6 +1168,24 @@ protected:
                 p.push_back(shot.at(wx, y));
         return p;
     }
+    // The name display once it has been painted (an unpainted window reads black) and holds
+    // still: the picture a later one is compared with.
+    Picture paintedNameShown() const
+    {
+        const VSTGUI::CColor black(0, 0, 0, 255);
+        Picture last = nameShown();
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(100ms);
+            Picture now = nameShown();
+            const bool painted = std::any_of(now.begin(), now.end(),
+                                             [&](const VSTGUI::CColor& c) { return c != black; });
+            if (painted && now == last)
+                return now;
+            last = std::move(now);
+        }
+        ADD_FAILURE() << "the name display was never painted";
+        return last;
+    }
     bool waitFor(const std::function<bool()>& done, brakmor::test::XdndTestSource* source = nullptr)
     {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -1231,7 +1249,7 @@ TEST_F(ProgramDrops, AFileDroppedAnywhereOnTheWindowBecomesTheCurrentPattern)
         const Point& p = points[i];
         const std::string& file = i % 2 == 0 ? rests : notes;
         SCOPED_TRACE(std::string(p.where) + ", " + file);
-        const Picture before = nameShown();
+        const Picture before = paintedNameShown();
         source.setData(uriList(file));
         // In at the point before, over to this one.
         const Point& from = points[(i + std::size(points) - 1) % std::size(points)];
@@ -1284,8 +1302,7 @@ TEST_F(ProgramDrops, ADropThatLoadsNothingIsRefusedChangesNothingAndSaysSo)
 
     ASSERT_NO_FATAL_FAILURE(start({}));
     ASSERT_TRUE(waitForEditor());
-    std::this_thread::sleep_for(300ms);
-    const Picture shown = nameShown();
+    const Picture shown = paintedNameShown();
     EXPECT_FALSE(noticeShown());
     brakmor::test::XdndTestSource source(x->getDisplay(), "text/uri-list", "");
     auto dropHere = [&](const std::vector<std::string>& files) {
@@ -1355,7 +1372,7 @@ TEST_F(ProgramDrops, RefusesWhatIsNotAFileListAndFinishesARefusedDropWithoutActi
 {
     ASSERT_NO_FATAL_FAILURE(start({}));
     ASSERT_TRUE(waitForEditor());
-    const Picture shown = nameShown();
+    const Picture shown = paintedNameShown();
     const std::string rests = restPattern();
 
     // Text, even one that names a file, is not taken.
