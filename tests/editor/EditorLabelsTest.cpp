@@ -144,8 +144,9 @@ TEST_P(TextsAtEveryViewSize, WordsStayApartAndBoxesCutNothingBelowFullSize)
         seen.push_back(t.text);
         for (int gap : wordGaps(t.view, t.text, t.font, zoom, t.setColour))
             EXPECT_GE(gap, 2) << '"' << t.text << '"';
-        if (zoom < 1.0)
+        if (zoom < 1.0) {
             EXPECT_LT(cutText(t.view, zoom, t.setColour), 0.5) << '"' << t.text << '"';
+        }
     });
     for (const char* text : {"SET AS DEFAULT SETTINGS", "NO ACCENT VELOCITY", "STEPS", "STEPS 17 - 32", "Clip Inferno",
                              "1 BAR", "ALWAYS IMPORT WITH PARAM", "DLY PING PONG", "FINE TUNE"})

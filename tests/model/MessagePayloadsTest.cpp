@@ -296,15 +296,16 @@ TEST(FixedPayloads, StepValuesAndKeysOutOfBoundsAreRefusedOrBrought)
         bool accepted;
         float valueOut;
     } values[] = {
-        {0, 0.25f, true, 0.25f},   {63, 2.0f, true, 1.0f}, {1, -kInf, true, 0.0f}, {1, kInf, true, 1.0f},
-        {1, std::nanf(""), false}, {64, 0.5f, false},      {-1, 0.5f, false},      {INT_MAX, 0.5f, false},
+        {0, 0.25f, true, 0.25f},         {63, 2.0f, true, 1.0f},  {1, -kInf, true, 0.0f},  {1, kInf, true, 1.0f},
+        {1, std::nanf(""), false, 0.0f}, {64, 0.5f, false, 0.0f}, {-1, 0.5f, false, 0.0f}, {INT_MAX, 0.5f, false, 0.0f},
     };
     for (const auto& c : values) {
         const auto bytes = encodeStepValueMessage({2, c.step, c.value});
         const auto out = decodeStepValueMessage(bytes.data(), 12);
         ASSERT_EQ(out.has_value(), c.accepted) << c.step << " " << c.value;
-        if (out)
+        if (out) {
             EXPECT_EQ(out->value, c.valueOut) << c.value;
+        }
     }
 
     const struct {
@@ -312,9 +313,9 @@ TEST(FixedPayloads, StepValuesAndKeysOutOfBoundsAreRefusedOrBrought)
         bool accepted;
         int32_t velocityOut;
     } keys[] = {
-        {{0x90, 0, 100, 0}, true, 100},    {{0x80, 127, 0, 0}, true, 0}, {{0x90, 60, 200, 0}, true, 127},
-        {{0x90, 60, INT_MIN, 0}, true, 0}, {{0x90, 128, 100, 0}, false}, {{0x80, -1, 0, 0}, false},
-        {{0xB0, 60, 100, 0}, false},       {{0x91, 60, 100, 0}, false},  {{INT_MIN, 60, 100, 0}, false},
+        {{0x90, 0, 100, 0}, true, 100},    {{0x80, 127, 0, 0}, true, 0},    {{0x90, 60, 200, 0}, true, 127},
+        {{0x90, 60, INT_MIN, 0}, true, 0}, {{0x90, 128, 100, 0}, false, 0}, {{0x80, -1, 0, 0}, false, 0},
+        {{0xB0, 60, 100, 0}, false, 0},    {{0x91, 60, 100, 0}, false, 0},  {{INT_MIN, 60, 100, 0}, false, 0},
     };
     for (const auto& c : keys) {
         const auto bytes = encodeKeyboardNoteMessage(c.key);

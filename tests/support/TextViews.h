@@ -48,20 +48,20 @@ inline void visitTexts(VSTGUI::CView* v, const std::function<void(const TextView
         visitText(b, b->getTitle(), b->getFont(), visit);
     } else if (auto* d = dynamic_cast<SimpleDisplay*>(v)) {
         visitText(d, d->getText(), d->getFont(), visit);
-    } else if (auto* l = dynamic_cast<LeftLabel*>(v)) {
-        visitText(l, l->getText(), l->getFont(), visit);
+    } else if (auto* left = dynamic_cast<LeftLabel*>(v)) {
+        visitText(left, left->getText(), left->getFont(), visit);
     } else if (auto* s = dynamic_cast<SpinBox*>(v)) {
         visitText(s, s->getText(), s->getFont(), visit);
-    } else if (auto* b = dynamic_cast<StepBox*>(v)) {
-        visitText(b, b->getText(), b->getFont(), visit);
-    } else if (auto* d = dynamic_cast<TouchDisplay*>(v)) {
-        const std::string shown = d->getText();
-        visitText(d, shown, d->getFont(), visit);
-        for (size_t i = 0; i < d->getStrings().size(); ++i) {
-            d->selectString(int(i));
-            visitText(d, d->getText(), d->getFont(), visit);
+    } else if (auto* box = dynamic_cast<StepBox*>(v)) {
+        visitText(box, box->getText(), box->getFont(), visit);
+    } else if (auto* touch = dynamic_cast<TouchDisplay*>(v)) {
+        const std::string shown = touch->getText();
+        visitText(touch, shown, touch->getFont(), visit);
+        for (size_t i = 0; i < touch->getStrings().size(); ++i) {
+            touch->selectString(int(i));
+            visitText(touch, touch->getText(), touch->getFont(), visit);
         }
-        d->setText(shown);
+        touch->setText(shown);
     } else if (auto* list = dynamic_cast<DropDown*>(v)) {
         const float value = list->getValue();
         const int32_t last = list->getCount() - 1;

@@ -170,8 +170,9 @@ TEST_F(HostSettingsPageTest, EveryTextKeepsItsSpacesAndItsBoxAtEveryViewSize)
             seen.push_back(t.text);
             for (int gap : wordGaps(t.view, t.text, t.font, zoom, t.setColour))
                 EXPECT_GE(gap, 2) << '"' << t.text << '"';
-            if (zoom < 1.0)
+            if (zoom < 1.0) {
                 EXPECT_LT(cutText(t.view, zoom, t.setColour), 0.5) << '"' << t.text << '"';
+            }
         });
         for (const char* text : {"AUDIO DEVICE TYPE", "hw:USB DAC", "CAPTURE KEYBOARD", "Synth Out"})
             EXPECT_NE(std::find(seen.begin(), seen.end(), text), seen.end()) << text;
