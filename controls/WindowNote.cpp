@@ -21,7 +21,8 @@ constexpr double kWidestZoom = 0.75;
 class LineMeasure {
 public:
     LineMeasure()
-        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)), cr(cairo_create(surface)),
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)),
+          cr(cairo_create(surface)),
           context((cairo_scale(cr, kWidestZoom, kWidestZoom), cr), kWidestZoom)
     {
         context.setFont(kNormalFont);

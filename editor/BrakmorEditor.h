@@ -353,7 +353,7 @@ private:
     std::string lastChosenFolder;
 
     std::array<std::vector<std::string>, size_t(NoteKind::kCount)> notes;
-    int lastExportError = 0; // errno; 0 when the receiver did not say
+    int lastExportError = 0;        // errno; 0 when the receiver did not say
     WindowNote* noteView = nullptr; // the frame's
 
     VSTGUI::COptionMenu* patternBrowserMenu = nullptr;

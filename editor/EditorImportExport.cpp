@@ -165,8 +165,8 @@ CMessageResult BrakmorEditor::notify(CBaseObject* sender, IdStringPtr message)
             const std::filesystem::path chosen(path);
             lastChosenFolder = chosen.parent_path().string();
             const bool written = sendPatternExport(path, exportExtension);
-            noteExport(NoteKind::kExport,
-                       "\"" + chosen.filename().string() + "\" was not saved in " + lastChosenFolder, written);
+            noteExport(NoteKind::kExport, "\"" + chosen.filename().string() + "\" was not saved in " + lastChosenFolder,
+                       written);
         }
     } else if (sender && sender == importSelector) {
         importSelector = nullptr;

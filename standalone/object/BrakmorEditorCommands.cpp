@@ -42,9 +42,11 @@ bool Brakmor::handleEditorMessage(int32_t kind, const char* command, float, int6
             // This program's bank files keep "Delay Sync" as it is.
             if (const auto request = decodePatternExportMessage(data, size)) {
                 errno = 0;
-                const bool written = EditorCommands::exportPattern(
-                    owner, *request,
-                    [](const std::string& path, const SavedState& state) { return saveBankFile(path, state, false); });
+                const bool written = EditorCommands::exportPattern(owner, *request,
+                                                                   [](const std::string& path,
+                                                                      const SavedState& state) {
+                                                                       return saveBankFile(path, state, false);
+                                                                   });
                 // The writers leave their errno: the editor tells the user why.
                 exportError = written ? 0 : errno;
                 return written;

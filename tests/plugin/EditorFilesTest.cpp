@@ -111,8 +111,7 @@ private:
 // the user, who would otherwise believe the pattern saved. Nothing is left behind.
 TEST_F(EditorFilesTest, AnExportThatWritesNothingSaysWhyInTheNote)
 {
-    const std::string vanished = tmp.path() + "/gone", readOnly = tmp.path() + "/locked",
-                      roomy = tmp.path() + "/roomy";
+    const std::string vanished = tmp.path() + "/gone", readOnly = tmp.path() + "/locked", roomy = tmp.path() + "/roomy";
     fs::create_directories(readOnly);
     fs::create_directories(roomy);
     ::chmod(readOnly.c_str(), 0555);
@@ -142,8 +141,9 @@ TEST_F(EditorFilesTest, AnExportThatWritesNothingSaysWhyInTheNote)
         chooserAnswers(c.folder + "/line.303");
         instance->editor->exportButtonPressed();
         ASSERT_NO_FATAL_FAILURE(waitForDialog(c.during));
-        EXPECT_EQ(noteLines(), (std::vector<std::string>{"\"line.303\" was not saved in " + c.folder + ": " + c.why + ".",
-                                                         "(Click this note to close it.)"}));
+        EXPECT_EQ(noteLines(),
+                  (std::vector<std::string>{"\"line.303\" was not saved in " + c.folder + ": " + c.why + ".",
+                                            "(Click this note to close it.)"}));
         EXPECT_FALSE(fs::exists(c.folder) && !fs::is_empty(c.folder)) << "nothing written";
     }
     // Written: the note goes.
@@ -165,18 +165,19 @@ TEST_F(EditorFilesTest, TheDefaultPatternAndTheDraggedFileSayWhenTheyWereNotWrit
         instance->editor->setCurrentPatternAsDefault();
     }
     EXPECT_FALSE(fs::exists(userDefault));
-    EXPECT_EQ(noteLines(), (std::vector<std::string>{"The default pattern was not saved as " + userDefault +
-                                                         ": the disk is full.",
-                                                     "(Click this note to close it.)"}));
+    EXPECT_EQ(noteLines(),
+              (std::vector<std::string>{"The default pattern was not saved as " + userDefault + ": the disk is full.",
+                                        "(Click this note to close it.)"}));
 
     const std::string vanished = tmp.path() + "/gone";
     tmpDir.emplace("TMPDIR", vanished.c_str());
     EXPECT_EQ(instance->editor->exportMidiForDrag(), "");
-    EXPECT_EQ(noteLines(), (std::vector<std::string>{"The default pattern was not saved as " + userDefault +
-                                                         ": the disk is full.",
-                                                     "The pattern was not dragged out: no MIDI file could be "
-                                                     "written in " + vanished + ": the folder does not exist.",
-                                                     "(Click this note to close it.)"}));
+    EXPECT_EQ(noteLines(),
+              (std::vector<std::string>{"The default pattern was not saved as " + userDefault + ": the disk is full.",
+                                        "The pattern was not dragged out: no MIDI file could be "
+                                        "written in " +
+                                            vanished + ": the folder does not exist.",
+                                        "(Click this note to close it.)"}));
     // Each success takes its own line away.
     instance->editor->setCurrentPatternAsDefault();
     EXPECT_TRUE(fs::exists(userDefault));
@@ -263,10 +264,11 @@ TEST_F(EditorFilesTest, ADroppedFileThatLoadsNothingIsRefusedAndChangesNothing)
         writeFile(file, bytes);
         EXPECT_FALSE(window->dropFiles(VSTGUI::CPoint(450, 300), {file}));
         // The plug-in reads no .fxb bank: the note does not offer it.
-        EXPECT_EQ(noteLines(), (std::vector<std::string>{
-                                   "\"" + std::string(name) + "\" was not loaded: Brakmor could not read it.",
-                                   "Brakmor loads patterns (.303, .pat, .phptr), banks (.b303) and NKS presets (.nksf).",
-                                   "(Click this note to close it.)"}));
+        EXPECT_EQ(noteLines(),
+                  (std::vector<std::string>{
+                      "\"" + std::string(name) + "\" was not loaded: Brakmor could not read it.",
+                      "Brakmor loads patterns (.303, .pat, .phptr), banks (.b303) and NKS presets (.nksf).",
+                      "(Click this note to close it.)"}));
         EXPECT_EQ(processorState(), stateBefore);
         EXPECT_EQ(controllerValues(), valuesBefore);
         EXPECT_TRUE(instance->handler->calls.empty()) << "no edit reached the host";

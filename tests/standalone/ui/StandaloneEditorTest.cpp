@@ -567,9 +567,9 @@ TEST(StandaloneEditor, AnExportThatWritesNothingSaysWhyInTheNote)
         ASSERT_NO_FATAL_FAILURE(exportTo(c.folder + "/line.303", c.fullDisk));
         const WindowNote* note = p.view().getNote();
         ASSERT_NE(note, nullptr);
-        EXPECT_EQ(note->getLines(), (std::vector<std::string>{"\"line.303\" was not saved in " + c.folder + ": " +
-                                                                  c.why + ".",
-                                                              "(Click this note to close it.)"}));
+        EXPECT_EQ(note->getLines(),
+                  (std::vector<std::string>{"\"line.303\" was not saved in " + c.folder + ": " + c.why + ".",
+                                            "(Click this note to close it.)"}));
         EXPECT_FALSE(std::filesystem::exists(c.folder) && !std::filesystem::is_empty(c.folder)) << "nothing written";
         EXPECT_EQ(notesOn(p.view().getFrame()), 1);
     }
