@@ -27,6 +27,7 @@
 #include "SpinBox.h"
 #include "StepBoxes.h"
 #include "Switch2.h"
+#include "WindowNote.h"
 
 #include <algorithm>
 #include <atomic>
@@ -230,6 +231,7 @@ bool BrakmorEditor::open(void* parent, const PlatformType& type, VSTGUIEditorInt
     if (size != 0.0)
         applyViewSize(size);
     requestRandomFlags();
+    placeNote();
     return true;
 }
 
@@ -240,6 +242,9 @@ void BrakmorEditor::close()
     // A dialog left on the screen would answer an editor that is gone.
     cancelFileDialogs();
     opened = false;
+    if (noteView)
+        noteView->setOnClose(nullptr);
+    noteView = nullptr;
     // Whoever else still holds the frame, the editor lets go of it and of its observer.
     if (frame) {
         frame->unregisterMouseObserver(this);
@@ -1123,10 +1128,13 @@ bool BrakmorEditor::sendPatternExport(const std::string& path, const std::string
 {
     // The record is a copy on the stack: the processor reads it during the send.
     const auto bytes = encodePatternExportMessage(PatternExportMessage{-1, path, extension, false});
+    lastExportError = 0;
     if (!bytes || !controllerLink)
         return false;
-    controllerLink->sendBinaryMessage("PatternExport", bytes->data(), uint32_t(bytes->size()));
-    return true;
+    if (controllerLink->sendBinaryMessage("PatternExport", bytes->data(), uint32_t(bytes->size())))
+        return true;
+    lastExportError = controllerLink->lastRefusal();
+    return false;
 }
 
 void BrakmorEditor::sendPatternImport(const PatternMessage& message)

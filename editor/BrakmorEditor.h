@@ -56,6 +56,7 @@ class HiddenParamListener;
 class MidiAssignContainer;
 class RandomFlagContainer;
 class SettingsView;
+class WindowNote;
 struct PatternMessage;
 
 class BrakmorEditor : public VSTGUI::IControlListener,
@@ -188,6 +189,17 @@ public:
     // else the folder the pattern browser lists (made when missing). Empty when there is none.
     std::string fileDialogFolder() const;
 
+    // A note at the foot of the view says what failed, for a user who never sees a console.
+    // One note shows the last of each kind, in this order; a new one of a kind replaces the
+    // last, the kind's next success takes it away, a click closes the note.
+    enum class NoteKind { kStart, kDrop, kImport, kExport, kDefaultPattern, kDragOut, kFileDialog, kCount };
+    void showNote(NoteKind kind, std::vector<std::string> lines);
+    void takeNoteAway(NoteKind kind);
+    // The note on the open view while it shows one, else null.
+    const WindowNote* getNote() const;
+    // What the note says of a drop that loaded nothing.
+    std::vector<std::string> dropRefusalLines(const VSTGUI::IDataPackage* drop) const;
+
     // Pattern browser: a menu of the user's pattern folder, and the same files in a list that
     // the forward and backward buttons step through.
     void createPatternBrowser();
@@ -282,6 +294,12 @@ private:
     void onPatternBrowserChoice();
     void cancelFileDialogs();
     void removeDragFolder();
+    // A dialog that ended without a file because none could be shown says so.
+    void noteFileDialog(const VSTGUI::CNewFileSelector* selector);
+    void noteImport(const std::string& path, bool loaded);
+    // what: the sentence before the reason, which the last export's refusal gives.
+    void noteExport(NoteKind kind, const std::string& what, bool written);
+    void placeNote();
 
     std::unique_ptr<ControllerLink> controllerLink;
     std::array<VSTGUI::CControl*, kNumControls> controls{};
@@ -333,6 +351,10 @@ private:
     VSTGUI::CNewFileSelector* exportSelector = nullptr;
     VSTGUI::CNewFileSelector* wavetableSelector = nullptr;
     std::string lastChosenFolder;
+
+    std::array<std::vector<std::string>, size_t(NoteKind::kCount)> notes;
+    int lastExportError = 0;        // errno; 0 when the receiver did not say
+    WindowNote* noteView = nullptr; // the frame's
 
     VSTGUI::COptionMenu* patternBrowserMenu = nullptr;
     std::vector<std::string> patternFiles;

@@ -22,8 +22,12 @@ public:
     virtual std::string getHostName() = 0;
 
     // One command each; the receiver handles it during the call, so the bytes need only live
-    // as long as the call.
-    virtual void sendBinaryMessage(const char* command, const void* data, uint32_t size) = 0;
+    // as long as the call. A binary command is true unless the receiver refused it: an export
+    // that wrote nothing.
+    virtual bool sendBinaryMessage(const char* command, const void* data, uint32_t size) = 0;
+    // Why the last binary command was refused, as an errno value; 0 when the receiver did not
+    // say (a host may carry the answer without it).
+    virtual int lastRefusal() const { return 0; }
     virtual void sendIntMessage(const char* command, int64_t value) = 0;
     virtual void sendFloatMessage(const char* command, float value) = 0;
     // UTF-8 text. True when the receiver carried the command out: a file it names was read
@@ -48,6 +52,9 @@ public:
     {
         return sendStringMessage("importbank", path) ? BankImport::kLoaded : BankImport::kRefused;
     }
+    // Whether a dropped bank of another program (.fxb) can load: the note of a refused drop
+    // lists only what can.
+    virtual bool readsFxbBanks() const { return false; }
     // A WAV file for the oscillator's user wavetable (the plug-in's processor reads it).
     virtual void sendImportWavetable(const std::string& path) {}
     // Hands a saved processor state (a current bank file) to the controller's state reader.

@@ -50,30 +50,39 @@ void removeFolder(const std::string& folder)
 
 std::string BrakmorEditor::exportMidiForDrag()
 {
+    // A drag that does not start says nothing by itself.
+    auto refused = [this](const std::string& folder, int error) {
+        lastExportError = error;
+        noteExport(NoteKind::kDragOut, "The pattern was not dragged out: no MIDI file could be written in " + folder,
+                   false);
+        return std::string();
+    };
     // A folder of our own (mode 0700, made fresh): no one else can place a file or a link
     // where the file goes.
     if (dragFolder.empty()) {
         std::string pattern = temporaryBase() + "/brakmor-drag-XXXXXX";
         if (!::mkdtemp(pattern.data()))
-            return {};
+            return refused(temporaryBase(), errno);
         dragFolder = pattern;
     }
     const std::string path = dragFolder + "/" + fileNameOf(nameDisplay ? nameDisplay->getText() : std::string()) +
                              ".mid";
     // The file of an earlier drag goes; the new one is made here, never through a link.
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return {};
+        return refused(dragFolder, errno);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return {};
+        return refused(dragFolder, errno);
     ::close(fd);
     // The processor writes the file while the command is delivered; a drag starts only with
     // a file that holds the pattern.
     struct stat st {};
     if (!sendPatternExport(path, "mid") || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+        const int error = lastExportError;
         ::unlink(path.c_str());
-        return {};
+        return refused(dragFolder, error);
     }
+    takeNoteAway(NoteKind::kDragOut);
     return path;
 }
 

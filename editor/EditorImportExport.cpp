@@ -159,17 +159,22 @@ CMessageResult BrakmorEditor::notify(CBaseObject* sender, IdStringPtr message)
         return kMessageUnknown;
     if (sender && sender == exportSelector) {
         exportSelector = nullptr;
+        noteFileDialog(static_cast<CNewFileSelector*>(sender));
         const std::string path = onlyFile(static_cast<CNewFileSelector*>(sender));
         if (!path.empty()) {
-            lastChosenFolder = std::filesystem::path(path).parent_path().string();
-            sendPatternExport(path, exportExtension);
+            const std::filesystem::path chosen(path);
+            lastChosenFolder = chosen.parent_path().string();
+            const bool written = sendPatternExport(path, exportExtension);
+            noteExport(NoteKind::kExport, "\"" + chosen.filename().string() + "\" was not saved in " + lastChosenFolder,
+                       written);
         }
     } else if (sender && sender == importSelector) {
         importSelector = nullptr;
+        noteFileDialog(static_cast<CNewFileSelector*>(sender));
         const std::string path = onlyFile(static_cast<CNewFileSelector*>(sender));
         if (!path.empty()) {
             lastChosenFolder = std::filesystem::path(path).parent_path().string();
-            importFileByExtension(path, true);
+            noteImport(path, importFileByExtension(path, true));
         }
         // The choices of the button or menu held for this one dialog, cancelled or not.
         importWithParams = false;
@@ -268,8 +273,10 @@ bool BrakmorEditor::importBank(const std::string& path)
 
 bool BrakmorEditor::onDrop(DragEventData data)
 {
-    if (!data.drag)
+    if (!data.drag) {
+        showNote(NoteKind::kDrop, dropRefusalLines(nullptr));
         return false;
+    }
     // Every dropped file goes into the current pattern and sound, so of several only one can
     // stay: the first that loads. The rest are not tried.
     for (uint32_t i = 0; i < data.drag->getCount(); ++i) {
@@ -279,9 +286,12 @@ bool BrakmorEditor::onDrop(DragEventData data)
         if (type != IDataPackage::kFilePath || !buffer || size == 0)
             continue;
         const char* text = static_cast<const char*>(buffer);
-        if (importDroppedFile(std::string(text, ::strnlen(text, size))))
+        if (importDroppedFile(std::string(text, ::strnlen(text, size)))) {
+            takeNoteAway(NoteKind::kDrop);
             return true;
+        }
     }
+    showNote(NoteKind::kDrop, dropRefusalLines(data.drag));
     // The drag source hears the truth: a file manager must not report a copy that never was.
     return false;
 }

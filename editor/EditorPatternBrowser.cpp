@@ -70,7 +70,7 @@ void BrakmorEditor::loadPatternFile(const std::string& path)
 {
     // Into the current pattern, with its sound; the buttons' choices stay as they were.
     ImportChoiceScope scope(*this, -1, true);
-    importFileByExtension(path, false);
+    noteImport(path, importFileByExtension(path, false));
 }
 
 void BrakmorEditor::loadNextPatternFile()

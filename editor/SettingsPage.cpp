@@ -269,16 +269,20 @@ void BrakmorEditor::setCurrentPatternAsDefault()
     const std::string path = userDefaultPatternPath();
     if (path.empty()) {
         win::OutputDebugStringA("BrakmorEditor::setCurrentPatternAsDefault > no data folder \n");
+        showNote(NoteKind::kDefaultPattern, {"The default pattern was not saved: no folder for it is known."});
         return;
     }
+    const std::string what = "The default pattern was not saved as " + path;
     // The folder is made here: the pattern writer only writes files.
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     if (error) {
         win::OutputDebugStringA("BrakmorEditor::setCurrentPatternAsDefault > Error can't create the pattern folder \n");
+        lastExportError = error.value();
+        noteExport(NoteKind::kDefaultPattern, what, false);
         return;
     }
-    sendPatternExport(path, "303");
+    noteExport(NoteKind::kDefaultPattern, what, sendPatternExport(path, "303"));
 }
 
 void BrakmorEditor::openHelp()

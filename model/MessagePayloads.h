@@ -28,6 +28,9 @@ constexpr double kLastPosition = PatternMessage::kNumSteps * 0.25;
 constexpr uint32_t kStepEditSize = 8;
 constexpr uint32_t kStepValueSize = 12;
 constexpr uint32_t kKeyboardNoteSize = 16;
+// An int attribute the processor adds to an export it refused: the writer's errno, for the
+// editor to tell the user why.
+constexpr const char* kRefusalErrno = "refusal errno";
 constexpr uint32_t kMidiNoteSize = 16;
 
 constexpr uint32_t kExportHeaderSize = 16;

@@ -12,6 +12,7 @@
 #include "StringConvert.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -180,11 +181,15 @@ tresult Brakmor::handleMessage(IMessage* message)
         }
         if (const auto b = binary(attributes, "PatternExport"); b && b->size > 0) {
             if (const auto request = decodePatternExportMessage(b->data, b->size)) {
+                errno = 0;
                 const bool written = EditorCommands::exportPattern(owner, *request,
                                                                    [](const std::string& path,
                                                                       const SavedState& state) {
                                                                        return saveBankFile(path, state);
                                                                    });
+                // Why, for the editor that asked: the writers leave their errno.
+                if (!written)
+                    attributes->setInt(Payload::kRefusalErrno, errno);
                 return written ? kResultOk : kResultFalse;
             }
             return kResultOk;

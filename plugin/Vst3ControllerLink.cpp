@@ -3,7 +3,10 @@
 #include "BrakmorController.h"
 #include "BrakmorEditor.h"
 #include "FileStream.h"
+#include "MessagePayloads.h"
 #include "StringConvert.h"
+
+#include <utility>
 
 namespace Steinberg::Vst {
 
@@ -74,6 +77,12 @@ std::string Vst3ControllerLink::getHostName()
 template <typename Fill>
 bool Vst3ControllerLink::send(const char* messageId, Fill&& fill)
 {
+    return send(messageId, std::forward<Fill>(fill), [](IAttributeList*, bool) {});
+}
+
+template <typename Fill, typename Answer>
+bool Vst3ControllerLink::send(const char* messageId, Fill&& fill, Answer&& answer)
+{
     if (!controller)
         return false;
     IMessage* message = controller->allocateMessage();
@@ -83,16 +92,27 @@ bool Vst3ControllerLink::send(const char* messageId, Fill&& fill)
     bool done = false;
     if (IAttributeList* attributes = message->getAttributes()) {
         fill(attributes);
-        if (IConnectionPoint* peer = controller->getPeer())
+        if (IConnectionPoint* peer = controller->getPeer()) {
             done = peer->notify(message) == kResultOk;
+            answer(attributes, done);
+        }
     }
     message->release();
     return done;
 }
 
-void Vst3ControllerLink::sendBinaryMessage(const char* command, const void* data, uint32_t size)
+bool Vst3ControllerLink::sendBinaryMessage(const char* command, const void* data, uint32_t size)
 {
-    send("BinaryMessage", [&](IAttributeList* a) { a->setBinary(command, data, size); });
+    refusal = 0;
+    // The processor writes its reason into the message it was handed; a host that passes on
+    // a copy leaves it unsaid.
+    return send(
+        "BinaryMessage", [&](IAttributeList* a) { a->setBinary(command, data, size); },
+        [&](IAttributeList* a, bool done) {
+            int64 error = 0;
+            if (!done && a->getInt(Payload::kRefusalErrno, error) == kResultOk)
+                refusal = int(error);
+        });
 }
 
 void Vst3ControllerLink::sendIntMessage(const char* command, int64_t value)

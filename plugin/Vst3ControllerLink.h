@@ -30,7 +30,8 @@ public:
     void beginEdit(int32_t id) override;
     void endEdit(int32_t id) override;
     std::string getHostName() override;
-    void sendBinaryMessage(const char* command, const void* data, uint32_t size) override;
+    bool sendBinaryMessage(const char* command, const void* data, uint32_t size) override;
+    int lastRefusal() const override { return refusal; }
     void sendIntMessage(const char* command, int64_t value) override;
     void sendFloatMessage(const char* command, float value) override;
     bool sendStringMessage(const char* command, const std::string& text) override;
@@ -46,12 +47,16 @@ private:
     // True when the processor answered that it carried the message out.
     template <typename Fill>
     bool send(const char* messageId, Fill&& fill);
+    // answer reads the attributes after the processor had them.
+    template <typename Fill, typename Answer>
+    bool send(const char* messageId, Fill&& fill, Answer&& answer);
     void listen(bool on);
     bool sendPath(const char* messageId, const std::string& path);
 
     BrakmorController* controller;
     ParameterListener* listener;
     std::set<int32_t> openGestures;
+    int refusal = 0;
 };
 
 } // namespace Steinberg::Vst

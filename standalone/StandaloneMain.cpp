@@ -5,6 +5,7 @@
 #include "CBitmap.h"
 #include "CFrame.h"
 #include "EditorDropRelay.h"
+#include "FailureReasons.h"
 #include "HostSettingsKey.h"
 #include "HostSettingsTabs.h"
 #include "KeptFiles.h"
@@ -12,7 +13,6 @@
 #include "SettingsView.h"
 #include "StandaloneEditor.h"
 #include "StandaloneHost.h"
-#include "WindowNote.h"
 #include "X11Frame.h"
 #include "X11KeyboardHook.h"
 #include "X11Platform.h"
@@ -258,8 +258,10 @@ int main(int argc, char** argv)
     for (const std::string& note : notes)
         std::printf("%s\n", note.c_str());
     plugin->setParameter(StandaloneHost::kSyncTypeParam, float(StandaloneHost::readStoredSyncType()));
-    if (!line.patternPath.empty())
-        plugin->openCommandLinePattern(line.patternPath);
+    if (!line.patternPath.empty() && !plugin->openCommandLinePattern(line.patternPath)) {
+        notes.push_back("The pattern " + line.patternPath + " was not loaded: " + whyNotRead(line.patternPath) + ".");
+        std::fprintf(stderr, "%s\n", notes.back().c_str());
+    }
     std::fflush(stdout);
     if (signals->requested()) {
         storeState(mayStoreState, *signals);
@@ -322,8 +324,8 @@ int main(int argc, char** argv)
     // File managers drop on this window, not on the editor's inside it.
     EditorDropRelay dropRelay(*editor);
     frame->setDropTarget(&dropRelay);
-    if (!notes.empty() && editor->getEditor().getFrame())
-        editor->getEditor().getFrame()->addView(new WindowNote(notes, BrakmorEditor::kWidth, BrakmorEditor::kHeight));
+    if (!notes.empty())
+        editor->getEditor().showNote(BrakmorEditor::NoteKind::kStart, notes);
 
     X11KeyboardHook keyboard(*host, loop);
     host->setKeyboardHook(&keyboard);

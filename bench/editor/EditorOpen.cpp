@@ -59,7 +59,7 @@ public:
     void beginEdit(int32_t) override {}
     void endEdit(int32_t) override {}
     std::string getHostName() override { return "Bench"; }
-    void sendBinaryMessage(const char*, const void*, uint32_t) override {}
+    bool sendBinaryMessage(const char*, const void*, uint32_t) override { return true; }
     void sendIntMessage(const char*, int64_t) override {}
     void sendFloatMessage(const char*, float) override {}
     bool sendStringMessage(const char*, const std::string&) override { return false; }

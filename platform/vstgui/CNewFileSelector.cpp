@@ -152,6 +152,7 @@ bool CNewFileSelector::run(CBaseObject* d)
     delegate = d;
     result.clear();
     collected.clear();
+    problem.clear();
 
     std::string program = chooserPath;
     Chooser kind = chooserKind;
@@ -167,6 +168,7 @@ bool CNewFileSelector::run(CBaseObject* d)
         timer = new CVSTGUITimer(this, kPollMs);
 
     if (program.empty()) {
+        problem = "No file dialog can be shown: install zenity or kdialog.";
         std::fprintf(stderr, "Brakmor: no file dialog can be shown: install zenity or kdialog\n");
     } else {
         std::vector<std::string> args = commandLine(program, kind);
@@ -187,11 +189,14 @@ bool CNewFileSelector::run(CBaseObject* d)
                 output = fds[0];
                 ::fcntl(output, F_SETFL, O_NONBLOCK);
             } else {
+                problem = "The file dialog " + program + " could not be started.";
                 std::fprintf(stderr, "Brakmor: the file dialog %s could not be started\n", program.c_str());
                 ::close(fds[0]);
             }
             posix_spawn_file_actions_destroy(&actions);
             ::close(fds[1]);
+        } else {
+            problem = "The file dialog " + program + " could not be started.";
         }
     }
     // The answer always comes from the run loop, never from inside run().

@@ -49,6 +49,9 @@ public:
     void cancel();
     bool isRunning() const { return running; }
 
+    // For the user: why the last run could show no dialog; empty when one was shown.
+    const std::string& getProblem() const { return problem; }
+
     uint32_t getNumSelectedFiles() const { return static_cast<uint32_t>(result.size()); }
     UTF8StringPtr getSelectedFile(uint32_t index) const;
 
@@ -77,6 +80,7 @@ private:
     int output = -1;
     int outputEndedTicks = 0; // polls since the chooser closed its output
     std::string collected;
+    std::string problem;
     bool running = false;
 };
 

@@ -6,6 +6,7 @@
 #include "MessagePayloads.h"
 #include "ProcessorStateStream.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -39,10 +40,17 @@ bool Brakmor::handleEditorMessage(int32_t kind, const char* command, float, int6
             }
         } else if (is(command, "PatternExport") && size > 0) {
             // This program's bank files keep "Delay Sync" as it is.
-            if (const auto request = decodePatternExportMessage(data, size))
-                EditorCommands::exportPattern(owner, *request, [](const std::string& path, const SavedState& state) {
-                    return saveBankFile(path, state, false);
-                });
+            if (const auto request = decodePatternExportMessage(data, size)) {
+                errno = 0;
+                const bool written = EditorCommands::exportPattern(owner, *request,
+                                                                   [](const std::string& path,
+                                                                      const SavedState& state) {
+                                                                       return saveBankFile(path, state, false);
+                                                                   });
+                // The writers leave their errno: the editor tells the user why.
+                exportError = written ? 0 : errno;
+                return written;
+            }
         } else if (is(command, "needUpdateDisplay")) {
             patternData.request(owner);
         }

@@ -456,12 +456,13 @@ double Brakmor::getHiddenParam(int32_t index) const
     return index >= 0 && index < hidden.count ? hidden.values[index] : 0.0;
 }
 
-void Brakmor::openCommandLinePattern(const std::string& path)
+bool Brakmor::openCommandLinePattern(const std::string& path)
 {
     const auto imported = importBrakmorPattern(path, 0);
     if (!imported)
-        return;
+        return false;
     EditorCommands::importPattern(owner, imported->message);
     for (const ParamSetting& p : imported->params)
         setParameter(int32_t(p.id), float(p.value));
+    return true;
 }

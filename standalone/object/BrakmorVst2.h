@@ -61,7 +61,8 @@ public:
 
     bool setHiddenParam(int32_t index, double value);
     double getHiddenParam(int32_t index) const;
-    void openCommandLinePattern(const std::string& path);
+    // False when the file was not loaded; nothing changed then.
+    bool openCommandLinePattern(const std::string& path);
 
     // Preset files (8-bit paths). False when the file was not loaded; nothing changed then.
     bool readBankFile(const std::string& path);
@@ -72,7 +73,9 @@ public:
     enum CommandKind : int32_t { kFloatCommand = 0, kIntCommand = 1, kByteCommand = 2, kStringCommand = 3 };
     // False for a command refused before it ran (a bad size, an unknown text command) and a
     // file a text command could not load.
+    // An export that wrote nothing is refused too, its writer's errno kept for the editor.
     bool handleEditorMessage(int32_t kind, const char* command, float floatValue, int64_t intValue, const void* data);
+    int lastExportError() const { return exportError; }
     void refreshEditorFromEngine();
 
     void setEditorPort(BrakmorEditorPort* port) { editorPort = port; }
@@ -102,6 +105,7 @@ public:
     static int32_t instancesAlive();
 
 private:
+    int exportError = 0;
     void readUserSettings();
     void readHostQuirks();
     // What a chunk of each version carries, applied after the whole chunk was checked.

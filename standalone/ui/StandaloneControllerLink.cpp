@@ -50,10 +50,15 @@ std::string StandaloneControllerLink::getHostName()
     return name;
 }
 
-void StandaloneControllerLink::sendBinaryMessage(const char* command, const void* data, uint32_t size)
+bool StandaloneControllerLink::sendBinaryMessage(const char* command, const void* data, uint32_t size)
 {
-    if (object)
-        object->handleEditorMessage(Brakmor::kByteCommand, command, 0.0f, int64_t(size), data);
+    refusal = 0;
+    if (!object)
+        return false;
+    const bool done = object->handleEditorMessage(Brakmor::kByteCommand, command, 0.0f, int64_t(size), data);
+    if (!done)
+        refusal = object->lastExportError();
+    return done;
 }
 
 void StandaloneControllerLink::sendIntMessage(const char* command, int64_t value)

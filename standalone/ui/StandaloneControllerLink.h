@@ -14,7 +14,10 @@ public:
     void beginEdit(int32_t id) override;
     void endEdit(int32_t id) override;
     std::string getHostName() override;
-    void sendBinaryMessage(const char* command, const void* data, uint32_t size) override;
+    bool sendBinaryMessage(const char* command, const void* data, uint32_t size) override;
+    int lastRefusal() const override { return refusal; }
+    // The bank files of other programs (.fxb) too.
+    bool readsFxbBanks() const override { return true; }
     void sendIntMessage(const char* command, int64_t value) override;
     void sendFloatMessage(const char* command, float value) override;
     bool sendStringMessage(const char* command, const std::string& text) override;
@@ -32,4 +35,5 @@ public:
 
 private:
     Brakmor* object;
+    int refusal = 0;
 };

@@ -35,7 +35,7 @@ public:
     void beginEdit(int32_t id) override { log.push_back("begin " + std::to_string(id)); }
     void endEdit(int32_t id) override { log.push_back("end " + std::to_string(id)); }
     std::string getHostName() override { return "Test"; }
-    void sendBinaryMessage(const char* command, const void* data, uint32_t size) override
+    bool sendBinaryMessage(const char* command, const void* data, uint32_t size) override
     {
         std::string entry = std::string("binary ") + command;
         if (std::string(command) == "PatternExport") {
@@ -67,6 +67,7 @@ public:
             entry += " (" + std::to_string(size) + " bytes)";
         }
         log.push_back(entry);
+        return true;
     }
     void sendIntMessage(const char* command, int64_t value) override
     {

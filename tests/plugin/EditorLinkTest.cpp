@@ -201,6 +201,7 @@ TEST_F(EditorLinkTest, CommandsReachTheProcessorAsTypedMessages)
 
     // An export record goes out whole; a path it cannot carry is refused, not cut.
     peer->received.clear();
+    peer->answer = kResultOk; // written
     EXPECT_TRUE(editor->sendPatternExport("/tmp/a.mid", "mid"));
     EXPECT_FALSE(editor->sendPatternExport(std::string("/tmp/\0a", 7), "mid"));
     ASSERT_EQ(peer->received.size(), 1u);

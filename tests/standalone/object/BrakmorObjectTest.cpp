@@ -382,7 +382,7 @@ TEST(StandaloneObject, CommandLinePatternReplacesPatternZero)
     savePatternFile(state, path);
 
     StandaloneRig rig(false);
-    rig.object->openCommandLinePattern(path);
+    EXPECT_TRUE(rig.object->openCommandLinePattern(path));
     const Pattern* loaded = rig.engine().patterns().getPattern(0);
     EXPECT_EQ(loaded->name, "Acid line");
     EXPECT_EQ(loaded->length, 12);
@@ -390,7 +390,8 @@ TEST(StandaloneObject, CommandLinePatternReplacesPatternZero)
     EXPECT_FLOAT_EQ(rig.object->getParameter(kCutOff), 0.8f);
 
     const auto before = rig.chunk();
-    rig.object->openCommandLinePattern(folder.path() + "/missing.303");
+    // The program says so at start.
+    EXPECT_FALSE(rig.object->openCommandLinePattern(folder.path() + "/missing.303"));
     EXPECT_EQ(rig.chunk(), before);
 }
 

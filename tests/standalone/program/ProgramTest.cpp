@@ -846,6 +846,22 @@ TEST_F(StandaloneProgram, SetsAnUnreadableKeptFileAsideAndSaysInItsWindowWhereIt
     EXPECT_NE(log().find("could not be read nor moved aside"), std::string::npos) << log();
 }
 
+// A pattern named on the command line that cannot be loaded is not passed over in silence:
+// the console and the note at the foot of the window say which and why.
+TEST_F(StandaloneProgram, SaysWhenThePatternOnItsCommandLineWasNotLoaded)
+{
+    const std::string missing = config.path() + "/missing.303";
+    ASSERT_NO_FATAL_FAILURE(startWithoutSound({missing}));
+    ASSERT_TRUE(waitForEditor());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(noticeShown());
+    EXPECT_TRUE(x->grab(window).writePNG(brakmor::test::outputPath("standalone-pattern-not-loaded.png")));
+    EXPECT_EQ(stop(), 0);
+    const std::string out = log();
+    EXPECT_NE(out.find("The pattern " + missing + " was not loaded: the file does not exist."), std::string::npos)
+        << out;
+}
+
 // Every way the program is ended keeps the session: a closed terminal as a quit signal, a
 // second signal on the heels of the first (timeout sends two) only once the state is written.
 TEST_F(StandaloneProgram, KeepsItsStateWhenItsTerminalClosesOrASecondSignalFollows)

@@ -11,6 +11,9 @@
 #include "DropDown.h"
 #include "EditorDropRelay.h"
 #include "EditorParts.h"
+#include "FullDisk.h"
+#include "HeadlessClock.h"
+#include "CNewFileSelector.h"
 #include "HeadlessFrame.h"
 #include "Keyboard.h"
 #include "Knob.h"
@@ -541,4 +544,60 @@ TEST(StandaloneEditor, ADropThatLoadsNothingLeavesANoteUntilOneLoads)
     EXPECT_EQ(relay.getNote(), nullptr);
     EXPECT_EQ(notesOn(frame), 0);
     EXPECT_EQ(p.current().name, "Dropped");
+}
+
+// An export the program's object could not write leaves nothing behind and the note says
+// why: the user would otherwise believe the pattern saved.
+TEST(StandaloneEditor, AnExportThatWritesNothingSaysWhyInTheNote)
+{
+    TempFolder folder;
+    ProgramEditor p;
+    ASSERT_TRUE(p.open());
+    const std::string script = folder.path() + "/chooser", vanished = folder.path() + "/gone",
+                      roomy = folder.path() + "/roomy";
+    std::filesystem::create_directories(roomy);
+    struct ChooserBack {
+        ~ChooserBack() { CNewFileSelector::setChooser("", CNewFileSelector::Chooser::Zenity); }
+    } chooserBack;
+    auto exportTo = [&](const std::string& file, bool fullDisk) {
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s' '" << file << "'\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        CNewFileSelector::setChooser(script, CNewFileSelector::Chooser::Zenity);
+        // The note lies over the button: a click there would close it instead.
+        p.view().exportButtonPressed();
+        std::optional<FullDisk> full;
+        if (fullDisk)
+            full.emplace();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (p.view().isExportDialogOpen() && std::chrono::steady_clock::now() < end) {
+            HeadlessClock::advance(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_FALSE(p.view().isExportDialogOpen());
+    };
+    const struct {
+        const char* name;
+        std::string folder;
+        bool fullDisk;
+        std::string why;
+    } cases[] = {
+        {"a folder that no longer exists", vanished, false, "the folder does not exist"},
+        {"a full disk", roomy, true, "the disk is full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(exportTo(c.folder + "/line.303", c.fullDisk));
+        const WindowNote* note = p.view().getNote();
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->getLines(),
+                  (std::vector<std::string>{"\"line.303\" was not saved in " + c.folder + ": " + c.why + ".",
+                                            "(Click this note to close it.)"}));
+        EXPECT_FALSE(std::filesystem::exists(c.folder) && !std::filesystem::is_empty(c.folder)) << "nothing written";
+        EXPECT_EQ(notesOn(p.view().getFrame()), 1);
+    }
+    p.window->render();
+    EXPECT_TRUE(p.window->writePNG(std::string(BRAKMOR_STANDALONE_TEST_OUTPUT) + "/export-note.png"));
+    ASSERT_NO_FATAL_FAILURE(exportTo(roomy + "/line.303", false));
+    EXPECT_TRUE(std::filesystem::exists(roomy + "/line.303"));
+    EXPECT_EQ(p.view().getNote(), nullptr);
 }
