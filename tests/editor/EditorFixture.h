@@ -6,6 +6,7 @@
 #include "ControllerLink.h"
 #include "EditorParts.h"
 #include "EngineTypes.h"
+#include "HeadlessClock.h"
 #include "HeadlessFrame.h"
 #include "MessagePayloads.h"
 #include "VSTGUIEditorInterface.h"
@@ -14,10 +15,12 @@
 
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace brakmor::test {
@@ -141,6 +144,18 @@ protected:
         openEditor();
     }
     void TearDown() override { editor.reset(); }
+
+    // Runs the fake clock until the editor has every file dialog's answer.
+    void waitForDialogs()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto open = [this] { return editor->isImportDialogOpen() || editor->isExportDialogOpen(); };
+        while (open() && std::chrono::steady_clock::now() < end) {
+            VSTGUI::HeadlessClock::advance(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_FALSE(open()) << "a dialog never answered";
+    }
 
     void openEditor()
     {

@@ -51,16 +51,6 @@ protected:
         EditorTest::TearDown();
         CNewFileSelector::setChooser("", CNewFileSelector::Chooser::Zenity);
     }
-    void waitForDialogs()
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        auto open = [this] { return editor->isImportDialogOpen() || editor->isExportDialogOpen(); };
-        while (open() && std::chrono::steady_clock::now() < end) {
-            HeadlessClock::advance(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_FALSE(open()) << "a dialog never answered";
-    }
     std::vector<std::string> noteLines() const
     {
         const WindowNote* note = editor->getNote();

@@ -82,17 +82,6 @@ protected:
             lines.push_back(line);
         return lines;
     }
-    // Runs the fake clock until the editor has every dialog's answer.
-    void waitForDialogs()
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        auto open = [this] { return editor->isImportDialogOpen() || editor->isExportDialogOpen(); };
-        while (open() && std::chrono::steady_clock::now() < end) {
-            HeadlessClock::advance(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_FALSE(open()) << "a dialog never answered";
-    }
     std::string path(const std::string& name) const { return files.path() + "/" + name; }
     std::string logText() const
     {
