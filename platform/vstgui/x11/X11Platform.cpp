@@ -1,5 +1,6 @@
 #include "X11Platform.h"
 
+#include "X11Errors.h"
 #include "X11Frame.h"
 
 #include <X11/Xlib.h>
@@ -80,6 +81,7 @@ bool Platform::openDisplay()
         display = nullptr;
         return false;
     }
+    watchErrorsOf(display);
     return true;
 }
 
@@ -98,6 +100,9 @@ void Platform::closeDisplay()
         cairo_device_destroy(cairoDevice);
         cairoDevice = nullptr;
     }
+    // Answers to the last requests are read while a destroyed window's error is still harmless.
+    XSync(display, False);
+    forgetErrorsOf(display);
     XCloseDisplay(display);
     display = nullptr;
 }

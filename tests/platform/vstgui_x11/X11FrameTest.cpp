@@ -231,6 +231,38 @@ TEST_F(X11Fixture, FiftyOpenCloseCyclesLeaveNoWindowsHandlersOrConnections)
     EXPECT_TRUE(client->children(parent).empty());
 }
 
+// A host may destroy the window it gave the editor, on its own connection, before the editor
+// is closed or while its close is on the way (Carla removing and adding a plug-in at speed):
+// what the server then answers the frame must not end the host's process, and another frame
+// on the same connection goes on working.
+TEST_F(X11Fixture, AHostThatDestroysTheEditorsParentFirstKeepsItsProcessAndTheOtherFrames)
+{
+    const XID kept = client->makeWindow(0, 0, 300, 200);
+    auto* other = new CFrame(CRect(0, 0, 200, 150), nullptr);
+    other->setBackgroundColor(CColor(10, 200, 10));
+    ASSERT_TRUE(other->open(reinterpret_cast<void*>(kept), PlatformType::kX11EmbedWindowID));
+    for (bool paintsMeanwhile : {false, true}) {
+        SCOPED_TRACE(paintsMeanwhile ? "painted after the parent went" : "closed at once");
+        const XID parent = client->makeWindow(0, 0, 300, 200);
+        auto* frame = new CFrame(CRect(0, 0, 200, 150), nullptr);
+        frame->setBackgroundColor(CColor(200, 10, 10));
+        ASSERT_TRUE(frame->open(reinterpret_cast<void*>(parent), PlatformType::kX11EmbedWindowID));
+        runFor(20);
+        client->destroyWindow(parent);
+        if (paintsMeanwhile) {
+            frame->invalid();
+            runFor(20);
+        }
+        frame->close();
+        runFor(20);
+    }
+    ASSERT_EQ(client->children(kept).size(), 1u);
+    const XID window = client->children(kept)[0];
+    EXPECT_TRUE(runUntil([&] { return client->grab(window).at(5, 5) == CColor(10, 200, 10); }));
+    other->close();
+    EXPECT_EQ(platform->getDisplay(), nullptr);
+}
+
 // Counts the paints that cover it whole: a frame's full paints, when it fills the frame.
 class PaintCounter : public CView {
 public:

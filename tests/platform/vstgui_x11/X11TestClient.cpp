@@ -50,6 +50,13 @@ XID X11TestClient::root() const
     return DefaultRootWindow(display);
 }
 
+void X11TestClient::destroyWindow(XID window)
+{
+    std::erase(windows, window);
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
 XID X11TestClient::makeWindow(int x, int y, int w, int h, XID parent, uint32_t rgb)
 {
     Window p = parent ? Window(parent) : DefaultRootWindow(display);

@@ -33,6 +33,8 @@ public:
     // A mapped window (a top-level one without parent), filled with the colour.
     XID makeWindow(int x, int y, int w, int h, XID parent = 0, uint32_t rgb = 0x202020);
     std::vector<XID> children(XID window) const;
+    // Destroys a window made here, as a host destroys the window it gave an editor.
+    void destroyWindow(XID window);
     bool size(XID window, int& w, int& h) const;
     // Another client's map request may still wait on the server while ours is served, and
     // reading a window not yet shown is an X error, which ends the process.
