@@ -937,10 +937,14 @@ TEST_F(StandaloneProgram, EndsItsOpenFileDialogWithItAndStartsItWithCleanSignals
         std::signal(SIGPIPE, pipeWas);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(waitForEditor());
-        click(512, 575); // EXPORT
+        // A loaded machine may lose a click made while the window is still settling: asked again
+        // until the dialog is there (EXPORT opens one dialog at a time).
         pid_t dialog = 0;
-        for (int i = 0; i < 100 && !(dialog = stand.running()); ++i)
+        for (int i = 0; i < 100 && !(dialog = stand.running()); ++i) {
+            if (i % 20 == 0)
+                click(512, 575); // EXPORT
             std::this_thread::sleep_for(100ms);
+        }
         ASSERT_GT(dialog, 0) << "no dialog was started\n" << log();
         EXPECT_EQ(StandInDialog::status(dialog, "SigBlk"), "0000000000000000");
         EXPECT_EQ(StandInDialog::ignoredSignals(dialog), c.dialogIgnoresTerm ? 1ull << (SIGTERM - 1) : 0ull);
