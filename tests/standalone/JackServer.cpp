@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -146,15 +147,21 @@ bool JackServer::start()
 
 JackServer::~JackServer()
 {
+    end();
+}
+
+void JackServer::end()
+{
     if (pid <= 0)
         return;
-    ::kill(pid, SIGTERM);
+    const pid_t server = std::exchange(pid, -1);
+    ::kill(server, SIGTERM);
     int status = 0;
     for (int i = 0; i < 100; ++i) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
+        if (::waitpid(server, &status, WNOHANG) == server)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
+    ::kill(server, SIGKILL);
+    ::waitpid(server, &status, 0);
 }

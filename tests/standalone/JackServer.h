@@ -16,6 +16,8 @@ public:
     static constexpr int kPeriod = 256;
 
     ~JackServer();
+    // Ends the server now (its clients see it gone); once ended it stays so.
+    void end();
 
 private:
     JackServer() = default;

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -75,8 +76,23 @@ public:
     }
     ~TestClient()
     {
-        if (client)
-            jack_client_close(client);
+        if (!client)
+            return;
+        // The JACK server has been seen never to answer a client's close on a loaded machine,
+        // the program under test long gone: the test's own server is then ended, which lets
+        // the close return, rather than hold the whole run.
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> closed = done->get_future();
+        std::thread([c = client, done] {
+            jack_client_close(c);
+            done->set_value();
+        }).detach();
+        if (closed.wait_for(10s) == std::future_status::ready)
+            return;
+        std::fprintf(stderr, "The JACK server did not answer the test client's close: it is ended.\n");
+        if (JackServer* server = JackServer::get())
+            server->end();
+        closed.wait_for(5s);
     }
     bool isOpen() const { return client && midiOut && audioIn; }
 
