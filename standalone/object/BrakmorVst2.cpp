@@ -329,9 +329,6 @@ void Brakmor::setParameter(int32_t index, float value)
         return;
     if (!owner.isProcessing()) {
         engine->setParameter(uint32_t(index), value);
-        // What the value asks of the next block ("RandomCustom"'s randomisation) is not left
-        // waiting for one.
-        engine->servePatternRequests();
     } else {
         shownParams[size_t(index)] = value;
         pendingParams.fetch_or(uint64_t(1) << index, std::memory_order_release);

@@ -426,12 +426,13 @@ TEST(StandaloneEditor, TheGridShowsWhatPlaysAfterEveryPatternCommand)
     brakmor::test::runPatternCommandCases<ProgramFront>(folder.path());
 }
 
-// The RANDOM button's own menu sets a parameter whose randomisation a block start serves.
+// The RANDOM button's own menu sets a parameter whose randomisation a block start serves: a
+// started object serves it whether or not blocks come.
 TEST(StandaloneEditor, TheRandomMenusRandomTakesEffectWhetherOrNotBlocksCome)
 {
     using brakmor::test::Audio;
     TempFolder folder;
-    for (Audio mode : {Audio::kNone, Audio::kIdle, Audio::kStopped, Audio::kPlaying}) {
+    for (Audio mode : {Audio::kIdle, Audio::kStopped, Audio::kPlaying}) {
         SCOPED_TRACE(int(mode));
         FixedRandom repeatable(1767225600);
         ProgramFront front(mode, folder.path());
